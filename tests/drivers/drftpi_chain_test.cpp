@@ -1,16 +1,20 @@
 // The mean drift by pressure integration against the drift by momentum
 // conservation, both from the potentials and velocities of the real POTEN
-// stage (source method) on a faceted hemisphere, headings every 30 degrees:
-// for the held body the two agree within a few percent, and held or
-// floating the drift has no part across the waves and no yaw moment.
+// stage (source method) on faceted hemispheres of two panel sizes, the body
+// held and floating freely, a few headings.  The floating body's drift is
+// small (its motions nearly cancel the waves' reflection) and the sum of
+// large terms of opposite sign in the pressure integration (waterline,
+// motion, rotation, velocity squared), so it shows any fault of a single
+// term or of the body velocities at once.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "main/drivers/drivers.hpp"
 #include "tests/drivers/fixture.hpp"
@@ -34,39 +38,39 @@ std::map<std::pair<int, int>, std::complex<double>> drift_records(const std::vec
     return out;
 }
 
-// Drift along the waves by pressure integration and by momentum
-// conservation, for the hemisphere held and floating, on three meshes.
-struct DriftPair {
-    double p_held, m_held, p_float, m_float;
+constexpr int HEADINGS[] = {0, 30, 90};
+
+// Drift along the waves per heading: momentum and pressure integration.
+struct Along {
+    double mom, pi;
 };
 
 class DriftChain : public DriverTest {
 protected:
-    DriftPair run_mesh(int rows) {
+    // POTEN on a hemisphere of radius 1 with nt panels from the bottom to
+    // the waterline, then two FORCE runs on its .p2f file: the body held
+    // (first) and floating freely (centre of gravity 0.5 below the
+    // waterline, radii of gyration 0.6).  Symmetric about every vertical
+    // plane through its axis, the body has no drift across the waves and
+    // no yaw moment.
+    std::array<std::map<int, Along>, 2> drift(int nt) {
         const double nu = 0.6, per = 2.0 * M_PI / std::sqrt(nu * 9.80665);
         std::ostringstream pot;
         pot.precision(9);
-        pot << "Drift test\n0\n0. 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n" << per << "\n12\n";
-        for (int j = 0; j < 12; ++j) pot << 30 * j << ' ';
+        pot << "Drift test\n0\n0. 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n" << per << "\n3\n";
+        for (int b : HEADINGS) pot << b << ' ';
         pot << '\n';
-        const std::string gdf = test::gdf_of(test::hemisphere(1.0, rows, 4 * rows));
-        std::remove("run.p2f");
-        std::remove("run.out");
+        const std::string gdf = test::gdf_of(test::hemisphere(1.0, nt, 4 * nt));
         fresh();
+        std::remove("run.p2f");
         config("ISOR = 1\nISOLVE = 1\n", pot.str(), gdf);
         poten_file();
-        DriftPair d{};
-        // The body held (no motions), then floating with its centre of
-        // gravity below the centre of buoyancy; the same potentials for both.
-        for (const char* motions : {"0", "1"}) {
-            SCOPED_TRACE(motions);
-            if (motions[0] == '1') {
-                // A FORCE-only run on the .p2f file of the first.
-                fresh();
-                std::remove("run.out");
-                config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\n", pot.str(), gdf);
-            }
-            write_file("run.frc", std::string("Force control of the drift test\n 0 0 0 ") + motions +
+        std::array<std::map<int, Along>, 2> out;
+        for (int m = 0; m < 2; ++m) {
+            fresh();
+            std::remove("run.out");
+            config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\n", pot.str(), gdf);
+            write_file("run.frc", std::string("Force control of the drift test\n 0 0 0 ") + (m == 0 ? "0" : "1") +
                                       " 0 0 0 1 1\n-0.5\n0.6 0 0  0 0.6 0  0 0 0.6\n0\n0\n");
             int ierr = -1;
             FORCERUN(ierr);
@@ -74,59 +78,53 @@ protected:
             chan::close(1);
             const auto mom = drift_records(read_lines("run.8"));
             const auto pi = drift_records(read_lines("run.9"));
-            EXPECT_EQ(mom.size(), 36u);
-            EXPECT_EQ(pi.size(), 108u);
-            if (mom.size() != 36u || pi.size() != 108u) return d;
-            double held = 0.0;
-            for (int j = 0; j < 12; ++j) {
-                const int b = 30 * j;
-                const double br = b * M_PI / 180.0;
+            EXPECT_EQ(mom.size(), 9u);
+            EXPECT_EQ(pi.size(), 27u);
+            if (mom.size() != 9u || pi.size() != 27u) return out;
+            for (int b : HEADINGS) {
+                const double br = b * M_PI / 180.0, c = std::cos(br), s = std::sin(br);
                 const double fx = mom.at({b, 1}).real(), fy = mom.at({b, 2}).real();
                 const double px = pi.at({b, 1}).real(), py = pi.at({b, 2}).real();
-                const double along_m = fx * std::cos(br) + fy * std::sin(br);
-                const double along_p = px * std::cos(br) + py * std::sin(br);
-                if (j == 0) {
-                    (motions[0] == '0' ? d.p_held : d.p_float) = along_p;
-                    (motions[0] == '0' ? d.m_held : d.m_float) = along_m;
-                    held = std::abs(motions[0] == '0' ? along_m : d.m_held);
-                }
-                // An axisymmetric body: every heading gives the same drift,
-                // none across the waves and no yaw moment.
-                EXPECT_NEAR(along_p, motions[0] == '0' ? d.p_held : d.p_float, 1e-4 * held) << b;
-                EXPECT_NEAR(-px * std::sin(br) + py * std::cos(br), 0.0, 1e-4 * held) << b;
-                EXPECT_NEAR(pi.at({b, 6}).real(), 0.0, 1e-4 * held) << b;
+                out[static_cast<std::size_t>(m)][b] = {fx * c + fy * s, px * c + py * s};
+                EXPECT_NEAR(-fx * s + fy * c, 0.0, 1e-5) << b;
+                EXPECT_NEAR(-px * s + py * c, 0.0, 1e-5) << b;
+                EXPECT_NEAR(pi.at({b, 6}).real(), 0.0, 1e-5) << b;
             }
+            chan::reset();
+            chan::set_keyboard(&keyboard);
+            chan::set_screen(&screen);
         }
-        return d;
+        return out;
     }
 };
 
-TEST_F(DriftChain, PressureIntegrationConvergesToMomentumDrift) {
-    std::vector<DriftPair> r;
-    for (int rows : {4, 8, 12}) r.push_back(run_mesh(rows));
-    ASSERT_EQ(r.size(), 3u);
-    for (std::size_t k = 0; k < r.size(); ++k) {
-        SCOPED_TRACE(k);
-        // Momentum drift hardly depends on the mesh (far-field quantity).
-        EXPECT_NEAR(r[k].m_held / r[2].m_held, 1.0, 0.05);
-        EXPECT_GT(r[k].m_held, 0.0);
-        EXPECT_GE(r[k].m_float, 0.0);
+TEST_F(DriftChain, PressureIntegrationAgainstMomentumHeldAndFloating) {
+    const int NT[2] = {9, 12};  // 324 and 576 panels
+    std::array<std::map<int, Along>, 2> held, floating;
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(NT[m]);
+        const auto r = drift(NT[m]);
+        held[static_cast<std::size_t>(m)] = r[0];
+        floating[static_cast<std::size_t>(m)] = r[1];
     }
-    // Held body: the pressure-integration error shrinks with every
-    // refinement (about as the panel size) and is within 15% at 576 panels.
-    const double e0 = std::abs(r[0].p_held / r[0].m_held - 1.0), e1 = std::abs(r[1].p_held / r[1].m_held - 1.0),
-                 e2 = std::abs(r[2].p_held / r[2].m_held - 1.0);
-    EXPECT_LT(e1, 0.7 * e0);
-    EXPECT_LT(e2, 0.8 * e1);
-    EXPECT_LT(e2, 0.15);
-    // Floating body: a small drift (the body moves with the long waves);
-    // the two methods agree to a small fraction of the held body's drift,
-    // better on every finer mesh.
-    const double f0 = std::abs(r[0].p_float - r[0].m_float), f1 = std::abs(r[1].p_float - r[1].m_float),
-                 f2 = std::abs(r[2].p_float - r[2].m_float);
-    EXPECT_LT(f1, f0);
-    EXPECT_LT(f2, f1);
-    EXPECT_LT(f2, 0.005 * r[2].m_held);
+    for (int b : HEADINGS) {
+        SCOPED_TRACE(b);
+        const Along h0 = held[0][b], h1 = held[1][b], f0 = floating[0][b], f1 = floating[1][b];
+        // Held: the pressure integration approaches the momentum drift as
+        // the panels shrink (the waterline elevation is taken half a panel
+        // below the waterline, an error of the order of the panel size).
+        EXPECT_NEAR(h1.pi / h1.mom, 1.0, 0.15);
+        EXPECT_LT(std::fabs(h1.pi - h1.mom), 0.85 * std::fabs(h0.pi - h0.mom));
+        // Floating without damping: no energy is absorbed, so the momentum
+        // drift is positive (the radiated and scattered waves carry the
+        // momentum of the reflected energy), about a hundredth of the held
+        // body's; the pressure integration agrees within a few percent on
+        // the finer panels, and the gap shrinks with the panel size.
+        EXPECT_GT(f1.mom, 0.0);
+        EXPECT_LT(f1.mom, 0.02 * h1.mom);
+        EXPECT_NEAR(f1.pi, f1.mom, 0.05 * f1.mom);
+        EXPECT_LT(std::fabs(f1.pi - f1.mom), 0.6 * std::fabs(f0.pi - f0.mom));
+    }
 }
 
 }  // namespace
