@@ -423,7 +423,7 @@ void ITRCC(const int& NEQN, const int& MAXITT1, cplx* B, cplx* V1, cplx* V2, cpl
 
 void SOLVEITR(const int& NEQN, const int& IRAD, const int& IDIFF, const int& NBETAC, const int* IU, const float& TOL,
               cplx* RHSMOD, cplx* RHS, cplx* ALHS, int* NITER, const int& KSRC, const int& IPERFL, int& IERR,
-              int* NOCONV) {
+              int* NOCONV, const std::string* WHERE) {
     IERR = 0;
     NITER[0] = NITER[1] = 0;
     const int ISOLVE = cfg::ISOLVE;
@@ -531,6 +531,7 @@ void SOLVEITR(const int& NEQN, const int& IRAD, const int& IDIFF, const int& NBE
                         IERR = 1;
                         return;
                     }
+                    if (WHERE) ERRMSG("       in " + *WHERE, 0);
                     if (NOCONV) *NOCONV = 1;
                 }
             }

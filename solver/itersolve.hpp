@@ -16,6 +16,8 @@
 // solving them one after the other.
 #pragma once
 
+#include <string>
+
 #include "common/types.hpp"
 
 namespace zorva {
@@ -50,6 +52,8 @@ void ITRCC(const int& NEQN, const int& MAXITT1, cplx* B, cplx* V1, cplx* V2, cpl
 //   NITER(2): largest sweep counts of the radiation and the diffraction
 //     right-hand sides (0 where nothing was solved).
 //   NOCONV (when given): set to 1 when a right-hand side did not converge.
+//   WHERE (when given): the period, named in a line after each message of
+//     a right-hand side that did not converge.
 // Reads cfg::ISOLVE, cfg::MAXSCR, model::NITMAX (MAXITT1, taken as at least
 // 2 so that one sweep is always made), model::NBLKSZ, model::NBLKLAST and the
 // symmetry components and mode lists.  A store unit that is already open
@@ -57,6 +61,6 @@ void ITRCC(const int& NEQN, const int& MAXITT1, cplx* B, cplx* V1, cplx* V2, cpl
 // opens it; every unit it reads is closed and its records dropped.
 void SOLVEITR(const int& NEQN, const int& IRAD, const int& IDIFF, const int& NBETAC, const int* IU, const float& TOL,
               cplx* RHSMOD, cplx* RHS, cplx* ALHS, int* NITER, const int& KSRC, const int& IPERFL, int& IERR,
-              int* NOCONV = nullptr);
+              int* NOCONV = nullptr, const std::string* WHERE = nullptr);
 
 }  // namespace zorva

@@ -88,7 +88,7 @@ void SOLVEDIR(int NEQN, int IRAD, int IDIFF, int NBETAC, const int* IU, Arr2<cpl
 }  // namespace
 
 void SOLVE(int NEQN, int IRAD, int IDIFF, int NBETAC, const int* IU, float TOL, Arr2<cplx>& RHSMOD, Arr3<cplx>& RHS,
-           Arr2<cplx>& ALHS, int* NITER, int KSRC, int IPERFL, int& IERR, int* NOCONV) {
+           Arr2<cplx>& ALHS, int* NITER, int KSRC, int IPERFL, int& IERR, int* NOCONV, const std::string* WHERE) {
     IERR = 0;
     NITER[0] = NITER[1] = 0;
     if (cfg::ISOLVE == 1) {
@@ -97,7 +97,7 @@ void SOLVE(int NEQN, int IRAD, int IDIFF, int NBETAC, const int* IU, float TOL, 
     }
     // The iterative (ISOLVE = 0) and block-iterative (ISOLVE >= 2) solvers.
     SOLVEITR(NEQN, IRAD, IDIFF, NBETAC, IU, TOL, RHSMOD.data(), RHS.data(), ALHS.data(), NITER, KSRC, IPERFL, IERR,
-             NOCONV);
+             NOCONV, WHERE);
 }
 
 }  // namespace zorva

@@ -3,6 +3,8 @@
 // the matrix scratch files.
 #pragma once
 
+#include <string>
+
 #include "common/farray.hpp"
 #include "common/types.hpp"
 
@@ -15,8 +17,10 @@ namespace zorva {
 // of the radiation and the diffraction problems, 0 where nothing was
 // solved.  NOCONV (when given) is set to 1 when an iterative solution
 // stopped at MAXITT iterations without converging, and left alone
-// otherwise.
+// otherwise.  WHERE (when given) names the period: each message of a
+// solution that did not converge is followed by a line "in WHERE".
 void SOLVE(int NEQN, int IRAD, int IDIFF, int NBETAC, const int* IU, float TOL, Arr2<cplx>& RHSMOD, Arr3<cplx>& RHS,
-           Arr2<cplx>& ALHS, int* NITER, int KSRC, int IPERFL, int& IERR, int* NOCONV = nullptr);
+           Arr2<cplx>& ALHS, int* NITER, int KSRC, int IPERFL, int& IERR, int* NOCONV = nullptr,
+           const std::string* WHERE = nullptr);
 
 }  // namespace zorva

@@ -2,17 +2,42 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zorva {
 
+// A period whose solutions stopped at MAXITT iterations without converging:
+// its number in the run and its period (s; within 1e-6 of 0 the zero-period
+// limit, below that the infinite-period limit).
+struct Unconverged {
+    int JPER;
+    float PER;
+};
+
 // The POTEN stage: set-up, period loop and the .p2f file.  IERR 0, or 1
-// after a failure (its message already written).  NOCONV (when given) is
-// set to 1 when a solution stopped at MAXITT iterations without converging
-// (the stage goes on; the solver has written its warning).
-void POTENRUN(int& IERR, int* NOCONV = nullptr);
+// after a failure (its message already written).  NOCONV (when given)
+// receives, in order, every period with a solution that stopped at MAXITT
+// iterations without converging (the stage goes on; the solver has written
+// its warning, each followed by a line naming the period).
+void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV = nullptr);
 
 // The FORCE stage: set-up and period loop over the periods of the .p2f file.
-void FORCERUN(int& IERR);
+// NOCONV (in a run of both stages) lists the periods whose solutions did
+// not converge: their sections of the report say so.
+void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV = nullptr);
+
+// The line that names a period in the messages of the run, e.g.
+// "period JPER=2, wave period (sec) =  3.110000E+00".
+std::string PERNAME(int JPER, float PER);
+
+// The closing line of a run that names the periods of NOCONV (the first
+// eight, and how many more), written to IUNIT.
+void WRUNCONV(int IUNIT, const std::vector<Unconverged>& NOCONV);
+
+// In the report's section of period JPER, after its banner: a line saying
+// that its solutions did not converge when NOCONV lists it (to IUOUT and the
+// screen).
+void WRUNCONVP(int JPER, const std::vector<Unconverged>* NOCONV, int IUOUT);
 
 // The FORCE set-up before the period loop (file names, .p2f and force
 // control files, arrays, report header, numeric output files).  IERR 1

@@ -26,7 +26,7 @@ constexpr int IUOUT = 11;  // .out report
 constexpr int IUP2F = 13;  // .p2f file
 }  // namespace
 
-void FORCERUN(int& IERR) {
+void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     using namespace model;
     using cfg::ICTRSURF;
     using cfg::INUMOPT5;
@@ -64,6 +64,7 @@ void FORCERUN(int& IERR) {
         RDP2FPOT(IUP2F, iperfl, IERR);
         if (IERR == 1) return;
         WRPERHDR(per, WNUMK(JPER), IUOUT);
+        WRUNCONVP(JPER, NOCONV, IUOUT);
         if (HBOT > 0.0f && iperfl == 0 && (IOPTN[6] != 0 || IOPTN[7] != 0 || ICTRSURF != 0)) {
             float wnumk = 0.0f;
             HGRN00(WNUMNU(JPER), wnumk, per, IERR);

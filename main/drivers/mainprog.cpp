@@ -2,6 +2,7 @@
 #include "main/drivers/mainprog.hpp"
 
 #include <string>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "common/messages.hpp"
@@ -27,7 +28,8 @@ int MAIN() {
         chan::write_line(IUSCR, " Unable to open ZORVA log file, UNIT =   " + std::to_string(IULOG));
         return 1;
     }
-    int IERR = 0, NWARNP = 0, NWARNF = 0, NOCONV = 0;
+    int IERR = 0, NWARNP = 0, NWARNF = 0;
+    std::vector<Unconverged> NOCONV;
     // The linear algebra library works on one thread until a large
     // factorisation asks for the run's threads.
     thr::blas_for(1);
@@ -37,7 +39,7 @@ int MAIN() {
     if (IERR == 0) {
         if (cfg::IPOTEN == 1) LOGCOUNT(NWARNP);
         const bool solved = cfg::IPOTEN == 1;
-        if (IERR == 0 && cfg::IFORCE == 1) FORCERUN(IERR);
+        if (IERR == 0 && cfg::IFORCE == 1) FORCERUN(IERR, &NOCONV);
         // What stopped the FORCE stage could not be told before the solve:
         // the solved potentials stay for a run of the FORCE stage alone.
         if (IERR != 0 && solved)
@@ -55,11 +57,12 @@ int MAIN() {
     // A run whose solutions did not all converge has results that cannot be
     // trusted: the last line on the screen says so and the exit status
     // differs from that of a clean run.
-    const bool unconverged = IERR == 0 && NOCONV != 0;
+    const bool unconverged = IERR == 0 && !NOCONV.empty();
     if (unconverged) {
         for (int unit : {IUSCR, IULOG}) {
             chan::write_line(unit, "");
             chan::write_line(unit, "  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file");
+            WRUNCONV(unit, NOCONV);
         }
     }
     stop();

@@ -79,7 +79,7 @@ void WRHEAD(const int* NITER, const int* NITERS, float PER, std::string& RUNDATE
     chan::write_line(IUSCR, line);
 }
 
-void POTENRUN(int& IERR, int* NOCONV) {
+void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV) {
     using namespace model;
     IERR = 0;
 
@@ -150,8 +150,11 @@ void POTENRUN(int& IERR, int* NOCONV) {
         if (IERR == 1) return;
         BRKCHK(JPER, 2, IBRK);
         if (IBRK == 1) break;
+        // Solutions that stop at MAXITT iterations are named with the period.
+        const std::string where = PERNAME(JPER, PER(JPER));
+        int noconv = 0;
         SOLVE(NEQN, IRAD, IDIFF, nbetax, &slv::IUNIT[0], 1.0E-6f, slv::RHSMOD, slv::RHSRAD, slv::ALHS, NITER, 0,
-              iperfl, IERR, NOCONV);
+              iperfl, IERR, &noconv, &where);
         if (IERR != 0) return;
         if (cfg::ILOWHI == 0 && IDIFF >= 0 && cfg::ISCATT == 1 && iperfl == 0)
             ADDPOT(NEQN, nbetax, sym::NSYMC, slv::RHSRAD, slv::RHSADD);
@@ -162,13 +165,14 @@ void POTENRUN(int& IERR, int* NOCONV) {
         if (cfg::ISOR == 1) {
             DUPPAN(NEQN, nbetax, IRAD, IDIFF, WNUMNU(JPER));
             SOLVE(NEQN, IRAD, IDIFF, nbetax, &slv::IUNIT[8], TOLS, slv::RHSMOD, slv::RHSSRC, slv::ALHS, NITERS, 1,
-                  iperfl, IERR, NOCONV);
+                  iperfl, IERR, &noconv, &where);
             if (IERR != 0) return;
             POTSRCST(NEQN, IRAD, IDIFF, nbetax, IERR);
             if (IERR != 0) return;
             STORESOL(JPER, nbetax, slv::RHSSRC, 1, IERR);
             if (IERR != 0) return;
         }
+        if (noconv != 0 && NOCONV) NOCONV->push_back({JPER, PER(JPER)});
         WRHEAD(NITER, NITERS, PER(JPER), RUNDATE, RUNTIME);
     }
 

@@ -258,22 +258,57 @@ TEST_F(Program, BreakDialogue) {
 }
 
 // Solutions that stop at MAXITT iterations: both stages run to their end,
-// and the closing line and the exit status (2) tell the run from a clean one.
+// and the closing lines and the exit status (2) tell the run from a clean
+// one.  Every message of the stage log names its period, the closing lines
+// name the periods, and the report marks each period's section.
 TEST_F(Program, UnconvergedSolutionsEndWithTheirOwnStatus) {
     test::copy_example("box");
     write_file("box.cfg", read_file("box.cfg") + "MAXITT=1\n");
     std::string out;
     EXPECT_EQ(run("", out), 2);
+    const std::string closing =
+        "  Periods whose solutions did not converge (number and period): 1 (4 s), 2 (6 s), 3 (8 s)";
     const std::string tail =
         "\n  ZORVA run completed\n\n  See WARNING messages in ERRORP.LOG file \n"
-        "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n";
+        "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n" +
+        closing + "\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
-    EXPECT_NE(read_file("errorp.log").find(" No convergence after MAXITT iterations "), std::string::npos);
     for (const char* f : {"box.p2f", "box.out", "box.1", "box.4"}) EXPECT_TRUE(chan::exists(f)) << f;
     const V log = read_lines("zorvalog.txt");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file");
+    EXPECT_EQ(log.back(), closing);
+
+    // Each solver message is followed by the line of its period, in order.
+    const V elog = read_lines("errorp.log");
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < elog.size(); ++i) {
+        if (elog[i].find("Error in radiation solution") == std::string::npos &&
+            elog[i].find("Error in diffraction solution") == std::string::npos)
+            continue;
+        std::size_t j = i + 1;
+        while (j < elog.size() && elog[j].empty()) ++j;
+        ASSERT_LT(j, elog.size());
+        named.push_back(elog[j]);
+    }
+    // Six modes and two headings in each of the three periods.
+    ASSERT_EQ(named.size(), 24u);
+    const char* periods[] = {"4.000000E+00", "6.000000E+00", "8.000000E+00"};
+    for (std::size_t k = 0; k < named.size(); ++k)
+        EXPECT_EQ(named[k], "        in period JPER=" + std::to_string(k / 8 + 1) + ", wave period (sec) =  " +
+                                periods[k / 8])
+            << k;
+
+    // The report: one mark in each period's section, right after its banner.
+    const V report = read_lines("box.out");
+    int marks = 0;
+    for (std::size_t i = 0; i < report.size(); ++i)
+        if (report[i].rfind(" Solutions of this period did not converge within MAXITT iterations", 0) == 0) {
+            ++marks;
+            ASSERT_GE(i, 2u);
+            EXPECT_EQ(report[i - 2].rfind(" Wave period (sec) = ", 0), 0u);
+        }
+    EXPECT_EQ(marks, 3);
 }
 
 // A configuration that gives nothing (emptied, of blanks only, of comments
