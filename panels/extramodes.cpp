@@ -166,12 +166,14 @@ bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& I
             if (even && isodd) continue;
             if (!even && !isodd) {
                 const int g = static_cast<int>(k) + 1;
+                const std::string where = plane == 0 ? "x = 0 (ISX=1)" : "y = 0 (ISY=1)";
                 ERRMSG("Error: generalized mode " + std::to_string(g) + " (mode " + std::to_string(m0 + 6 + g) +
-                           ") of body N=" + std::to_string(NB) + " from NEWMODES fits no symmetry class: its normal "
-                           "velocity is neither even nor odd about the plane " + (plane == 0 ? "x = 0 (ISX=1)" : "y = 0 (ISY=1)"),
+                           ") of body N=" + std::to_string(NB) +
+                           " from NEWMODES fits no symmetry class: its normal velocity is neither even nor odd "
+                           "about the plane " + where,
                        0);
-                ERRMSG(cfg::ILOWHI == 0 ? "Run the whole body without planes of symmetry, or give the mode's class in the "
-                                          "ISYM record of a .mod file (IGENMDS=0)"
+                ERRMSG(cfg::ILOWHI == 0 ? "Run the whole body without planes of symmetry, or give the mode's class "
+                                          "in the ISYM record of a .mod file (IGENMDS=0)"
                                         : "Run the whole body without planes of symmetry",
                        0);
                 IERR = 1;
