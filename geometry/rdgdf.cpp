@@ -32,6 +32,17 @@ std::string rtrim(std::string s) {
     return s;
 }
 
+// True when the file open on IU is a global geometry file: after its
+// title, a value of 0 or less in place of the length scale, then a body
+// count of 1 or more.  The file is read again from its start.
+bool global_gdf(int IU) {
+    std::string title;
+    float x = 1.0f;
+    int nbody = 0;
+    return chan::rewind(IU) == 0 && fr::read_text(IU, title, 72) == 0 && fr::read_group(IU, {fr::R(x)}) == 0 &&
+           x <= 0.0f && fr::read_group(IU, {fr::I(nbody)}) == 0 && nbody >= 1;
+}
+
 }  // namespace
 
 void RDGDF(int IU, int& IERR) {
@@ -62,8 +73,17 @@ void RDGDF(int IU, int& IERR) {
             return fail("Geometric data file cannot be opened for body N=", ib);
         float grav = 0.0f;
         if (fr::read_text(IU, GDFTITLE(ib), 72) != 0) return fail("Error reading GDF file header for body N=", ib);
-        if (fr::read_group(IU, {fr::R(ULEN(ib)), fr::R(grav)}) != 0)
-            return fail("Error reading GDF file, ULEN,GRAV line for body N=", ib);
+        const bool ulenline = fr::read_group(IU, {fr::R(ULEN(ib)), fr::R(grav)}) == 0;
+        // A global geometry file in place of a body's: its list of bodies is
+        // read only by the low-order single-body layout.
+        if ((!ulenline || !long_enough(ULEN(ib))) && global_gdf(IU))
+            return fail(("Error in GDF file " + name + " for body N=" + std::to_string(ib) +
+                         ": a global geometry file (0 in place of ULEN, then NBODY) is read only by a low-order run "
+                         "whose POT file has the single-body layout (ILOWHI=0, IALTPOT<=1); with IALTPOT=2 in the "
+                         "configuration file the POT file lists the bodies and their geometry files")
+                            .c_str(),
+                        0);
+        if (!ulenline) return fail("Error reading GDF file, ULEN,GRAV line for body N=", ib);
 
         if (ib == 1) {
             if (!long_enough(ULEN(1))) return fail(" Body length ULEN less than 1.E-05 for body N=", 1);

@@ -40,6 +40,61 @@ bool grow_panel_ints(int l) {
     return ierr == 0;
 }
 
+// Warns of the patches (the model's surfaces) of geometry-model body IB
+// that its low-order file gives as a single panel each: the patch's four
+// corners are the four vertices of one of its panels IF..IF+N-1 (as read,
+// nondimensional).  The model's surfaces are meshed by their own
+// subdivision, one panel each unless it is given.
+void single_panel_patches(int IB, int IF, int N) {
+    int np = 0;
+    RGKNPATCH(IB, np);
+    std::string list;
+    int count = 0;
+    for (int p = 1; p <= np; ++p) {
+        static constexpr float UV[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+        float c[4][3], xu[3], xv[3];
+        int ierr = 0;
+        for (int k = 0; k < 4 && ierr == 0; ++k) {
+            RGKEVAL(UV[k][0], UV[k][1], IB, p, c[k], xu, xv, ierr);
+            for (float& x : c[k]) x *= ULENI;
+        }
+        if (ierr != 0) continue;
+        float size = 0.0f;
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b)
+                size = std::max(size, std::hypot(c[a][0] - c[b][0], c[a][1] - c[b][1], c[a][2] - c[b][2]));
+        const float tol = 1.0E-4f * size + 1.0E-6f;
+        // Every vertex at a corner and every corner at a vertex.
+        auto near = [&](int panel, int k, const float* x) {
+            return std::hypot(XVER(k, 1, panel) - x[0], XVER(k, 2, panel) - x[1], XVER(k, 3, panel) - x[2]) <= tol;
+        };
+        for (int i = IF; i < IF + N; ++i) {
+            bool same = true;
+            for (int k = 1; k <= 4 && same; ++k) {
+                bool v = false, w = false;
+                for (int j = 0; j < 4; ++j) {
+                    v = v || near(i, k, c[j]);
+                    w = w || near(i, j + 1, c[k - 1]);
+                }
+                same = v && w;
+            }
+            if (same) {
+                list += ' ' + std::to_string(p);
+                ++count;
+                break;
+            }
+        }
+    }
+    if (count == 0) return;
+    ERRMSG("Warning: geometry-model body N=" + std::to_string(IB) + ", GDF file " + fnames::GDFNAME(IB) + ": " +
+               std::to_string(count) + " of its " + std::to_string(np) +
+               " surfaces are exported to the low-order method as a single panel each (patches" + list + ")",
+           0);
+    ERRMSG("Give their low-order subdivision in the model file (div=NUxNV of a surface, DIVMULT of the model) or "
+           "the DivMult override in the GDF file (the second of the three integers after the surface list name)",
+           0);
+}
+
 }  // namespace
 
 bool COORDSOK(const float* X, int N, float SCALE) {
@@ -284,6 +339,7 @@ void RDGDFL(int IU, int& IERR) {
         if (NPANB(ib) > 0) {
             RDXVER(IU, f, NPANB(ib), zl, ib, ierr);
             if (ierr != 0) return fail("Error reading GDF file, panels or internal tanks on body N=", ib);
+            if (IGDEF(ib) == 2) single_panel_patches(ib, f, NPANB(ib));
         }
 
         const std::array<int, 2> isb = {IS(1, ib), IS(2, ib)};

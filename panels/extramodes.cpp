@@ -1,8 +1,10 @@
 // Generalized (extra) modes of low-order bodies: the panel list of the
 // .pre file for the outside extra-mode program, the reader of the .mod file
 // it writes, and the mode velocities from the user routine NEWMODES, with
-// the restoring terms of the generalized modes.
+// the restoring terms of the generalized modes; the symmetry classes of the
+// modes NEWMODES gives, for both methods.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,88 @@ void RDMOD(int NB, int IPAN1, int IPAN2, std::array<int, 2> ISXY, int& IERR) {
     chan::close(IUMOD);
 }
 
+bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& IERR) {
+    IERR = 0;
+    const bool sx = model::ISX == 1, sy = model::ISY == 1;
+    const int m0 = model::IBMOD(NB), nm = cfg::NEWMDS(NB), nmodt = model::NMODT;
+    if (!(sx || sy) || nm <= 0) return false;
+    std::vector<float> vnm(static_cast<std::size_t>(nmodt)), wm(static_cast<std::size_t>(nmodt));
+    std::string name = fnames::GDFNAME(NB).substr(0, fnames::GDFNAME(NB).find('.'));
+    name.resize(16, ' ');
+    const int ib = NB, igen = cfg::IGENMDS(NB), mode = 2, iuext = IUEXT, iuerr = IUERR, iulog = IULOG;
+    const float ulen = model::ULEN(1);
+    // Normal velocities of the generalized modes at point P with normal N
+    // (the frame of the planes), into V; the rigid entries as the callers
+    // set them.
+    auto eval = [&](const float* P, const float* N, int ipos, std::vector<double>& V) {
+        float X[3], VN[3] = {N[0], N[1], N[2]}, r[3];
+        for (int c = 0; c < 3; ++c) X[c] = P[c] - XO[c], r[c] = X[c] / ulen;
+        std::fill(vnm.begin(), vnm.end(), 0.0f);
+        std::fill(wm.begin(), wm.end(), 0.0f);
+        vnm[m0] = N[0], vnm[m0 + 1] = N[1], vnm[m0 + 2] = N[2];
+        vnm[m0 + 3] = r[1] * N[2] - r[2] * N[1];
+        vnm[m0 + 4] = r[2] * N[0] - r[0] * N[2];
+        vnm[m0 + 5] = r[0] * N[1] - r[1] * N[0];
+        wm[m0 + 2] = 1.0f, wm[m0 + 3] = r[1], wm[m0 + 4] = -r[0];
+        NEWMODES(X, VN, &model::IBMOD(1), &ib, &ipos, &cfg::NEWMDS(1), &igen, &model::IMODE(1), vnm.data(), wm.data(),
+                 &mode, &iuext, name.data(), 16, &iuerr, &iulog, &IERR);
+        for (int k = 0; k < nm; ++k) V[static_cast<std::size_t>(k)] = vnm[static_cast<std::size_t>(m0 + 6 + k)];
+        return IERR == 0;
+    };
+    // Per mode: the largest normal velocity, and per plane (0 x = 0, 1
+    // y = 0) the largest departure from an even and from an odd velocity.
+    const auto n = static_cast<std::size_t>(nm);
+    std::vector<double> big(n, 0.0), v0(n), v1(n);
+    std::vector<std::array<double, 4>> dev(n, {0.0, 0.0, 0.0, 0.0});
+    for (const ModePoint& p : PTS) {
+        if (!eval(p.X, p.VN, p.IPOS, v0)) return true;
+        for (int plane = 0; plane < 2; ++plane) {
+            if (!(plane == 0 ? sx : sy)) continue;
+            float P[3] = {p.X[0], p.X[1], p.X[2]}, N[3] = {p.VN[0], p.VN[1], p.VN[2]};
+            // The image about the plane through the frame's origin.
+            P[plane] = -P[plane];
+            N[plane] = -N[plane];
+            if (!eval(P, N, p.IPOS, v1)) return true;
+            for (std::size_t k = 0; k < n; ++k) {
+                big[k] = std::max({big[k], std::fabs(v0[k]), std::fabs(v1[k])});
+                dev[k][2 * plane] = std::max(dev[k][2 * plane], std::fabs(v1[k] - v0[k]));
+                dev[k][2 * plane + 1] = std::max(dev[k][2 * plane + 1], std::fabs(v1[k] + v0[k]));
+            }
+        }
+    }
+    // Class of each parity (odd in x, odd in y): heave (even, even), sway
+    // (even, odd), surge (odd, even), yaw (odd, odd).  A plane not in use
+    // leaves the parity of surge, the class the mode has without a test.
+    static constexpr int CLASS[2][2] = {{3, 2}, {1, 6}};
+    for (std::size_t k = 0; k < n; ++k) {
+        const double tol = 1.0E-4 * big[k];
+        int odd[2] = {1, 0};
+        for (int plane = 0; plane < 2; ++plane) {
+            if (!(plane == 0 ? sx : sy)) continue;
+            const bool even = dev[k][2 * plane] <= tol, isodd = dev[k][2 * plane + 1] <= tol;
+            if (even && isodd) continue;
+            if (!even && !isodd) {
+                const int g = static_cast<int>(k) + 1;
+                const std::string where = plane == 0 ? "x = 0 (ISX=1)" : "y = 0 (ISY=1)";
+                ERRMSG("Error: generalized mode " + std::to_string(g) + " (mode " + std::to_string(m0 + 6 + g) +
+                           ") of body N=" + std::to_string(NB) +
+                           " from NEWMODES fits no symmetry class: its normal velocity is neither even nor odd "
+                           "about the plane " + where,
+                       0);
+                ERRMSG(cfg::ILOWHI == 0 ? "Run the whole body without planes of symmetry, or give the mode's class "
+                                          "in the ISYM record of a .mod file (IGENMDS=0)"
+                                        : "Run the whole body without planes of symmetry",
+                       0);
+                IERR = 1;
+                return false;
+            }
+            odd[plane] = isodd ? 1 : 0;
+        }
+        model::IMODE(m0 + 7 + static_cast<int>(k)) = CLASS[odd[0]][odd[1]];
+    }
+    return false;
+}
+
 void NEWMDVEL(int NB, int IPAN1, int IPAN2, int& IERR) {
     using model::IMODE;
     const int m0 = model::IBMOD(NB), nm = cfg::NEWMDS(NB);
@@ -122,8 +206,21 @@ void NEWMDVEL(int NB, int IPAN1, int IPAN2, int& IERR) {
     NEWMODES(X, VN, &model::IBMOD(1), &ib, &ipos, &cfg::NEWMDS(1), &igen, &IMODE(1), &VNMODE(1, IPAN1), &WMPT(1),
              &mode, &iuext, name.data(), 16, &iuerr, &iulog, &IERR);
     if (IERR != 0) return;
-    mode = 2;
     const float ulen = model::ULEN(1);
+    // With a plane of symmetry each mode is solved in the class of its
+    // parity, found at the panel centroids (global frame) and their images.
+    if (model::ISX == 1 || model::ISY == 1) {
+        std::vector<ModePoint> pts;
+        pts.reserve(static_cast<std::size_t>(std::max(IPAN2 - IPAN1 + 1, 0)));
+        for (int i = IPAN1; i <= IPAN2; ++i)
+            pts.push_back({{PCENT(1, i) * ulen, PCENT(2, i) * ulen, PCENT(3, i) * ulen},
+                           {VNMODE(m0 + 1, i), VNMODE(m0 + 2, i), VNMODE(m0 + 3, i)},
+                           i - IPAN1 + 1});
+        const float xo[3] = {cfg::XBODY(1, NB) * ulen, cfg::XBODY(2, NB) * ulen, cfg::XBODY(3, NB) * ulen};
+        GENMDSYM(NB, pts, xo, IERR);
+        if (IERR != 0) return;
+    }
+    mode = 2;
     for (int i = IPAN1; i <= IPAN2; ++i) {
         ipos = i - IPAN1 + 1;
         float xr[3];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "common/farray.hpp"
 
@@ -60,5 +61,24 @@ void RDMOD(int NB, int IPAN1, int IPAN2, std::array<int, 2> ISXY, int& IERR);
 // mode velocities and restoring terms from the user routine NEWMODES
 // (IERR the value it returned; no message of its own).
 void NEWMDVEL(int NB, int IPAN1, int IPAN2, int& IERR);
+
+// A point at which NEWMODES is evaluated: dimensional, in the frame whose
+// planes x = 0 and y = 0 are the planes of symmetry; unit normal out of
+// the fluid; the panel or patch handed to NEWMODES.
+struct ModePoint {
+    float X[3];
+    float VN[3];
+    int IPOS;
+};
+// Symmetry classes of the generalized modes of body NB that NEWMODES gives,
+// in a run with a plane of symmetry (ISX or ISY = 1): each mode's normal
+// velocity at the points PTS and at their images in each plane in use is
+// even or odd to 1.E-4 of its largest value there, and IMODE of the mode
+// becomes the class of that parity (heave, sway, surge or yaw).  XO the
+// body origin in the frame of PTS: NEWMODES takes the point from it.  A mode
+// with neither parity about a plane is refused (message naming the body
+// and the mode, IERR = 1, false).  True when a NEWMODES call failed: IERR
+// then holds the value it returned, and no message is written.
+bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& IERR);
 
 }  // namespace zorva

@@ -5,6 +5,7 @@
 // restoring terms of the generalized modes.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
@@ -100,7 +101,10 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
         return IERR == 0;
     };
 
-    // Influence set and the per-patch tables.
+    // Influence set and the per-patch tables; with a plane of symmetry, the
+    // points (body frame) at which the generalized modes are classed.
+    const bool planes = ISX == 1 || ISY == 1;
+    std::vector<std::vector<ModePoint>> modepts(planes ? static_cast<std::size_t>(NBODY) : 0);
     long n = 0;
     for (int p = 1; p <= np; ++p) {
         const int ib = IBPTH(p), ku = KU(p), kv = KV(p);
@@ -132,13 +136,35 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                     for (int qu = 1; qu <= IQUO(p); ++qu) {
                         ++n;
                         float aj = 0.0f;
-                        if (!point(um + XGUO(qu, p) * uh, vm + XGVO(qv, p) * vh, ib, p, &XQO(1, n), &ENQO(1, n), aj,
-                                   NWALL))
-                            return;
+                        const float u = um + XGUO(qu, p) * uh, v = vm + XGVO(qv, p) * vh;
+                        if (!point(u, v, ib, p, &XQO(1, n), &ENQO(1, n), aj, NWALL)) return;
                         std::copy(VNPT.begin(), VNPT.begin() + nmodt, &VNQO(1, n));
+                        if (planes && cfg::NEWMDS(ib) > 0) {
+                            float xb[3], nb[3], xu[3], xv[3];
+                            BODYGEOM(u, v, ib, p, xb, nb, xu, xv, aj, 1, 0, IERR);
+                            if (IERR != 0) {
+                                ERRMSG(" Error calling BODYGEOM in HYDSTC", 0);
+                                return;
+                            }
+                            const float s = ULEN(1);
+                            modepts[static_cast<std::size_t>(ib - 1)].push_back(
+                                {{xb[0] * s, xb[1] * s, xb[2] * s}, {nb[0], nb[1], nb[2]}, IPRL(p)});
+                        }
                     }
             }
         }
+    }
+
+    // Each generalized mode solved in the class of its parity.
+    for (int NB = 1; NB <= static_cast<int>(modepts.size()); ++NB) {
+        if (cfg::NEWMDS(NB) <= 0) continue;
+        set_modname(NB);
+        const float XO[3] = {0.0f, 0.0f, 0.0f};
+        if (GENMDSYM(NB, modepts[static_cast<std::size_t>(NB - 1)], XO, IERR)) {
+            ERRMSG(" Error calling NEWMODES from HYDSTC, BODY N=", NB);
+            return;
+        }
+        if (IERR != 0) return;
     }
 
     // Force set and the hydrostatic sums.

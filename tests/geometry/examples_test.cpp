@@ -222,5 +222,45 @@ TEST_F(ModelTest, BodyFileHeaderReadFailures) {
     }
 }
 
+// The global geometry file of examples/twoboxes where a body's geometry file
+// is read (a higher-order run, or a low-order one whose POT file lists the
+// bodies): refused as what it is, with the layout that lists the bodies,
+// whether its ULEN line has words after the 0 (as the example's has) or
+// gravity.  A body file with a length of 0 keeps the length message.
+TEST_F(ModelTest, GlobalGeometryFileReadAsABodyFile) {
+    const std::string global =
+        " Error in GDF file twoboxes.gdf for body N=1: a global geometry file (0 in place of ULEN, then NBODY) is read "
+        "only by a low-order run whose POT file has the single-body layout (ILOWHI=0, IALTPOT<=1); with IALTPOT=2 in "
+        "the configuration file the POT file lists the bodies and their geometry files\n";
+    const std::string twopot = "Two boxes\n0\n0.\n1 1\n1\n4.\n1\n0.\n2\n"
+                               "twoboxes.gdf\n-2.5 0 0 0\n1 1 1 1 1 1\n0\nbox.gdf\n2.5 0 0 0\n1 1 1 1 1 1\n0\n";
+    struct Case {
+        const char* what;
+        const char* cfg;
+        const char* ulenline;  // "" as the example has it
+        bool listed;           // the POT file lists the bodies
+        std::string message;
+    };
+    for (const Case& c : {Case{"higher order", "ILOWHI=1\n", "", false, global},
+                          Case{"higher order, gravity on the line", "ILOWHI=1\n", "0. 9.80665", false, global},
+                          Case{"bodies listed in the POT file", "ILOWHI=0\nIALTPOT=2\n", "", true, global},
+                          Case{"body file of length 0", "ILOWHI=0\nIALTPOT=2\n", "0. 9.80665", true,
+                               " Body length ULEN less than 1.E-05 for body N=1\n"}}) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        copy_example("twoboxes");
+        write_file("twoboxes.cfg", c.cfg);
+        if (*c.ulenline) set_line("twoboxes.gdf", 2, c.ulenline);
+        if (c.listed) write_file("twoboxes.pot", twopot);
+        // A body file whose length is 0: the box itself.
+        if (c.message != global) {
+            write_file("twoboxes.gdf", read_file("box.gdf"));
+            set_line("twoboxes.gdf", 2, c.ulenline);
+        }
+        EXPECT_EQ(getip(), 1);
+        EXPECT_TRUE(said(c.message)) << screen.str();
+    }
+}
+
 }  // namespace
 }  // namespace zorva::test

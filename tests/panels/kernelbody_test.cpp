@@ -161,6 +161,44 @@ TEST_F(KernelBodyTest, LowOrderBoxWholeQuarterAndMirrored) {
     }
 }
 
+// Low order: a surface that the model gives no subdivision is exported as
+// one panel; the input warns, naming the surfaces (patches) so exported and
+// where their subdivision is given.  Subdivided surfaces, by their own
+// div= or by the GDF file's DivMult override, and a trimmed surface (two
+// triangles) pass without a word.
+TEST_F(KernelBodyTest, LowOrderSurfacesOfOnePanelAreNamed) {
+    const std::string plain = replace_all(replace_all(replace_all(BOX, " DIV1", ""), " DIV2", ""), " DIV3", "");
+    const std::string warn = " Warning: geometry-model body N=1, GDF file b.gdf: ";
+    const std::string remedy =
+        " Give their low-order subdivision in the model file (div=NUxNV of a surface, DIVMULT of the model) or the "
+        "DivMult override in the GDF file (the second of the three integers after the surface list name)\n";
+    struct Case {
+        const char* what;
+        std::string model, flags, message;  // flags: the GDF file's accurate, DivMult, normals line
+    };
+    const Case cases[] = {
+        {"no subdivision", plain, "1 0 0",
+         warn + "5 of its 5 surfaces are exported to the low-order method as a single panel each (patches 1 2 3 4 5)"},
+        {"bottom subdivided", replace_all(plain, "\nQUAD endp", " div=4x8\nQUAD endp"), "1 0 0",
+         warn + "4 of its 5 surfaces are exported to the low-order method as a single panel each (patches 2 3 4 5)"},
+        {"DivMult override 2", plain, "1 2 0", ""},
+        {"trimmed surfaces", replace_all(plain, "\n", " trimmed=1\n"), "1 0 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        run_files(0);
+        kernel_body(c.model);
+        set_line("b.gdf", 8, c.flags);
+        ASSERT_EQ(getip(), 0) << screen.str();
+        if (c.message.empty()) {
+            EXPECT_EQ(screen.str().find("Warning: geometry-model body"), std::string::npos) << screen.str();
+        } else {
+            EXPECT_TRUE(said(c.message + "\n\n" + remedy)) << screen.str();
+        }
+    }
+}
+
 // The kernel's hemisphere (a sphere zone) and vertical cylinder (wall and
 // bottom disc) give the force-set points and hydrostatics of the sample
 // user routine's exact bodies cut into the same patches, and the closed

@@ -1,6 +1,6 @@
-// Mode velocities from the user routine NEWMODES, with a test-local routine
-// in place of the user library: it fails at a chosen panel, so that every
-// call's status is seen to be tested.
+// Mode velocities from the user routine NEWMODES, with the test-local
+// routine of this folder: it fails at a chosen panel, so that every call's
+// status is seen to be tested.
 #include <gtest/gtest.h>
 
 #include "geometry/model.hpp"
@@ -8,30 +8,14 @@
 #include "panels/geom.hpp"
 #include "panels/geomdata.hpp"
 #include "panels/paneldata.hpp"
-#include "platform/zorva_userlib.h"
+#include "tests/panels_stub/stubmodes.hpp"
 #include "tests/support/panelsets.hpp"
 #include "tests/support/testdir.hpp"
 
-namespace {
-int FAILPOS = 0;  // panel (within the body) whose evaluation fails; 0 none
-int CALLS = 0;
-}  // namespace
-
-// Every generalized mode moves with unit normal velocity and unit vertical
-// displacement at every point.
-extern "C" void NEWMODES(const float*, const float*, const int* IBMOD, const int* IB, const int* IPOS,
-                         const int* NEWMDS, const int*, const int*, float* VNM, float* WM, const int* MODE,
-                         const int*, const char*, int, const int*, const int*, int* IERR) {
-    ++CALLS;
-    *IERR = 0;
-    if (*MODE == -1) return;
-    const int m0 = IBMOD[*IB - 1];
-    for (int j = 0; j < NEWMDS[*IB - 1]; ++j) VNM[m0 + 6 + j] = WM[m0 + 6 + j] = 1.0f;
-    if (*IPOS == FAILPOS) *IERR = 3;
-}
-
 namespace zorva {
 namespace {
+
+using namespace test::stubmodes;
 
 class NewmdvelTest : public test::TempDirTest {};
 
@@ -45,6 +29,7 @@ TEST_F(NewmdvelTest, EveryCallIsChecked) {
         b.newmds = 1;
         b.igenmds = 1;
         test::setup_run({b});
+        SHAPE = 0;
         FAILPOS = c.failpos;
         CALLS = 0;
         int ierr = 0;
