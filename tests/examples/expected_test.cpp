@@ -640,7 +640,7 @@ TEST_P(Examples, RunMatchesExpectedOutputs) {
 INSTANTIATE_TEST_SUITE_P(Each, Examples,
                          ::testing::Values("box", "boxquarter", "twoboxes", "hemisphere", "hemisphere_irr0",
                                            "hemisphere_irr3", "hemicsf", "boxcsf", "hobox",
-                                           "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel"));
+                                           "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel", "wavemaker"));
 
 // Keys of the configuration that give the B-spline orders or quadrature
 // orders of every patch remove those groups from the spline control file:
