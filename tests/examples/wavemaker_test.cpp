@@ -116,7 +116,7 @@ TEST_F(WavemakerRun, FlapFieldPressureIsTheSourceIntegralOfTheGreenFunction) {
 // A box 2 x 1 x 0.5 at x = 3 and a piston flap 2 x 1 in the wall x = 0, a
 // global geometry file, the flap's motion one generalized mode of its .mod
 // file.
-void write_box_and_flap(const fs::path& d, int isolve, int ipoten, int iforce) {
+void write_box_and_flap(const fs::path& d, int isolve, int ipoten, int iforce, bool newmds = true) {
     fs::create_directories(d);
     auto put = [&](const std::string& name, const std::string& text) { std::ofstream(d / name) << text; };
     put("box.gdf", gdf_text(box_panels(2.0, 1.0, 0.5, 0.25), -1, 0));
@@ -132,11 +132,11 @@ void write_box_and_flap(const fs::path& d, int isolve, int ipoten, int iforce) {
     for (int i = 0; i < 7; ++i) mod += " 0. 0. 0. 0. 0. 0. 0.\n";
     put("flap.mod", mod);
     put("bf.gdf",
-        "Box beside a flap in the wall x = 0\n 0.\n 2\nbox.gdf\n 3. 0. 0. 0.\n 1 1 1 1 1 1\n"
-        "flap.gdf\n 0. 0. 0. 0.\n 0 0 0 0 0 0\n");
+        std::string("Box beside a flap in the wall x = 0\n 0.\n 2\nbox.gdf\n 3. 0. 0. 0.\n 1 1 1 1 1 1\n") +
+            "flap.gdf\n 0. 0. 0. 0.\n" + (newmds ? " 0 0 0 0 0 0\n" : " 1 0 0 0 0 0\n"));
     put("bf.pot", "Box beside a flap\n 0\n 0\n 0.0 0. 0. 0. 0.\n 0 0 0\n 0 -1\n 1 1 1 1 1 1\n 2\n 4. 6.\n 0\n");
     put("bf.cfg", "ILOWHI=0\nIPOTEN=" + std::to_string(ipoten) + "\nIFORCE=" + std::to_string(iforce) +
-                      "\nIBODY_WAVEMAKER=2\nNEWMDS(2)=1\nISOLVE=" + std::to_string(isolve) + "\n");
+                      "\nIBODY_WAVEMAKER=2\n" + (newmds ? "NEWMDS(2)=1\n" : "") + "ISOLVE=" + std::to_string(isolve) + "\n");
     put("bf.frc",
         "Box beside a flap\n 1 1 0 1 0 1 1 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n 0.00\n"
         " 0. 0. 0.  0. 0. 0.  0. 0. 0.\n 0\n 2\n 6. 0. -0.5\n 8. 3. -0.25\n");
@@ -251,6 +251,87 @@ TEST_F(WavemakerRun, BoxBesideAFlapBothSolversAndTheFlapsUnitMotion) {
             EXPECT_NEAR(r[3], x[static_cast<std::size_t>(i - 1)].imag(), 1.0e-4 * xmax) << i;
         }
     }
+}
+
+// The flap alone without its generalized mode has nothing to solve: its
+// rigid modes are not used and its diffraction problem is switched off.  The
+// run is refused before the first period, whatever the solver, with no
+// .p2f file; the rigid modes the .pot file asks for are warned of.
+TEST_F(WavemakerRun, FlapWithoutItsModeIsRefusedBeforeTheSolve) {
+    struct Case {
+        const char* what;
+        int isolve;
+        const char* irad_idiff;
+        const char* headings;
+    };
+    const Case cases[] = {
+        {"iterative solver", 0, " 1 -1", " 0"},
+        {"direct solver", 1, " 1 -1", " 0"},
+        {"block solver", 2, " 1 -1", " 0"},
+        {"nothing solved, field points", -1, " 1 -1", " 0"},
+        {"diffraction asked for, reset for the wavemaker", 0, " 1 1", " 1\n 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = dir / ("isolve" + std::to_string(c.isolve) + (c.headings[2] ? "h" : ""));
+        fs::create_directories(d);
+        copy_example("wavemaker", d);
+        std::ofstream(d / "flap.cfg") << "ILOWHI=0\nIBODY_WAVEMAKER=1\nISOLVE=" << c.isolve << "\n";
+        std::ofstream(d / "flap.pot") << "Flap\n 0\n 0\n 0. 0. 0. 0. 0.\n 0 0 0\n"
+                                      << c.irad_idiff << "\n 1 0 0 0 0 0\n 1\n 4.\n" << c.headings << "\n";
+        std::string out;
+        EXPECT_EQ(run_program(d, out), 1) << out;
+        EXPECT_NE(out.find(" Warning: rigid modes (IRAD=1 or MODE 1) are not used for wavemaker body N=1\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(" Error: no mode to solve and no diffraction problem, wavemaker body N=1\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("the motion of a wavemaker body is given as generalized modes (NEWMDS), with IRAD=0 or 1"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Wave period (sec)"), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(d / "flap.p2f"));
+        EXPECT_FALSE(fs::exists(d / "flap.6"));
+    }
+}
+
+// A box beside a flap whose .pot file asks rigid modes of the flap and that
+// has no generalized mode: the box is solved, the flap warned of.
+TEST_F(WavemakerRun, RigidModesOfAWavemakerAreWarnedOf) {
+    write_box_and_flap(dir, 1, 1, 1, false);
+    // No wavemaker column: the added mass and damping alone.
+    write_file("bf.frc", "Box beside a flap\n 1 0 0 0 0 0 0 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n 0.00\n"
+                         " 0. 0. 0.  0. 0. 0.  0. 0. 0.\n 0\n 0\n");
+    std::string out;
+    ASSERT_EQ(run_program(dir, out), 0) << out;
+    EXPECT_NE(out.find(" Warning: rigid modes (IRAD=1 or MODE 1) are not used for wavemaker body N=2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(read_file((dir / "errorp.log").string()).find("its motion is given as generalized modes (NEWMDS)"),
+              std::string::npos);
+    // Modes 1 to 6 of the box and nothing of the flap.
+    const Table ab = table(dir / "bf.1", 3);
+    EXPECT_EQ(ab.size(), 2u * 36u);
+    for (const auto& [k, v] : ab) EXPECT_LE(std::max(k[1], k[2]), 6.0);
+}
+
+// Nothing solved (ISOLVE=-1) with a body that is not a wavemaker: its field
+// values would be those of the unsolved body, and the field options are
+// reset as the others are.
+TEST_F(WavemakerRun, NothingSolvedResetsTheFieldOptionsOfOtherBodies) {
+    copy_example("box");
+    write_file("box.cfg", "ILOWHI=0\nISOLVE=-1\n");
+    std::string pot = read_file("box.pot");
+    pot.replace(pot.find(" 1  1                IRAD IDIFF"), 7, " 1 -1  ");
+    write_file("box.pot", pot);
+    write_file("box.frc", "Box\n 0 0 0 0 0 1 1 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n 0\n 1\n 3. 0. 0.\n");
+    std::string out;
+    ASSERT_EQ(run_program(dir, out), 0) << out;
+    EXPECT_NE(out.find(" WARNING: IOPTN(I) reset to 0 for I=6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" WARNING: IOPTN(I) reset to 0 for I=7\n"), std::string::npos) << out;
+    EXPECT_EQ(read_file("box.6"), "");
+    EXPECT_EQ(read_file("box.7x"), "");
 }
 
 // A box beside a flap with the direct solver: both stages in one run, and
