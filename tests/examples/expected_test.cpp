@@ -89,7 +89,8 @@ std::string mask(std::string s) {
 //   its centre are rounding themselves).
 // - Other numbers (keys, the report's header and other sections, the
 //   logs, files such as .idf and the pressures and velocities .5p, .5v*, .6,
-//   .7*, .fpt, .pnl, which no example writes): S is the largest value of its
+//   .7*, .fpt, .pnl, of which the wavemaker example writes .6, .7* and
+//   .fpt, nothing solved there): S is the largest value of its
 //   column (the same word place in lines of as many words, over the
 //   expected file), for a value the largest such scale among the values of
 //   its line.
