@@ -132,6 +132,7 @@ void CHKPOT(int IRAD_, int& IDIFF_, int NPER_, int NBETA_, int IMODFL, int NEQN_
 
     // A wavemaker body refused above changes nothing.
     if (IBODY_WAVEMAKER > 0 && IBODY_WAVEMAKER <= NBODY) {
+        const int idiff_read = IDIFF_;
         if (IDIFF_ >= 0) {
             ERRMSG("IDIFF=-1 reset for wavetank ", 0);
             IDIFF_ = -1;
@@ -139,6 +140,15 @@ void CHKPOT(int IRAD_, int& IDIFF_, int NPER_, int NBETA_, int IMODFL, int NEQN_
         if (IBODY_WAVEMAKER < NBODY) {
             ERRMSG("WARNING: NBODY>IBODYW.  Check that physical ", 0);
             ERRMSG("         bodies precede wavemakers", 0);
+        }
+        // Without its diffraction problem the run must still have a mode to
+        // solve: the wavemaker's own rigid modes are off, its motion comes
+        // only from generalized modes.  The cases refused above by the mode
+        // rules are not named again.
+        const bool told = (IRAD_ == 0 && s == 0) || (IRAD_ == -1 && idiff_read == -1);
+        if (s >= 0 && (s == 0 || IRAD_ == -1) && !told) {
+            err("Error: no mode to solve and no diffraction problem, wavemaker body N=", IBODY_WAVEMAKER);
+            ERRMSG("       the motion of a wavemaker body is given as generalized modes (NEWMDS), with IRAD=0 or 1", 0);
         }
     }
 }

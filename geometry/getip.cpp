@@ -162,8 +162,17 @@ void ALLMODE(int& IRAD_, int& IDIFF_, int& IERR) {
         for (int k = 1; k <= 6; ++k) IMODE(m0 + k) = IMODERB(6 * (ib - 1) + k);
         if (IRAD_ == 1 || (IRAD_ == -1 && IDIFF_ == 1))
             for (int k = 1; k <= 6; ++k) IMODE(m0 + k) = 1;
-        if (cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER)
+        if (cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER) {
+            // A wavemaker moves in its generalized modes only: rigid modes
+            // asked for it (IRAD=1, or MODE indices 1) are dropped.
+            bool asked = IRAD_ == 1;
+            for (int k = 1; k <= 6; ++k) asked = asked || IMODERB(6 * (ib - 1) + k) == 1;
+            if (asked) {
+                ERRMSG(" Warning: rigid modes (IRAD=1 or MODE 1) are not used for wavemaker body N=", ib);
+                ERRMSG("          its motion is given as generalized modes (NEWMDS)", 0);
+            }
             for (int k = 1; k <= 6; ++k) IMODE(m0 + k) = 0;
+        }
         for (int k = 1; k <= 6; ++k) {
             if (IMODE(m0 + k) == 1) {
                 IMODE(m0 + k) = k;

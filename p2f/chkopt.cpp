@@ -98,9 +98,12 @@ void CHKOPT(int& IERR) {
     }
     // Velocities on dipole patches.
     if (IOPTN[5] > 1 && cfg::IDIPOLE == 1) ERRMSG(" Warning: Fluid velocity on dipole patches is non-physical", 0);
-    // Nothing was solved.
+    // Nothing was solved.  Field values come from the given motion of
+    // wavemaker bodies alone, so they stay only when every body is one.
     if (cfg::ISOLVE == -1) {
-        for (int i : {1, 2, 3, 4, 5, 8, 9}) {
+        const bool field = cfg::IBODY_WAVEMAKER == 1;
+        for (int i = 1; i <= 9; ++i) {
+            if ((i == 6 || i == 7) && field) continue;
             if (IOPTN[static_cast<std::size_t>(i)] > 0) {
                 ERRMSG(" WARNING: IOPTN(I) reset to 0 for I=", i);
                 IOPTN[static_cast<std::size_t>(i)] = 0;

@@ -77,7 +77,10 @@ int block_rows(const asmlo::Period& P, int nthr, int nset) {
     const double per_row = 8.0 * P.neqn * P.nsymc * (4 + (P.scatt ? 2 : 0) + (P.sor ? 8 : 0)) +
                            4.0 * static_cast<double>(asmlo::raw_size(P));
     const double allowance = nthr == 1 ? 1024.0 * 1024 : 256.0 * 1024 * 1024;
-    const int by_mem = static_cast<int>(allowance / (nset * per_row));
+    // A run without symmetry components (nothing to solve) has rows of no
+    // size: the memory allowance sets no limit then.
+    const double rows_fit = per_row > 0.0 ? allowance / (nset * per_row) : 1.0e9;
+    const int by_mem = static_cast<int>(std::min(rows_fit, 1.0e9));
     return std::clamp(nthr == 1 ? 8 : std::min(256, std::max(64, 16 * nthr)), 1, std::max(by_mem, 1));
 }
 
@@ -237,7 +240,9 @@ void WAVEGRLO(int IRAD, int IDIFF, int NBETAC, int NEQN, float WNUMNU, float HBO
         return;
     }
     chan::rewind(IURNK);
-    if (NEQN < 1) return;
+    // No rows, or rows of no entries (no symmetry component holds a
+    // solution): nothing to form.
+    if (NEQN < 1 || P.nsymc < 1) return;
 
     // 6. Row loop, block by block.  Step s forms the wave parts of block s
     // on all threads while one thread delivers the scratch records of the

@@ -3,12 +3,12 @@ import os
 import shutil
 
 EXAMPLES = ["box", "boxquarter", "twoboxes", "hemisphere", "hemisphere_irr0", "hemisphere_irr3", "hemicsf",
-            "boxcsf", "hobox", "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel"]
+            "boxcsf", "hobox", "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel", "wavemaker"]
 
 # The examples whose runs take well under a second: the inputs that the
 # mutation driver damages.  The larger ones would turn every damaged case
 # into a long run.
-MUTATED = ["box", "boxquarter", "twoboxes", "hemisphere"]
+MUTATED = ["box", "boxquarter", "twoboxes", "hemisphere", "wavemaker"]
 
 
 def inputs(src):

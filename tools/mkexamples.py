@@ -401,6 +401,7 @@ def main():
         fnames(os.path.join(d, "fnames.zrv"), ["hemiq.cfg", "hemiq.pot", "hemiq.gdf", "hemiq.frc"])
 
     higher_order()
+    wavemaker()
 
 
 def higher_order():
@@ -558,6 +559,58 @@ def hemisphere_example(folder, base, depth_text, hbot, what, frc_title):
     hocfg(f(".cfg"), what)
     frc(f(".frc"), frc_title, 1, 0.0, (0.5, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), [base + ext for ext in (".cfg", ".pot", ".gdf", ".frc")])
+
+
+def wavemaker():
+    """A piston flap 2 wide and 1 deep in the wall x = 0 (ISX = -1), the half
+    y >= 0 given (ISY = 1), panels of 0.25.  The flap is a wavemaker body: its
+    motion is one generalized mode, read from the .mod file beside its
+    geometry file, of normal velocity 1 on every panel (the flap moving as a
+    piston along the panel normal, into the wall).  Nothing is solved
+    (ISOLVE = -1): the outputs are the pressure and the velocity of the waves
+    it makes at three field points."""
+    d = os.path.join(ROOT, "wavemaker")
+    f = lambda name: os.path.join(d, name)
+    ys = [0.25 * j for j in range(5)]
+    zs = [-0.25 * k for k in range(5)]
+    pans = [orient([[0.0, ys[j], zs[k]], [0.0, ys[j + 1], zs[k]], [0.0, ys[j + 1], zs[k + 1]],
+                    [0.0, ys[j], zs[k + 1]]], [-1, 0, 0]) for j in range(4) for k in range(4)]
+    gdf(f("flap.gdf"), "Piston flap 2 x 1 in the wall x = 0, half y >= 0, panels 0.25", -1, 1, pans)
+    zero = " ".join(["0."] * 7)
+    write(f("flap.mod"), ["Piston flap 2 x 1: one generalized mode, normal velocity 1 on each panel",
+                          "Hydrostatic coefficients 0: the flap has no waterplane",
+                          "  -1   1  %d      ISX ISY NPAN" % len(pans), "  1      NEWMDS",
+                          "  1      ISYM (symmetric in y)"] + ["  1." for _ in pans] + [zero] * 7)
+    write(f("flap.pot"), [
+        "Piston flap in a wall, infinite depth",
+        " 0                   ISOR",
+        " 0                   IRR",
+        " 0.0  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY",
+        " 0  0  0             IQUAD ILOG IDIAG",
+        " 0  -1               IRAD IDIFF",
+        " 0  0  0  0  0  0    MODE",
+        " 2                   NPER",
+        " 3.  5.              PER (s)",
+        " 0                   NBETA",
+    ])
+    write(f("flap.cfg"), [
+        "Configuration of the wavemaker example; lines without an equals sign are comments.",
+        "Low-order method, both stages.", "ILOWHI=0", "IPOTEN=1", "IFORCE=1",
+        "Every body is a wavemaker: nothing to solve.", "IBODY_WAVEMAKER=1", "ISOLVE=-1",
+        "The flap's motion: one generalized mode from flap.mod.", "NEWMDS(1)=1"])
+    write(f("flap.frc"), [
+        "Piston flap in a wall: pressure and velocity at field points",
+        " 0  0  0  0  0  1  1  0  0    IOPTN(1..9)",
+        " 0.00                        ZCG",
+        " 0. 0. 0.  0. 0. 0.  0. 0. 0.    XPRDCT",
+        " 0                            NBETAH",
+        " 3                            NFIELD",
+        " 2.   0.   -0.5               XFIELD",
+        " 3.   1.   -0.25",
+        " 4.  -2.   -1.",
+    ])
+    fnames(f("fnames.zrv"), ["flap.cfg", "flap.pot", "flap.gdf", "flap.frc"])
+
 
 if __name__ == "__main__":
     main()

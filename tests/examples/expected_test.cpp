@@ -89,10 +89,10 @@ std::string mask(std::string s) {
 //   its centre are rounding themselves).
 // - Other numbers (keys, the report's header and other sections, the
 //   logs, files such as .idf and the pressures and velocities .5p, .5v*, .6,
-//   .7*, .fpt, .pnl, which no example writes): S is the largest value of its
-//   column (the same word place in lines of as many words, over the
-//   expected file), for a value the largest such scale among the values of
-//   its line.
+//   .7*, .fpt, .pnl; the wavemaker example writes .6, .7* and .fpt): S is
+//   the largest value of its column (the same word place in lines of as
+//   many words, over the expected file), for a value the largest such scale
+//   among the values of its line.
 // A value at or below N S is rounding noise: values that symmetry makes zero
 // come out so, with any sign and any phase.  Outputs of a geometry given
 // otherwise (a model of the geometry kernel in place of a panel file) round
@@ -640,7 +640,7 @@ TEST_P(Examples, RunMatchesExpectedOutputs) {
 INSTANTIATE_TEST_SUITE_P(Each, Examples,
                          ::testing::Values("box", "boxquarter", "twoboxes", "hemisphere", "hemisphere_irr0",
                                            "hemisphere_irr3", "hemicsf", "boxcsf", "hobox",
-                                           "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel"));
+                                           "hoboxbs", "hohemi", "hohemideep", "hohemi_irr3", "hoboxmodel", "wavemaker"));
 
 // Keys of the configuration that give the B-spline orders or quadrature
 // orders of every patch remove those groups from the spline control file:

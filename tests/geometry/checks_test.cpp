@@ -102,6 +102,39 @@ TEST_F(ModelTest, ChkpotRules) {
          {" IDIFF=-1 reset for wavetank \n", " WARNING: NBODY>IBODYW.  Check that physical \n",
           "          bodies precede wavemakers\n"},
          [](int idiff, float) { EXPECT_EQ(idiff, -1); }},
+        // The wavemaker's rigid modes are off (the mode list leaves them 0):
+        // with its diffraction problem reset, nothing is left to solve.
+        {"wavemaker bodies only, no generalized mode, IDIFF reset: nothing to solve",
+         [] {
+             cfg::IBODY_WAVEMAKER = 1;
+             IMODE.fill(0);
+         },
+         1, 1, 1, 0, 10, 1,
+         {" IDIFF=-1 reset for wavetank \n",
+          " Error: no mode to solve and no diffraction problem, wavemaker body N=1\n",
+          "        the motion of a wavemaker body is given as generalized modes (NEWMDS), with IRAD=0 or 1\n"},
+         [](int idiff, float) { EXPECT_EQ(idiff, -1); }},
+        {"wavemaker body 2 without generalized modes, IDIFF -1 as read: nothing to solve",
+         [] {
+             cfg::IBODY_WAVEMAKER = 2;
+             IMODE.fill(0);
+         },
+         1, -1, 0, 0, 10, 1, {" Error: no mode to solve and no diffraction problem, wavemaker body N=2\n"}, none},
+        {"diffraction only, reset for the wavemaker: nothing to solve", [] { cfg::IBODY_WAVEMAKER = 2; }, -1, 1, 1,
+         0, 10, 1, {" Error: no mode to solve and no diffraction problem, wavemaker body N=2\n"}, none},
+        {"wavemaker with a generalized mode",
+         [] {
+             cfg::IBODY_WAVEMAKER = 2;
+             IMODE.fill(0);
+             IMODE(12) = 1;
+         },
+         0, -1, 0, 0, 10, 0, {}, none},
+        {"wavemaker bodies only, extra modes not yet known: no mode error",
+         [] {
+             cfg::IBODY_WAVEMAKER = 1;
+             IMODE.fill(0);
+         },
+         1, -1, 0, -1, 10, 0, {" WARNING: NBODY>IBODYW.  Check that physical \n"}, none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,6 +269,7 @@ TEST_F(ModelTest, ModeList) {
         int irad, idiff, wavemaker;
         std::vector<int> imode;
         int irad_out, idiff_out, ierr;
+        bool warns = false;  // rigid modes asked for the wavemaker body 2
     };
     const Case cases[] = {
         {"all ones with IRAD = IDIFF = 0", {1, 1, 1, 1, 1, 1}, {0}, 0, 0, 0, {1, 2, 3, 4, 5, 6}, 1, 1, 0},
@@ -251,7 +285,14 @@ TEST_F(ModelTest, ModeList) {
          {1, 2, 3, 4, 5, 6, 1, 1, 0, 0, 0, 0, 0, 0},
          1,
          1,
-         0},
+         0,
+         true},
+        {"IRAD = 1 asks rigid modes of the wavemaker", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1}, 1, -1, 2,
+         {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 1}, 1, -1, 0, true},
+        {"one MODE index 1 of the wavemaker", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {0, 1}, 0, -1, 2,
+         {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, -1, 0, true},
+        {"wavemaker given by its generalized mode only", {1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 1}, 0, -1, 2,
+         {1, 0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 1}, 0, -1, 0},
         {"illegal index", {1, 2, 0, 0, 0, 0}, {0}, 0, 1, 0, {}, 0, 1, 1},
         // The largest integer a file can hold is refused, not summed.
         {"huge index", {2147483647, 1, 1, 1, 1, 1}, {0}, 0, 1, 0, {}, 0, 1, 1},
@@ -275,10 +316,12 @@ TEST_F(ModelTest, ModeList) {
         }
         ASSERT_EQ(NMODT, static_cast<int>(c.imode.size()));
         for (int m = 1; m <= NMODT; ++m) EXPECT_EQ(IMODE(m), c.imode[static_cast<std::size_t>(m - 1)]) << m;
-        EXPECT_EQ(IBMOD(nb), nb == 2 ? 8 : 0);
+        EXPECT_EQ(IBMOD(nb), nb == 2 ? 6 + c.newmds[0] : 0);
         EXPECT_EQ(irad, c.irad_out);
         EXPECT_EQ(idiff, c.idiff_out);
         EXPECT_FALSE(IMODERB.allocated());
+        EXPECT_EQ(said(" Warning: rigid modes (IRAD=1 or MODE 1) are not used for wavemaker body N=2\n"), c.warns)
+            << screen.str();
     }
 }
 

@@ -168,9 +168,25 @@ TEST_F(ChkoptTest, Table) {
          {"IOPTN(6)=2 requires source method with ISOR=1"}, {}},
         {"velocity on dipole patches", {0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, [] { cfg::IDIPOLE = 1; }, 0,
          {" Warning: Fluid velocity on dipole patches is non-physical"}, {}},
-        {"nothing solved", {0, 1, 0, 0, 1, 0, 1, 0, 0, 0}, [] { cfg::ISOLVE = -1; }, 0,
-         {" WARNING: IOPTN(I) reset to 0 for I=1", " WARNING: IOPTN(I) reset to 0 for I=4"},
-         {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+        {"nothing solved, every body a wavemaker", {0, 1, 0, 0, 1, 0, 1, 1, 0, 0},
+         [] {
+             cfg::ISOLVE = -1;
+             cfg::IBODY_WAVEMAKER = 1;
+         },
+         0, {" WARNING: IOPTN(I) reset to 0 for I=1", " WARNING: IOPTN(I) reset to 0 for I=4"},
+         {0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"nothing solved, a body before the wavemaker", {0, 1, 0, 0, -1, 0, 1, 1, 0, 0},
+         [] {
+             cfg::ISOLVE = -1;
+             cfg::NBODY = 2;
+             cfg::IBODY_WAVEMAKER = 2;
+         },
+         0,
+         {" WARNING: IOPTN(I) reset to 0 for I=1", " WARNING: IOPTN(I) reset to 0 for I=6",
+          " WARNING: IOPTN(I) reset to 0 for I=7"},
+         {0, 0, 0, 0, -1, 0, 0, 0, 0, 0}},
+        {"nothing solved, no wavemaker", {0, 0, 0, 0, -2, 0, 1, 0, 0, 0}, [] { cfg::ISOLVE = -1; }, 0,
+         {" WARNING: IOPTN(I) reset to 0 for I=6"}, {0, 0, 0, 0, -2, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

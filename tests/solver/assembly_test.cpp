@@ -781,5 +781,26 @@ TEST_F(Assembly, ZeroDiagonalIsAnErrorNotAnInfinity) {
     }
 }
 
+// A run whose symmetry components hold no solution (every mode fixed and
+// no diffraction problem) has rows of no entries: the assembly forms
+// nothing and ends without a fault, on one thread and on several.
+TEST_F(Assembly, NoSolutionColumnFormsNothing) {
+    const int saved = thr::count();
+    for (int isolve : {0, 1})
+        for (int t : {1, 8}) {
+            SCOPED_TRACE(isolve * 10 + t);
+            fresh();
+            setup(test::ellipsoid(1.0, 1.0, 1.0, -2.0, 4, 8, false), 0, 0, {0.0});
+            cfg::ISOLVE = isolve;
+            sym::NSYMC = 0;
+            sym::NSOLC = 0;
+            int ierr = -1;
+            thr::set_count(t);
+            WAVEGR(-1, -1, run::NBETAX, model::NEQN, 0.8f, slv::ALHS, 0, ierr);
+            thr::set_count(saved);
+            EXPECT_EQ(ierr, 0) << screen.str();
+        }
+}
+
 }  // namespace
 }  // namespace zorva
