@@ -48,6 +48,7 @@ void SURFWL(int NB, const float* A, const float* B, const float* N) {
     const double dx = static_cast<double>(B[0]) - static_cast<double>(A[0]),
                  dy = static_cast<double>(B[1]) - static_cast<double>(A[1]);
     const double side = -static_cast<double>(N[0]) * dy + static_cast<double>(N[1]) * dx;
+    SURFSUM(10, NB) += std::hypot(dx, dy);
     if (side == 0.0) return;
     const double xm = 0.5 * (static_cast<double>(A[0]) + static_cast<double>(B[0]));
     SURFSUM(5, NB) += (side > 0.0 ? 1.0 : -1.0) * xm * dy;
@@ -79,6 +80,8 @@ void BODYCHK(int& IERR) {
             continue;
         }
 
+        // A body that does not reach the free surface is not judged here.
+        if (!(SURFSUM(10, NB) > 0.0)) continue;
         // Over a closed wetted surface the normal's horizontal components
         // sum to zero (but across a plane of symmetry or a wall) and its
         // vertical one to the area within the waterline.
@@ -106,11 +109,12 @@ void BODYCHK(int& IERR) {
                     " = 0 (a plane of symmetry not given? " + (px ? "ISX" : "ISY") + " = 1 declares it)";
         } else {
             const double L2 = static_cast<double>(L * L);
-            text += "the normal integrates over it to (" + fmt::num(static_cast<float>(SURFSUM(2, NB) * L2), 4) +
-                    ", " + fmt::num(static_cast<float>(SURFSUM(3, NB) * L2), 4) + ", " +
-                    fmt::num(static_cast<float>(SURFSUM(4, NB) * L2), 4) +
-                    ") where a closed surface gives (0, 0) and its waterplane area " +
-                    fmt::num(static_cast<float>(std::fabs(SURFSUM(5, NB)) * L2), 4);
+            auto v = [L2](double a) { return fmt::num(static_cast<float>(a * L2), 4); };
+            const double sz = SURFSUM(4, NB), wz = std::copysign(std::fabs(SURFSUM(5, NB)), sz);
+            text += "the normal integrates over it to (" + v(SURFSUM(2, NB)) + ", " + v(SURFSUM(3, NB)) + ", " +
+                    v(sz) + "), not to (" + v(isx == 0 ? 0.0 : SURFSUM(2, NB)) + ", " +
+                    v(isy == 0 ? 0.0 : SURFSUM(3, NB)) + ", " + v(wz) +
+                    ") as over a closed surface within its waterline";
         }
         ERRMSG(text, 0);
     }

@@ -98,7 +98,8 @@ int options_refused(bool names) {
 // Warns of every body whose total restoring coefficient in roll or pitch
 // (hydrostatic and gravity terms with the external stiffness) is negative
 // beyond round-off, 1e-4 of its heave coefficient: such a body does not
-// float upright.  Modes held fixed and wavemaker bodies are passed over.
+// float upright.  Modes held fixed and wavemaker bodies are passed over;
+// the caller asks only when the run solves for the motions.
 void UPRIGHT() {
     const int nb = cfg::NBODY, iwm = cfg::IBODY_WAVEMAKER;
     const auto& C = pnl::CHYD;
@@ -277,7 +278,7 @@ void FRCSETUP(int& IERR) {
     if (IERR != 0) return;
     WRHST(date, time, IERR);
     if (IERR != 0) return;
-    UPRIGHT();
+    if (IOPTN[4] > 0) UPRIGHT();
 
     // Headings and options of the period loop.
     settle(IOPTN, NBETA);
