@@ -15,6 +15,7 @@
 #include "main/fnames.hpp"
 #include "panels/geom.hpp"
 #include "panels/geomdata.hpp"
+#include "panels/irrfs.hpp"
 
 namespace zorva {
 
@@ -118,6 +119,34 @@ void BODYCHK(int& IERR) {
         }
         ERRMSG(text, 0);
     }
+}
+
+bool INPOLY(const Polygon2& POLY, float X, float Y) {
+    bool in = false;
+    for (std::size_t a = 0, b = POLY.size() - 1; a < POLY.size(); b = a++) {
+        const float xa = POLY[a][0], ya = POLY[a][1], xb = POLY[b][0], yb = POLY[b][1];
+        if ((ya > Y) != (yb > Y) && X < xa + (Y - ya) * (xb - xa) / (yb - ya)) in = !in;
+    }
+    return in;
+}
+
+int INNERWL(const std::vector<Polygon2>& POLYS, const std::vector<std::array<float, 2>>& INSIDE) {
+    const std::size_t n = POLYS.size();
+    for (std::size_t j = 0; j < n && n > 1; ++j)
+        for (std::size_t i = 0; i < n; ++i)
+            if (i != j && POLYS[i].size() > 2 && INPOLY(POLYS[i], INSIDE[j][0], INSIDE[j][1]))
+                return static_cast<int>(j);
+    return -1;
+}
+
+void INNERWLMSG(int IB, float X, float Y) {
+    const float L = model::ULEN(1);
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) +
+               ": its waterline through (x, y) = (" + fmt::num(X * L, 6) + ", " + fmt::num(Y * L, 6) +
+               ") lies inside another waterline of the body and bounds open water (a moonpool), which the "
+               "interior free surface of IRR=3 would cover: use IRR=2, or IRR=1 with a lid of your own panels "
+               "that leaves the moonpool open",
+           0);
 }
 
 }  // namespace zorva

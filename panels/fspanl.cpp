@@ -242,38 +242,25 @@ bool FSCONT(const FsContours& c, int ic, std::array<int, 2> ISXY, float ZB, int 
 // The first contour of C that lies inside another contour of the same
 // body (-1 for none): a waterline within the body's waterline bounds open
 // water, a moonpool.  A contour that ends on symmetry planes is closed along
-// them (and through the axis between two planes); a point of contour j
-// inside contour i's polygon (even-odd rule) puts j inside i.
-int INNERWL(const FsContours& c) {
-    const int nc = static_cast<int>(c.first.size());
-    if (nc < 2) return -1;
-    auto polygon = [&](int ic) {
-        std::vector<std::array<float, 2>> poly;
+// them (and through the axis between two planes); the midpoint of a
+// contour's first side stands for it, off the planes.
+int inner_contour(const FsContours& c) {
+    std::vector<Polygon2> polys;
+    std::vector<std::array<float, 2>> mids;
+    for (std::size_t ic = 0; ic < c.first.size(); ++ic) {
+        Polygon2 poly;
         const int f = c.first[ic], n = c.count[ic];
-        for (int i = f; i < f + n; ++i) poly.push_back({vx(c.pan[c.order[i]], c.side[c.order[i]]),
-                                                          vy(c.pan[c.order[i]], c.side[c.order[i]])});
+        for (int i = f; i < f + n; ++i)
+            poly.push_back({vx(c.pan[c.order[i]], c.side[c.order[i]]), vy(c.pan[c.order[i]], c.side[c.order[i]])});
         const int pl = c.pan[c.order[f + n - 1]], sl = c.side[c.order[f + n - 1]];
         poly.push_back({vx(pl, NEXT[sl]), vy(pl, NEXT[sl])});
         if (c.plane_end[ic] != 0 && c.plane_beg[ic] != 0 && c.plane_end[ic] != c.plane_beg[ic])
             poly.push_back({0.0f, 0.0f});
-        return poly;
-    };
-    auto inside = [](const std::vector<std::array<float, 2>>& poly, float x, float y) {
-        bool in = false;
-        for (std::size_t a = 0, b = poly.size() - 1; a < poly.size(); b = a++) {
-            const float xa = poly[a][0], ya = poly[a][1], xb = poly[b][0], yb = poly[b][1];
-            if ((ya > y) != (yb > y) && x < xa + (y - ya) * (xb - xa) / (yb - ya)) in = !in;
-        }
-        return in;
-    };
-    for (int j = 0; j < nc; ++j) {
-        // The midpoint of the contour's first side: off the symmetry planes.
-        const int p = c.pan[c.order[c.first[j]]], s = c.side[c.order[c.first[j]]];
-        const float x = 0.5f * (vx(p, s) + vx(p, NEXT[s])), y = 0.5f * (vy(p, s) + vy(p, NEXT[s]));
-        for (int i = 0; i < nc; ++i)
-            if (i != j && inside(polygon(i), x, y)) return j;
+        polys.push_back(poly);
+        const int p = c.pan[c.order[f]], s = c.side[c.order[f]];
+        mids.push_back({0.5f * (vx(p, s) + vx(p, NEXT[s])), 0.5f * (vy(p, s) + vy(p, NEXT[s]))});
     }
-    return -1;
+    return INNERWL(polys, mids);
 }
 
 void copy_panel(const Arr3<float>& from, long pf, long pt) {
@@ -352,16 +339,9 @@ void FSPANL(int IUNIT, const ExtTable& EXTS, std::array<int, 2> ISXY, int NWTLD,
             IERR = 1;
             return;
         }
-        if (const int in = INNERWL(con); in >= 0) {
+        if (const int in = inner_contour(con); in >= 0) {
             const int p = con.pan[con.order[con.first[in]]], s = con.side[con.order[con.first[in]]];
-            const float L = ULEN(1);
-            ERRMSG(" Error in GDF file " + fnames::GDFNAME(ib) + ", body " + std::to_string(ib) +
-                       ": its waterline through (x, y) = (" + fmt::num(vx(p, s) * L, 6) + ", " +
-                       fmt::num(vy(p, s) * L, 6) +
-                       ") lies inside another waterline of the body and bounds open water (a moonpool), which the "
-                       "interior free surface of IRR=3 would cover: use IRR=2, or IRR=1 with a lid of your own "
-                       "panels that leaves the moonpool open",
-                   0);
+            INNERWLMSG(ib, vx(p, s), vy(p, s));
             IERR = 1;
             return;
         }

@@ -364,7 +364,9 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          gdf_reversed(read_lines(source_path("examples/hobox/hobox.gdf"))),
          "Error in GDF file hobox.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative", {}, true},
         // A cylinder with a moonpool of radius 0.3: the interior free surface
-        // would lid the moonpool, with either construction.
+        // would lid the moonpool, with either construction of panels and with
+        // patches (16 around: the inner waterline's first corner at 22.5
+        // degrees, 0.3 (cos, sin) 22.5 deg = (0.277164, 0.114805)).
         {"moonpool with IRR=3, ISOR=0", "hemisphere_irr3", "hemiq.pot", 2, Case::Replace, " 0   ISOR",
          "Error in GDF file hemiq.gdf, body 1: its waterline through (x, y) = (0.3, 0) lies inside another waterline "
          "of the body and bounds open water (a moonpool), which the interior free surface of IRR=3 would cover: use "
@@ -373,6 +375,13 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
         {"moonpool with IRR=3, ISOR=1", "hemisphere_irr3", "hemiq.pot", 2, Case::Replace, " 1   ISOR",
          "Error in GDF file hemiq.gdf, body 1: its waterline through (x, y) = (0.3, 0) lies inside another waterline",
          {{"hemiq.gdf", moonpool_gdf()}}, true},
+        {"moonpool of flat patches with IRR=3", "hobox", "fnames.zrv", 0, Case::Text, "m.cfg\nm.pot\nm.gdf\n",
+         "Error in GDF file m.gdf, body 1: its waterline through (x, y) = (0.277164, 0.114805) lies inside another "
+         "waterline of the body",
+         {{"m.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=0\nISOLVE=1\nPANEL_SIZE=0.5\n"},
+          {"m.pot", "Moonpool\n 0\n 3\n 0. 0. 0. 0. 0.\n 0 1 0\n 1 1\n 1 1 1 1 1 1\n 1\n 2.0\n 1\n 0.\n"},
+          {"m.gdf", moonpool_gdf(1.0, 0.3, 1.0, 16, 2, 2, true)}},
+         true},
         // Water 0.3 deep under bodies 0.5 deep.
         {"box deeper than the water", "box", "box.pot", 4, Case::Replace,
          " 0.3  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY",

@@ -3,6 +3,8 @@
 // r, draft T; NTH panels around, NWALL rows on each wall and NBOT annular
 // rings on the bottom (NTH x (2 NWALL + NBOT) panels; the defaults give
 // 672).  Each panel's vertices run anticlockwise seen from the water.
+// PATCHES: the same quadrilaterals as the flat patches of a higher-order
+// file (the count line then gives IGDEF 0 too).
 #pragma once
 
 #include <cmath>
@@ -12,12 +14,12 @@
 namespace zorva::test {
 
 inline std::string moonpool_gdf(double R = 1.0, double r = 0.3, double T = 1.0, int NTH = 32, int NWALL = 8,
-                                int NBOT = 5) {
+                                int NBOT = 5, bool PATCHES = false) {
     const double pi = std::acos(-1.0);
     std::ostringstream o;
     o.precision(9);
     o << "Cylinder R " << R << " draft " << T << " with a moonpool of radius " << r << "\n1.0 9.80665\n0 0\n"
-      << NTH * (2 * NWALL + NBOT) << "\n";
+      << NTH * (2 * NWALL + NBOT) << (PATCHES ? " 0\n" : "\n");
     auto pt = [&](double rad, int j, double z) {
         const double a = 2.0 * pi * j / NTH;
         o << ' ' << rad * std::cos(a) << ' ' << rad * std::sin(a) << ' ' << z;
