@@ -182,7 +182,7 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                         }
                         if (!sums) continue;
                         const float dS = HOTAB4(qu, p) * HOTAB6(qv, p) * uh * vh * WQP(n);
-                        if (t == 0) SURFADD(ib, static_cast<double>(dS), &ENQP(1, n), X);
+                        if (t == 0) SURFADD(ib, static_cast<double>(dS), &ENQP(1, n), &XQP(1, n));
                         const float nx = ENQP(1, n), ny = ENQP(2, n), nz = ENQP(3, n);
                         if (t == 0) {
                             pnl::VOLXYZ(1, ib) += nx * x * dS;
@@ -238,7 +238,8 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
     NQP = static_cast<int>(nqp);
 
     // The bodies' waterlines: the patch sides on the free surface, by
-    // eight-point Gauss rules along each.
+    // eight-point Gauss rules along each; positions in the global frame
+    // where walls are (as the force set), so that a wall closes them.
     float gs[8], gw[8];
     if (!gauss(8, gs, gw)) return;
     static constexpr float CU[5] = {0, 1, 1, -1, -1}, CV[5] = {0, -1, 1, 1, -1};
@@ -252,7 +253,8 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
             for (int q = 0; q < 8; ++q) {
                 const float a = (1.0f - gs[q]) / 2.0f, b = (1.0f + gs[q]) / 2.0f;
                 float X[3], VN[3], XU[3], XV[3], aj = 0.0f;
-                BODYGEOM(a * CU[k] + b * CU[NEXT[k]], a * CV[k] + b * CV[NEXT[k]], ib, p, X, VN, XU, XV, aj, 1, 0, IERR);
+                BODYGEOM(a * CU[k] + b * CU[NEXT[k]], a * CV[k] + b * CV[NEXT[k]], ib, p, X, VN, XU, XV, aj, 1, NWALL,
+                         IERR);
                 if (IERR != 0) {
                     ERRMSG(" Error calling BODYGEOM in HYDSTC", 0);
                     return;
