@@ -239,6 +239,30 @@ bool FSCONT(const FsContours& c, int ic, std::array<int, 2> ISXY, float ZB, int 
     return true;
 }
 
+// The first contour of C that lies inside another contour of the same
+// body (-1 for none): a waterline within the body's waterline bounds open
+// water, a moonpool.  A contour that ends on symmetry planes is closed along
+// them (and through the axis between two planes); the midpoint of a
+// contour's first side stands for it, off the planes.
+int inner_contour(const FsContours& c) {
+    std::vector<Polygon2> polys;
+    std::vector<std::array<float, 2>> mids;
+    for (std::size_t ic = 0; ic < c.first.size(); ++ic) {
+        Polygon2 poly;
+        const int f = c.first[ic], n = c.count[ic];
+        for (int i = f; i < f + n; ++i)
+            poly.push_back({vx(c.pan[c.order[i]], c.side[c.order[i]]), vy(c.pan[c.order[i]], c.side[c.order[i]])});
+        const int pl = c.pan[c.order[f + n - 1]], sl = c.side[c.order[f + n - 1]];
+        poly.push_back({vx(pl, NEXT[sl]), vy(pl, NEXT[sl])});
+        if (c.plane_end[ic] != 0 && c.plane_beg[ic] != 0 && c.plane_end[ic] != c.plane_beg[ic])
+            poly.push_back({0.0f, 0.0f});
+        polys.push_back(poly);
+        const int p = c.pan[c.order[f]], s = c.side[c.order[f]];
+        mids.push_back({0.5f * (vx(p, s) + vx(p, NEXT[s])), 0.5f * (vy(p, s) + vy(p, NEXT[s]))});
+    }
+    return INNERWL(polys, mids);
+}
+
 void copy_panel(const Arr3<float>& from, long pf, long pt) {
     for (int c = 1; c <= 3; ++c)
         for (int k = 1; k <= 4; ++k) XVER(k, c, pt) = from(k, c, pf);
@@ -312,6 +336,12 @@ void FSPANL(int IUNIT, const ExtTable& EXTS, std::array<int, 2> ISXY, int NWTLD,
         if (FSWLEXT(con, ISXY) != 0) {
             ERRMSG("Waterline panels do not form a closed contour", 0);
             ERRMSG("Error in generating free-surface panels for body N=", ib);
+            IERR = 1;
+            return;
+        }
+        if (const int in = inner_contour(con); in >= 0) {
+            const int p = con.pan[con.order[con.first[in]]], s = con.side[con.order[con.first[in]]];
+            INNERWLMSG(ib, vx(p, s), vy(p, s));
             IERR = 1;
             return;
         }

@@ -18,6 +18,21 @@ namespace zorva {
 // IMODFL < 0: the run only writes the .pre files of the extra modes.
 void GEOMSTAT(int NEQN, int IMODFL, int& IERR);
 
+// Sums over each body's wetted surface for the checks of BODYCHK (table
+// SURFSUM): SURFRESET zeroes them for NBODY bodies; SURFADD adds the
+// surface element dS with its unit normal N (out of the fluid) at the point
+// X; SURFWL adds the waterline side from A to B of a surface whose normal
+// there is N.
+void SURFRESET(int NBODY);
+void SURFADD(int NB, double dS, const float* N, const float* X);
+void SURFWL(int NB, const float* A, const float* B, const float* N);
+
+// Refuses (IERR = 1) every body whose three volumes are negative (its
+// panels run the wrong way round) and warns of every body whose wetted
+// surface is open below the waterline.  Wavemaker bodies and bodies without
+// a wetted surface of their own are passed over.
+void BODYCHK(int& IERR);
+
 // Higher-order quadrature point sets and hydrostatic sums of all patches
 // (XBODY the body positions, nondimensional).
 void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR);

@@ -8,6 +8,7 @@ Arr1<int> NPANBG, LIDSTRIP;
 int NLIDSTRIP = 0;
 Arr2<float> XBUOY, VOLXYZ, CHYD;
 Arr1<float> VOLB;
+Arr2<double> SURFSUM;
 
 void reset_geom() {
     XVERG.deallocate();
@@ -20,6 +21,7 @@ void reset_geom() {
     VOLXYZ.deallocate();
     CHYD.deallocate();
     VOLB.deallocate();
+    SURFSUM.deallocate();
     WMPT.deallocate();
 }
 

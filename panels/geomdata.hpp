@@ -25,6 +25,13 @@ extern Arr2<float> XBUOY;    // (3, NBODY) centre of buoyancy, body axes
 extern Arr2<float> VOLXYZ;   // (3, NBODY) the three volume estimates
 extern Arr2<float> CHYD;     // (NMODT, NMODT) hydrostatic restoring matrix
 extern Arr1<float> VOLB;     // (NBODY) adopted volume: the median estimate
+// (NSURF, NBODY) sums over each body's wetted surface (hull panels or
+// points, lids, dipoles and tanks left out): 1 area, 2..4 the integral of
+// the normal, 5 the area within the waterline (x dy with the body on the
+// left), 6..9 the least and largest x, then y, of its points, 10 the
+// length of its waterline.
+inline constexpr int NSURF = 10;
+extern Arr2<double> SURFSUM;
 // (NMODT) vertical displacement of each mode at a point: the work vector of
 // the NEWMODES calls, shared with the patch evaluation.
 using model::WMPT;

@@ -31,6 +31,46 @@ void below_bottom(int NB, int I) {
            0);
 }
 
+// The wetted surface of body NB (NP panels from IPAN0, its waterline
+// sides IW.. of IWLPAN/IWLSIDE) into SURFSUM: hull panels only, lid
+// candidates left out, in the global frame.
+void surface_sums(int NB, int NP, int IPAN0, int IW) {
+    using model::XVER;
+    static constexpr int NEXT[5] = {0, 2, 3, 4, 1};
+    const float XB = cfg::XBODY(1, NB), YB = cfg::XBODY(2, NB), ZB = cfg::XBODY(3, NB);
+    const float cs = model::CSPHIB(1, NB), sn = model::CSPHIB(2, NB);
+    auto hull = [&](int g) {
+        return model::ITANK(g) == 0 && model::IDIPWM(g) == 0 &&
+               !(PAXES(3, 3, g) <= -0.9999f && PCENT(3, g) >= -0.0001f);
+    };
+    auto vertex = [&](int g, int k, float* P) {
+        const float x = XVER(k, 1, g), y = XVER(k, 2, g);
+        P[0] = cs * x - sn * y + XB;
+        P[1] = sn * x + cs * y + YB;
+        P[2] = XVER(k, 3, g) + ZB;
+    };
+    for (int g = IPAN0; g < IPAN0 + NP; ++g) {
+        if (!hull(g)) continue;
+        const float n[3] = {PAXES(3, 1, g), PAXES(3, 2, g), PAXES(3, 3, g)};
+        float P[3];
+        SURFADD(NB, PPROP(1, g), n, &PCENT(1, g));
+        for (int k = 1; k <= 4; ++k) {
+            vertex(g, k, P);
+            SURFADD(NB, 0.0, n, P);
+        }
+    }
+    const int nw = NB <= model::NWLPANB.extent(1) ? model::NWLPANB(NB) : 0;
+    for (int s = 0; s < nw; ++s) {
+        const int g = IPAN0 + model::IWLPAN(IW + s) - 1, m = model::IWLSIDE(IW + s);
+        if (!hull(g)) continue;
+        float A[3], B[3];
+        vertex(g, m, A);
+        vertex(g, NEXT[m], B);
+        const float n[3] = {PAXES(3, 1, g), PAXES(3, 2, g), PAXES(3, 3, g)};
+        SURFWL(NB, A, B, n);
+    }
+}
+
 }  // namespace
 
 void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
@@ -254,6 +294,7 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
             IERR = 1;
             if (iperr == 1) ERRMSG("Panels listed above are for body N=", NB);
         }
+        if (iperr == 0) surface_sums(NB, np, ipan0, iw);
         if (IERR == 0) {
             // Extra modes of the body.
             const int nm = NB <= cfg::NEWMDS.extent(1) ? cfg::NEWMDS(NB) : 0;

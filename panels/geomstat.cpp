@@ -21,6 +21,7 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
         IERR = 1;
         return;
     }
+    SURFRESET(nb);
     if (cfg::ILOWHI == 0) {
         GEOMN(NEQN, IMODFL, IERR);
     } else {
@@ -77,6 +78,7 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
         C(4, 6) = -V * Xb;
         C(5, 6) = -V * Yb;
     }
+    if (IERR == 0) BODYCHK(IERR);
 
     for (int t = 1; t <= cfg::NTANKS && t <= cfg::CTANK.extent(2); ++t) {
         for (int k = 1; k <= 3; ++k) cfg::VOLTANK(k, t) *= F;

@@ -77,6 +77,75 @@ bool normals_meet(const SidePoint& a, const SidePoint& b, float* c) {
     return true;
 }
 
+// Refuses (false) a body with IRR = 3 one of whose waterline contours
+// lies inside another: the fans and strips of each contour would cover
+// the water within the inner one.  The contours of WLINESH in the body
+// frame, closed along the symmetry planes of ISXY (through the axis when
+// a contour runs from one plane to the other).
+bool no_inner_waterline(std::array<int, 2> ISXY, int& IERR) {
+    using namespace model;
+    struct Contour {
+        int ib = 0;
+        Polygon2 poly;
+        std::array<float, 2> mid{};
+    };
+    std::vector<Contour> cs;
+    auto at = [&](float u, float v, int ib, int ip, float* x) {
+        float vn[3], xu[3], xv[3], aj = 0.0f;
+        BODYGEOM(u, v, ib, ip, x, vn, xu, xv, aj, 0, 0, IERR);
+        if (IERR != 0) ERRMSG("Error in BODYGEOM on waterline, Patch= ", ip);
+        return IERR == 0;
+    };
+    for (int i = 1; i <= wl::NSEGWL; ++i) {
+        const int ip = wl::IWLSEG(i, 1), s = wl::IWLSEG(i, 2), ib = IBPTH(ip);
+        if (cfg::IRR(ib) != 3) continue;
+        if (i == 1 || wl::ICONTWL(i) != wl::ICONTWL(i - 1)) {
+            cs.push_back({ib, {}, {}});
+            float x[3];
+            if (!at(MU[s], MV[s], ib, ip, x)) return false;
+            cs.back().mid = {x[0], x[1]};
+        }
+        // The side's start corner in waterline order (mirror images run
+        // their sides backwards), and the end of the contour's last side.
+        const bool back = IPREF(ip) == 2 || IPREF(ip) == 4;
+        const int a = back ? NEXT[s] : s, b = back ? s : NEXT[s];
+        float x[3];
+        if (!at(CU[a], CV[a], ib, ip, x)) return false;
+        cs.back().poly.push_back({x[0], x[1]});
+        if (i == wl::NSEGWL || wl::ICONTWL(i + 1) != wl::ICONTWL(i)) {
+            if (!at(CU[b], CV[b], ib, ip, x)) return false;
+            cs.back().poly.push_back({x[0], x[1]});
+        }
+    }
+    for (Contour& c : cs) {
+        const auto& f = c.poly.front();
+        const auto& l = c.poly.back();
+        const float ext = std::max({std::fabs(f[0]), std::fabs(f[1]), std::fabs(l[0]), std::fabs(l[1]), 1.0E-30f});
+        auto plane = [&](const std::array<float, 2>& p) {
+            if (ISXY[0] == 1 && std::fabs(p[0]) < 1.0E-3f * ext) return 1;
+            if (ISXY[1] == 1 && std::fabs(p[1]) < 1.0E-3f * ext) return 2;
+            return 0;
+        };
+        if (plane(f) != 0 && plane(l) != 0 && plane(f) != plane(l)) c.poly.push_back({0.0f, 0.0f});
+    }
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+        if (k > 0 && cs[k].ib == cs[k - 1].ib) continue;
+        std::vector<Polygon2> polys;
+        std::vector<std::array<float, 2>> mids;
+        for (std::size_t j = k; j < cs.size() && cs[j].ib == cs[k].ib; ++j) {
+            polys.push_back(cs[j].poly);
+            mids.push_back(cs[j].mid);
+        }
+        if (const int in = INNERWL(polys, mids); in >= 0) {
+            const auto& p = polys[static_cast<std::size_t>(in)].front();
+            INNERWLMSG(cs[k].ib, p[0], p[1]);
+            IERR = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void INTFSH(std::array<int, 2> ISXY, int& IERR) {
@@ -85,6 +154,7 @@ void INTFSH(std::array<int, 2> ISXY, int& IERR) {
     IERR = 0;
     WLINESH(0, ISXY, 0, IERR);
     if (IERR != 0) return;
+    if (!no_inner_waterline(ISXY, IERR)) return;
     const int nseg = wl::NSEGWL;
     auto alloc_fail = [&] {
         ERRMSG(" Allocation error in INTFSH, waterline segments ", 0);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/farray.hpp"
 #include "geometry/modfile.hpp"
@@ -46,6 +47,22 @@ void FSDIST(const Arr2<float>& FSNODE, int ICP, float& S, const Arr2<float>& XYW
 // run's ISX, ISY; NWTLD the number of waterline-list entries; ISOR selects
 // the mesher (0) or concentric rings (other values).
 void FSPANL(int IUNIT, const ExtTable& EXTS, std::array<int, 2> ISXY, int NWTLD, int ISOR, int& IERR);
+
+// ---- Waterlines within waterlines ----------------------------------------
+
+// A horizontal polygon, its points (x, y) in order, closed back to the first.
+using Polygon2 = std::vector<std::array<float, 2>>;
+
+// True when (X, Y) lies inside POLY (even-odd rule).
+bool INPOLY(const Polygon2& POLY, float X, float Y);
+
+// The first of the contours POLYS (each closed, in the body frame) that
+// contains the point INSIDE[j] of another contour j: that j, or -1.
+int INNERWL(const std::vector<Polygon2>& POLYS, const std::vector<std::array<float, 2>>& INSIDE);
+
+// Refusal of IRR = 3 for body IB, whose waterline through (X, Y)
+// (nondimensional, body frame) lies inside another of its waterlines.
+void INNERWLMSG(int IB, float X, float Y);
 
 // ---- Body waterlines ------------------------------------------------------
 

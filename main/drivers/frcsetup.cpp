@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <tuple>
 
 #include "common/channels.hpp"
+#include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/bodypts.hpp"
@@ -91,6 +93,35 @@ int options_refused(bool names) {
     CHKOPT(ierr);
     if (ierr != 0) hold.release();
     return ierr;
+}
+
+// Warns of every body whose total restoring coefficient in roll or pitch
+// (hydrostatic and gravity terms with the external stiffness) is negative
+// beyond round-off, 1e-4 of its heave coefficient: such a body does not
+// float upright.  Modes held fixed and wavemaker bodies are passed over;
+// the caller asks only when the run solves for the motions.
+void UPRIGHT() {
+    const int nb = cfg::NBODY, iwm = cfg::IBODY_WAVEMAKER;
+    const auto& C = pnl::CHYD;
+    const auto& E = frc::EXTMATND;
+    for (int ib = 1, o = 0; ib <= nb; o += 6 + cfg::NEWMDS(ib), ++ib) {
+        if (iwm > 0 && ib >= iwm) continue;
+        const float c33 = C(o + 3, o + 3);
+        for (int k : {4, 5}) {
+            const int m = o + k;
+            if (frc::MODE.allocated() && frc::MODE(m) == 0) continue;
+            const float c = C(m, m) + (E.allocated() ? E(3, m, m) : 0.0f);
+            if (!(c < -1.0E-4f * std::fabs(c33))) continue;
+            const char* mode = k == 4 ? "roll" : "pitch";
+            const std::string cc = k == 4 ? "C(4,4)" : "C(5,5)";
+            ERRMSG("Warning: body N=" + std::to_string(ib) + ", total restoring coefficient in " + mode + " " + cc +
+                       " = " + fmt::num(c, 5) + " with the centre of gravity (XCG,YCG,ZCG) = (" +
+                       fmt::num(frc::CGBODY(1, ib) + 0.0f, 6) + ", " + fmt::num(frc::CGBODY(2, ib) + 0.0f, 6) + ", " +
+                       fmt::num(frc::CGBODY(3, ib) + 0.0f, 6) + "): its motion in " + mode +
+                       " is not that of a body floating upright",
+                   0);
+        }
+    }
 }
 }  // namespace
 
@@ -247,6 +278,7 @@ void FRCSETUP(int& IERR) {
     if (IERR != 0) return;
     WRHST(date, time, IERR);
     if (IERR != 0) return;
+    if (IOPTN[4] > 0) UPRIGHT();
 
     // Headings and options of the period loop.
     settle(IOPTN, NBETA);

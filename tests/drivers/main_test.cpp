@@ -3,6 +3,7 @@
 // The test clock is fixed, so every stamp carries the same date and time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,19 @@ protected:
         out = read_file("screen.txt");
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
+    // Gives the box example copied here (force control file FRC) its centre
+    // of gravity 0.3 below the waterline, where it floats upright (as five
+    // panels too: C44 = 0 - 0.25 + 0.3): the closing lines then do not hang
+    // on where the example puts it.
+    static void float_upright(const std::string& frc) {
+        std::vector<std::string> lines = read_lines(frc);
+        ASSERT_GE(lines.size(), 3u);
+        ASSERT_NE(lines[2].find("ZCG"), std::string::npos);
+        lines[2] = " -0.30                        ZCG";
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        write_file(frc, text);
+    }
     // The screen output after the run summary that the model input shows
     // first (its date and time vary), which ends with the starting time (and
     // without a solution no heading of the progress lines follows); "?" when
@@ -257,12 +271,60 @@ TEST_F(Program, BreakDialogue) {
     EXPECT_NE(log.find(" POTEN module run completed"), std::string::npos);
 }
 
+// A body whose centre of gravity lies above its metacentre is warned about
+// in roll or pitch, naming the coefficient and the centre of gravity, when
+// the run solves for the motions; the results stay.  Hand values for the
+// 2 x 1 x 0.5 box of 0.25 panels (centroid sums): C44 = 0.15625 - 0.25 -
+// ZCG, C55 = 0.65625 - 0.25 - ZCG.  The hemisphere of patches with its
+// centre of gravity at the waterline is neutral: C44 = 0, no warning.
+TEST_F(Program, BodyThatCannotFloatUprightIsWarnedAbout) {
+    const std::string W = " Warning: body N=1, total restoring coefficient in ";
+    struct Case {
+        const char* example;
+        const char* frc;
+        const char* zcg;
+        bool motions;
+        std::vector<std::string> warnings;  // empty: none
+    };
+    const Case cases[] = {
+        {"box", "box.frc", "0.", true,
+         {W + "roll C(4,4) = -0.09375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0): its motion in roll is "
+              "not that of a body floating upright"}},
+        {"box", "box.frc", "0.5", true,
+         {W + "roll C(4,4) = -0.59375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5)",
+          W + "pitch C(5,5) = -0.09375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5): its motion in pitch"}},
+        {"box", "box.frc", "-0.2", true, {}},
+        {"box", "box.frc", "0.", false, {}},
+        {"hohemi", "hohemi.frc", "0.", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " ZCG " + c.zcg + (c.motions ? "" : " without motions"));
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+        test::copy_example(c.example);
+        std::vector<std::string> lines = read_lines(c.frc);
+        ASSERT_GE(lines.size(), 3u);
+        lines[2] = std::string(" ") + c.zcg + "   ZCG";
+        if (!c.motions) lines[1] = " 1  1  1  0  0  0  0  0  0    IOPTN(1..9)";
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        write_file(c.frc, text);
+        std::string out;
+        EXPECT_EQ(run("", out), 0) << out;
+        for (const auto& w : c.warnings) EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
+        const std::vector<std::string> log = read_lines("errorf.log");
+        const auto n = std::count_if(log.begin(), log.end(),
+                                     [](const std::string& l) { return l.find("floating upright") != std::string::npos; });
+        EXPECT_EQ(static_cast<std::size_t>(n), c.warnings.size());
+    }
+}
+
 // Solutions that stop at MAXITT iterations: both stages run to their end,
 // and the closing lines and the exit status (2) tell the run from a clean
 // one.  Every message of the stage log names its period, the closing lines
 // name the periods, and the report marks each period's section.
 TEST_F(Program, UnconvergedSolutionsEndWithTheirOwnStatus) {
     test::copy_example("box");
+    float_upright("box.frc");
     write_file("box.cfg", read_file("box.cfg") + "MAXITT=1\n");
     std::string out;
     EXPECT_EQ(run("", out), 2);
@@ -348,6 +410,7 @@ TEST_F(Program, ConfigurationWithoutLinesWarnsOnce) {
         SCOPED_TRACE(c.name);
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
         test::copy_example("hobox");
+        float_upright("hobox.frc");
         c.change();
         std::string out;
         EXPECT_EQ(run("", out), 0) << out;

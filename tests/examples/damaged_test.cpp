@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/deckedbox.hpp"
+#include "tests/support/moonpool.hpp"
 #include "tests/support/testdir.hpp"
 
 namespace zorva::test {
@@ -49,6 +50,25 @@ std::string gdf_times(const std::vector<std::string>& lines, float f) {
         std::ostringstream out;
         for (float v = 0.0f; in >> v;) out << ' ' << v * f;
         text += out.str() + "\n";
+    }
+    return text;
+}
+
+// A geometry file of four-vertex lines, given by its LINES, with every
+// panel's or patch's vertices in the reverse order (1, 4, 3, 2).
+std::string gdf_reversed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<std::string> v;
+        for (std::string w; in >> w;) v.push_back(w);
+        if (i < 4 || v.size() != 12) {
+            text += lines[i] + "\n";
+            continue;
+        }
+        for (int k : {0, 3, 2, 1})
+            for (int c = 0; c < 3; ++c) text += ' ' + v[static_cast<std::size_t>(3 * k + c)];
+        text += "\n";
     }
     return text;
 }
@@ -334,6 +354,34 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "Number of subdivisions exceeds MAXSQR=2048: body 1 (hobox.gdf), patch 1, which the waterline trimming "
          "(ITRIMWL=1, XTRIM = 0.3586 7.8 0.18) cuts: the cut leaves a part of the wetted surface too thin for the "
          "integration", {{"hobox.gdf", DECKED_BOX}, {"hobox.spl", DECKED_SPL}}, true},
+        // Bodies panelled the wrong way round: the 2 x 1 x 0.5 box has the
+        // volume 1, here -1.
+        {"box with every panel's vertices reversed", "box", "box.gdf", 0, Case::Text,
+         gdf_reversed(read_lines(source_path("examples/box/box.gdf"))),
+         "Error in GDF file box.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative: the vertex "
+         "order of its panels is reversed (a panel's vertices must run anticlockwise seen from the water)", {}, true},
+        {"flat-patch box with every patch's vertices reversed", "hobox", "hobox.gdf", 0, Case::Text,
+         gdf_reversed(read_lines(source_path("examples/hobox/hobox.gdf"))),
+         "Error in GDF file hobox.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative", {}, true},
+        // A cylinder with a moonpool of radius 0.3: the interior free surface
+        // would lid the moonpool, with either construction of panels and with
+        // patches (16 around: the inner waterline's first corner at 22.5
+        // degrees, 0.3 (cos, sin) 22.5 deg = (0.277164, 0.114805)).
+        {"moonpool with IRR=3, ISOR=0", "hemisphere_irr3", "hemiq.pot", 2, Case::Replace, " 0   ISOR",
+         "Error in GDF file hemiq.gdf, body 1: its waterline through (x, y) = (0.3, 0) lies inside another waterline "
+         "of the body and bounds open water (a moonpool), which the interior free surface of IRR=3 would cover: use "
+         "IRR=2, or IRR=1 with a lid of your own panels that leaves the moonpool open",
+         {{"hemiq.gdf", moonpool_gdf()}}, true, false, true},
+        {"moonpool with IRR=3, ISOR=1", "hemisphere_irr3", "hemiq.pot", 2, Case::Replace, " 1   ISOR",
+         "Error in GDF file hemiq.gdf, body 1: its waterline through (x, y) = (0.3, 0) lies inside another waterline",
+         {{"hemiq.gdf", moonpool_gdf()}}, true},
+        {"moonpool of flat patches with IRR=3", "hobox", "fnames.zrv", 0, Case::Text, "m.cfg\nm.pot\nm.gdf\n",
+         "Error in GDF file m.gdf, body 1: its waterline through (x, y) = (0.277164, 0.114805) lies inside another "
+         "waterline of the body",
+         {{"m.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=0\nISOLVE=1\nPANEL_SIZE=0.5\n"},
+          {"m.pot", "Moonpool\n 0\n 3\n 0. 0. 0. 0. 0.\n 0 1 0\n 1 1\n 1 1 1 1 1 1\n 1\n 2.0\n 1\n 0.\n"},
+          {"m.gdf", moonpool_gdf(1.0, 0.3, 1.0, 16, 2, 2, true)}},
+         true},
         // Water 0.3 deep under bodies 0.5 deep.
         {"box deeper than the water", "box", "box.pot", 4, Case::Replace,
          " 0.3  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY",

@@ -200,6 +200,54 @@ TEST_F(HydroTest, VolumeWarnings) {
     EXPECT_NE(read_file("errorp.log").find(" Warning: body volumes differ by > 1% for body N=1"), std::string::npos);
 }
 
+// A wetted surface open below the waterline is warned about, saying where
+// when it ends on a plane of symmetry not given; a closed one, or one cut
+// by the planes of symmetry in use, is not.
+TEST_F(HydroTest, OpenSurfaceWarnings) {
+    const test::PanelSet box = test::box_panels(2, 1, 0.5, 0.25);
+    auto part = [&](auto keep) {
+        test::PanelSet s;
+        for (const auto& q : box) {
+            const double x = (q[0][0] + q[1][0] + q[2][0] + q[3][0]) / 4, y = (q[0][1] + q[1][1] + q[2][1] + q[3][1]) / 4,
+                         z = (q[0][2] + q[1][2] + q[2][2] + q[3][2]) / 4;
+            if (keep(x, y, z)) s.push_back(q);
+        }
+        return s;
+    };
+    const test::PanelSet half = part([](double, double y, double) { return y > 0; });
+    const test::PanelSet quarter = part([](double x, double y, double) { return x > 0 && y > 0; });
+    const test::PanelSet bottomless = part([](double, double, double z) { return z > -0.5; });
+    const std::string open = " Warning: GDF file box.gdf, body 1: the wetted surface is not closed below the waterline; ";
+    struct {
+        const test::PanelSet& panels;
+        int isx, isy;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {box, 0, 0, ""},
+        {half, 0, 1, ""},
+        {quarter, 1, 1, ""},
+        {half, 0, 0, open + "it is open in the plane y = 0 (a plane of symmetry not given? ISY = 1 declares it)"},
+        {quarter, 1, 0, open + "it is open in the plane y = 0"},
+        {quarter, 0, 0, open + "it is open in the planes x = 0 and y = 0 (planes of symmetry not given? ISX = 1 and "
+                               "ISY = 1 declare them)"},
+        // The bottom's area 2 missing from the vertical sum.
+        {bottomless, 0, 0, open + "the normal integrates over it to (0, 0, 0), not to (0, 0, 2) as over a closed "
+                                  "surface within its waterline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isx * 10 + c.isy);
+        test::Body b{c.panels};
+        b.gdfname = "box.gdf";
+        test::setup_run({b}, c.isx, c.isy);
+        EXPECT_EQ(run(), 0);
+        const std::string log = read_file("errorp.log");
+        if (c.warning.empty())
+            EXPECT_EQ(log.find("not closed"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+}
+
 TEST_F(HydroTest, DegeneratePanelInABody) {
     test::PanelSet box = test::box_panels(2, 1, 0.5, 0.25);
     box[5][1] = box[5][2] = box[5][3] = box[5][0];  // collapsed to a point

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "geometry/model.hpp"
+#include "geometry/modelin.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
 #include "panels/geomdata.hpp"
@@ -149,6 +150,11 @@ void setup_run(const std::vector<Body>& bodies, int isx, int isy, int iquad) {
                 for (int c = 1; c <= 3; ++c)
                     model::XVER(k, c, p) = static_cast<float>(q[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]);
         }
+    // The bodies' waterline sides, as the reader lists them.
+    for (int b = 1, f = 1, seg = 1; b <= nb; f += model::NPANB(b), seg += model::NWLPANB(b), ++b) {
+        int ierr = 0;
+        WLSEGS(b, f, seg, ierr);
+    }
 }
 
 }  // namespace zorva::test
