@@ -17,6 +17,14 @@ import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
 GRAV = 9.80665
+# Centre of gravity of the box 2 x 1 x 0.5 (draft 0.5): at its centre of
+# buoyancy, 0.25 below the waterline.  KB = KG = 0.25 and BM = B^2 / (12 T)
+# = 1/6 in roll, L^2 / (12 T) = 2/3 in pitch, so GM = 1/6 in roll and 2/3 in
+# pitch: the box floats upright.  Its roll resonance (1.5 to 1.6 s) stays
+# clear of the examples' periods; with the centre of gravity 0.2 down it
+# fell on 2 s, where the roll in head seas is rounding noise magnified some
+# 500 times.
+BOX_ZCG = -0.25
 
 
 def sub(a, b):
@@ -310,7 +318,7 @@ def main():
     gdf(os.path.join(d, "box.gdf"), "Box 2 x 1 x 0.5, panels 0.25", 0, 0, box)
     pot(os.path.join(d, "box.pot"), "Box 2 x 1 x 0.5, infinite depth", 0.0)
     cfg(os.path.join(d, "box.cfg"), "box")
-    frc(os.path.join(d, "box.frc"), "Box 2 x 1 x 0.5: added mass, damping, exciting forces, motions", 1, 0.0,
+    frc(os.path.join(d, "box.frc"), "Box 2 x 1 x 0.5: added mass, damping, exciting forces, motions", 1, BOX_ZCG,
         (0.35, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), ["box.cfg", "box.pot", "box.gdf", "box.frc"])
 
@@ -321,7 +329,7 @@ def main():
     pot(os.path.join(d, "boxq.pot"), "Box 2 x 1 x 0.5 (quarter), infinite depth", 0.0)
     cfg(os.path.join(d, "boxq.cfg"), "quarter box")
     frc(os.path.join(d, "boxq.frc"), "Box 2 x 1 x 0.5 (quarter): added mass, damping, exciting forces, motions",
-        1, 0.0, (0.35, 0.5, 0.5))
+        1, BOX_ZCG, (0.35, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), ["boxq.cfg", "boxq.pot", "boxq.gdf", "boxq.frc"])
 
     d = os.path.join(ROOT, "twoboxes")
@@ -339,7 +347,7 @@ def main():
     ])
     pot(os.path.join(d, "twoboxes.pot"), "Two boxes 2 x 1 x 0.5, infinite depth", 0.0)
     cfg(os.path.join(d, "twoboxes.cfg"), "two-box")
-    frc(os.path.join(d, "twoboxes.frc"), "Two boxes: added mass, damping, exciting forces, motions", 2, 0.0,
+    frc(os.path.join(d, "twoboxes.frc"), "Two boxes: added mass, damping, exciting forces, motions", 2, BOX_ZCG,
         (0.35, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), ["twoboxes.cfg", "twoboxes.pot", "twoboxes.gdf", "twoboxes.frc"])
 
@@ -374,7 +382,7 @@ def main():
     pot(os.path.join(d, "box.pot"), "Box 2 x 1 x 0.5, infinite depth, source method", 0.0, isor=1,
         periods=(2.0, 2.5, 3.0))
     cfg(os.path.join(d, "box.cfg"), "box with a control surface", drift)
-    frc(os.path.join(d, "box.frc"), "Box 2 x 1 x 0.5: motions and drift forces", 1, 0.0, (0.35, 0.5, 0.5),
+    frc(os.path.join(d, "box.frc"), "Box 2 x 1 x 0.5: motions and drift forces", 1, BOX_ZCG, (0.35, 0.5, 0.5),
         "0  0  0  1  0  0  0  1  1")
     cs = csf_box_patches(2.0, 1.5, 1.5, 1.0, 0.5)
     csf_flat(os.path.join(d, "box.csf"), "Box 4 x 3 x 1.5 round the box, flat patches", cs, 0.5)
@@ -418,7 +426,7 @@ def higher_order():
     pot(os.path.join(d, "hobox.pot"), "Box 2 x 1 x 0.5 (flat patches), infinite depth", 0.0)
     hocfg(os.path.join(d, "hobox.cfg"), "higher-order box", True)
     frc(os.path.join(d, "hobox.frc"), "Box 2 x 1 x 0.5 (flat patches): added mass, damping, exciting forces, motions",
-        1, 0.0, (0.35, 0.5, 0.5))
+        1, BOX_ZCG, (0.35, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), ["hobox.cfg", "hobox.pot", "hobox.gdf", "hobox.frc"])
 
     # Bilinear B-splines: one interval of order 2 each way, knots 0 0 1 1;
@@ -435,7 +443,7 @@ def higher_order():
     pot(os.path.join(d, "hoboxbs.pot"), "Box 2 x 1 x 0.5 (B-spline patches), infinite depth", 0.0)
     hocfg(os.path.join(d, "hoboxbs.cfg"), "B-spline box", True)
     frc(os.path.join(d, "hoboxbs.frc"),
-        "Box 2 x 1 x 0.5 (B-spline patches): added mass, damping, exciting forces, motions", 1, 0.0,
+        "Box 2 x 1 x 0.5 (B-spline patches): added mass, damping, exciting forces, motions", 1, BOX_ZCG,
         (0.35, 0.5, 0.5))
     fnames(os.path.join(d, "fnames.zrv"), ["hoboxbs.cfg", "hoboxbs.pot", "hoboxbs.gdf", "hoboxbs.frc"])
 
@@ -490,25 +498,30 @@ def model_example(faces):
     """The box of hobox and the control surface of boxcsf as surfaces of
     geometry-model files (IGDEF = 2, ICDEF = 2), read through SURFLINK and
     its kernel: the body by the higher-order method, the drift also through
-    the control surface.  One period (2 s, near the box's pitch resonance,
+    the control surface.  One period (2 s, near the box's heave resonance,
     where the drift is large) and a control-surface panel size of 1 keep
     the run short: the field points of the control surface dominate its
     time.
 
     Checked by hand against sources outside the kernel path:
     - hydrostatics in closed form: volume 1, centre of buoyancy z = -0.25,
-      C33 = 2, C44 = 1 x 2 / 12 - 0.25 = -0.083333, C55 = 2^3 / 12 - 0.25 =
-      0.416667 (the report gives 2.0000, -0.83333E-01 and 0.41667);
+      C33 = 2, C44 = 1 x 2 / 12 - 0.25 = -0.083333 and C55 = 2^3 / 12 -
+      0.25 = 0.416667 from the water, each plus the gravity term -V zG =
+      0.25 (BOX_ZCG): C44 = 0.166667, C55 = 0.666667 (the report gives
+      2.0000, 0.16667 and 0.66667);
     - the same body as the flat patches of hobox (IGDEF = 0) with the
       control surface of boxcsf (flat patches, ICDEF = 0, panel size 1) and
-      these control files: the values of the .1 to .4, .8, .9 and .9c files
-      agree within 2.1e-4 of the value (values above 1e-3 of the largest of
-      their file) or 1e-5 of the largest value of their file (the others);
+      these control files: the values of the .1 to .4, .8 and .9c files
+      agree within 6e-5 of the value (values above 1e-2 of the largest of
+      their file) and all within 5e-6 of the largest value of their file;
+      the drift by pressure integration (.9), which turns on the flow at
+      the sharp edges, within 1.8e-5 of the largest value of its file;
     - the drift through the control surface (.9c) against momentum
       conservation (.8), as the difference of the two over the value of .8:
-      surge 0.086 % at 0 degrees and 0.052 % at 45 degrees, sway 0.105 % at
-      45 degrees (at 0 degrees both give zero to rounding, below 3e-7), the
-      yaw moment 0.042 % at 45 degrees; so all within 0.11 %.
+      surge 0.050 % at 0 degrees and 0.062 % at 45 degrees, sway 0.052 % at
+      45 degrees (at 0 degrees both give zero to rounding, below 2e-7), the
+      yaw moment 1.3 % at 45 degrees, where it is small (0.014 beside a
+      surge drift of 0.113).
     """
     d = os.path.join(ROOT, "hoboxmodel")
     f = lambda name: os.path.join(d, name)  # noqa: E731
@@ -543,8 +556,8 @@ def model_example(faces):
         "ISOLVE=1",
         "Control surfaces: the drift through them (optn.9c) beside pressure integration and momentum.",
         "ICTRSURF=1"])
-    frc(f("boxm.frc"), "Box 2 x 1 x 0.5 from a geometry-model file: coefficients, motions and drift forces", 1, 0.0,
-        (0.35, 0.5, 0.5), "1  1  1  1  0  0  0  1  1")
+    frc(f("boxm.frc"), "Box 2 x 1 x 0.5 from a geometry-model file: coefficients, motions and drift forces", 1,
+        BOX_ZCG, (0.35, 0.5, 0.5), "1  1  1  1  0  0  0  1  1")
     fnames(f("fnames.zrv"), ["boxm.cfg", "boxm.pot", "boxm.gdf", "boxm.frc"])
 
 

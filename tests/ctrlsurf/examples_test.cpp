@@ -25,7 +25,9 @@ protected:
     // momentum, pressure and control-surface drift files of the first
     // period (2 s).  With `csf`, the control-surface file of that name in
     // kinds/ takes the place of the example's, and the FORCE stage runs
-    // alone on the .p2f file of the run before.
+    // alone on the .p2f file of the run before.  With `zcg` set, it takes
+    // the place of the force control file's ZCG.
+    std::string zcg;
     struct Run {
         Records mom, pi, cs;
     };
@@ -37,6 +39,13 @@ protected:
             std::filesystem::copy_file(test::source_path("examples/" + dir + "/kinds/" + csf), base + ".csf",
                                        std::filesystem::copy_options::overwrite_existing);
         for (const char* e : {".out", ".8", ".9", ".9c", ".4", ".hst"}) std::remove((base + e).c_str());
+        if (!zcg.empty()) {
+            std::string frc = read_file(base + ".frc");
+            const std::size_t end = frc.find("ZCG"), start = frc.rfind('\n', end) + 1;
+            EXPECT_NE(end, std::string::npos) << frc;
+            frc.replace(start, end - start, " " + zcg + "   ");
+            write_file(base + ".frc", frc);
+        }
         if (!csf.empty()) {
             std::string cfg = read_file(base + ".cfg");
             cfg.replace(cfg.find("IPOTEN=1"), 8, "IPOTEN=0");
@@ -101,8 +110,10 @@ TEST_F(CsfExamples, HemisphereInBuiltInCylinder) {
 // low-order panels, as B-spline patches (the same surface) and its walls
 // and bottom from the user routine.  The horizontal drift is the momentum flux through
 // any surface round the body; the flat and B-spline patches place the same
-// points.
+// points.  The bounds were taken with the centre of gravity at the
+// waterline, where the box is near its pitch resonance at 2 s.
 TEST_F(CsfExamples, BoxInEveryKind) {
+    zcg = "0.0";
     const Run flat = run("boxcsf", "box");
     ASSERT_EQ(flat.cs.size(), 18u);
     for (const char* k : {"panels.csf", "bspline.csf", "user.csf"}) {

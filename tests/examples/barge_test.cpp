@@ -4,7 +4,8 @@
 // here, run by the program as a user runs it (both stages, no console).
 // Its length scale ULEN is 2 and its periods are sqrt(2) times the box's,
 // so every nondimensional result must equal the box's: Froude scaling of
-// the same body shape.  The box itself is run alongside from its example.
+// the same body shape, its centre of gravity and radii of gyration twice
+// the box's.  The box itself is run alongside from its example.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,15 @@ TEST_F(Barge, WrittenFromTheReferenceMatchesTheBoxByFroudeScaling) {
     fs::create_directory(box);
     fs::create_directory(barge);
     copy_example("box", box);
+    // The box's ZCG, the first number of the third line of its force
+    // control file.
+    std::istringstream frc(read_file((box / "box.frc").string()));
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(frc, line);
+    double zcg = 0.0;
+    ASSERT_TRUE(std::istringstream(line) >> zcg) << line;
+    std::ostringstream barge_zcg;
+    barge_zcg << ' ' << 2 * zcg;
 
     const double s = std::sqrt(2.0);
     std::ostringstream per;
@@ -100,13 +110,13 @@ TEST_F(Barge, WrittenFromTheReferenceMatchesTheBoxByFroudeScaling) {
                    "\n"
                    " 2              NBETA\n"
                    " 0 45           BETA\n");
-    write_file((barge / "barge.frc").string(),
-               "Barge 4 x 2 x 1\n"
-               " 1 1 1 1 0 0 0 0 0   IOPTN\n"
-               " 0.0                 ZCG\n"
-               " 0.7 0 0  0 1.0 0  0 0 1.0   XPRDCT\n"
-               " 0                   NBETAH\n"
-               " 0                   NFIELD\n");
+    write_file((barge / "barge.frc").string(), "Barge 4 x 2 x 1\n"
+                                               " 1 1 1 1 0 0 0 0 0   IOPTN\n" +
+                                                   barge_zcg.str() +
+                                                   "   ZCG\n"
+                                                   " 0.7 0 0  0 1.0 0  0 0 1.0   XPRDCT\n"
+                                                   " 0                   NBETAH\n"
+                                                   " 0                   NFIELD\n");
 
     std::string screen;
     ASSERT_EQ(run_program(box, screen), 0) << screen;

@@ -9,7 +9,9 @@
 // the waterplane area, and with the centroid rule on its waterline strips
 // of 0.25, C44 = 2 x 0.25 x 2 (0.125^2 + 0.375^2) - 0.25 = -0.09375 and
 // C55 = 1 x 0.25 x 2 (0.125^2 + 0.375^2 + 0.625^2 + 0.875^2) - 0.25 =
-// 0.40625 (box.hst, boxq.hst, twoboxes.hst for each body).
+// 0.40625 from the water, each plus the gravity term -V zG = 0.25 of its
+// centre of gravity at z = -0.25: 0.15625 and 0.65625 (box.hst, boxq.hst,
+// twoboxes.hst for each body).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,8 +119,9 @@ std::string mask(std::string s) {
 // 0.62, .9c 0.72, the report 0.69, hence twice the allowance there.  The
 // pairs' own scale matters: with the file's largest value, B(4,4) of the
 // box at 4 s (3.2e-4) was allowed 3.8 %, now 0.22 %; and with twice the
-// allowance for every drift file, the surge drift of boxcsf at 3 s (5.8e-5)
-// passed changed by 14 %, now by at most 7 %.
+// allowance for every drift file, the surge drift of boxcsf at 3 s (5.8e-5,
+// its centre of gravity then at the waterline) passed changed by 14 %, now
+// by at most 7 %.
 constexpr double REL = 2e-5, NOISE = 1e-5, FLOOR = 1e-3;
 
 struct Word {
@@ -467,34 +470,34 @@ TEST_F(ExamplesComparison, FailsOnRealChangesAndPassesRoundingNoise) {
         {"box/expected/box.2", 1, "3.233926E-01", "3.234926E-01", false, "fourth digit of an imaginary part"},
         {"box/expected/box.2", 1, "8.975621E+01", "8.985621E+01", false, "a phase by 0.1 degree"},
         {"box/expected/box.hst", 15, "2.000000E+00", "2.001000E+00", false, "fourth digit of C(3,3)"},
-        {"boxcsf/expected/box.9", 1, " 1.055633E+00 -2", "-1.055633E+00 -2", false, "sign of a real part"},
-        {"boxcsf/expected/box.9", 1, "1.055633E+00 -1", "1.056633E+00 -1", false, "fourth digit of a modulus"},
+        {"boxcsf/expected/box.9", 1, " 5.020695E-02  1", "-5.020695E-02  1", false, "sign of a real part"},
+        {"boxcsf/expected/box.9", 12, "1.744948E+00 -2", "1.745948E+00 -2", false, "fourth digit of a modulus"},
         {"boxcsf/expected/box.out", 113, "     0", "   180", false, "sign of a drift force"},
         {"boxcsf/expected/box.out", 33, "2.0000", "2.0010", false, "fourth digit of C(3,3) in the report"},
         {"boxcsf/expected/box.out", 26, "80", "81", false, "a count in the report"},
-        {"hobox/expected/hobox.out", 311, "6.82109E-01", "6.82209E-01", false, "fourth digit of a motion"},
+        {"hobox/expected/hobox.out", 311, "6.67843E-01", "6.67943E-01", false, "fourth digit of a motion"},
         {"hobox/expected/hobox.out", 311, "-90", "-92", false, "a phase by 2 degrees"},
         {"box/expected/box.1", 22, "3.218605E-04", "3.250791E-04", false, "B(4,4) at 4 s by 1 %"},
-        {"box/expected/box.out", 81, "3.218605E-04", "3.250791E-04", false, "B(4,4) at 4 s by 1 % in the report"},
+        {"box/expected/box.out", 81, "3.218603E-04", "3.250789E-04", false, "B(4,4) at 4 s by 1 % in the report"},
         {"box/expected/box.1", 73, "1.147838E-04", "1.205230E-04", false, "B(1,1) at 8 s by 5 %"},
         {"box/expected/box.1", 65, "3.713052E-05", "4.084357E-05", false, "B(5,5) at 6 s by 10 %"},
         {"hemisphere_irr0/expected/hemiq.2", 359, "3.982692E-04", "4.022519E-04", false, "pitch moment by 1 %"},
         {"hemisphere_irr0/expected/hemiq.2", 359, "1.280609E+02", "1.290609E+02", false, "its phase by 1 degree"},
-        {"boxcsf/expected/box.8", 13, "5.790197E-05", "6.369217E-05", false, "surge drift at 3 s by 10 %"},
-        {"boxcsf/expected/box.9c", 37, "5.130470E-05", "5.900040E-05", false, "surge drift at 3 s by 15 %"},
-        {"hoboxmodel/expected/boxm.9c", 5, "7.132876E-02", "7.142876E-02", false,
+        {"boxcsf/expected/box.8", 13, "1.166094E-04", "1.282703E-04", false, "surge drift at 3 s by 10 %"},
+        {"boxcsf/expected/box.9c", 37, "1.147827E-04", "1.320001E-04", false, "surge drift at 3 s by 15 %"},
+        {"hoboxmodel/expected/boxm.9c", 5, "1.150505E-01", "1.151505E-01", false,
          "fourth digit of a drift force of a geometry from model files"},
-        {"boxcsf/expected/box.9", 1, "1.055633E+00 -1.263717E-07  1.055633E+00 -2.328306E-09",
-         "1.055634E+00  2.148317E-07  1.055634E+00  3.958121E-09", true, "noise imaginary part of a real force"},
-        {"boxcsf/expected/box.9", 38, "1.200553E-08  1.768733E+02 -1.198766E-08  6.548362E-10",
+        {"boxcsf/expected/box.9", 12, "1.744948E+00 -2.102388E-07  1.744948E+00 -6.402843E-09",
+         "1.744949E+00  2.148317E-07  1.744949E+00  3.958121E-09", true, "noise imaginary part of a real force"},
+        {"boxcsf/expected/box.9", 38, "3.734175E-09  1.692191E+02 -3.668266E-09  6.984919E-10",
          "1.652035E-07 -1.798234E+02 -1.652027E-07 -5.093170E-10", true, "a force that is noise, all four words"},
         {"hobox/expected/hobox.out", 316, "5.33952E-02           -180", "5.33951E-02            180", true,
          "-180 and 180 degrees"},
         {"hobox/expected/hobox.out", 311, "-90", "-89", true, "a whole-number phase rounded the other way"},
-        {"boxcsf/expected/box.out", 66, "1.06913E-07           -106", "1.82327E-07            152", true,
+        {"boxcsf/expected/box.out", 66, "4.67608E-07            108", "1.82327E-07            152", true,
          "the phase of a noise value"},
-        {"hoboxmodel/expected/boxm.9c", 4, "3.935135E-07  0.000000E+00  3.935135E-07",
-         "8.619387E-06  1.800000E+02 -8.619387E-06", true, "a roll drift that is noise, of a geometry from model files"},
+        {"hoboxmodel/expected/boxm.9c", 4, "3.552510E-07  0.000000E+00  3.552510E-07",
+         "4.619387E-06  1.800000E+02 -4.619387E-06", true, "a roll drift that is noise, of a geometry from model files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line) + ": " + c.what);
