@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "common/channels.hpp"
@@ -146,9 +147,11 @@ void FRCSETUP(int& IERR) {
         cfg::ITANKB.allocate(cfg::NTANKS);
     }
 
-    // Configuration, then the model records.
+    // Configuration, then the model records.  A run of both stages has
+    // warned of the tank densities before its POTEN stage solved.
     cfg::RDCONFIG(1, IERR);
     if (IERR == 1) return;
+    if (cfg::IPOTEN != 1) cfg::warn_rhotank();
     if (cfg::ILOWHI == 0 && cfg::IQUAD != 1) {
         pnl::XVERG.allocate(1, 1, 1);
         pnl::PNLARR2.allocate(1, 1);
@@ -359,15 +362,19 @@ void CHKFRC(int& IERR) {
     Restore keepf(run::IOPTN, HEADFRC, RHO, IMASS, FILEEXT, HEADEXT, FILEFRCB, HEADFRCB, IMASSB, CGBODY, XPRDCT,
                   EXTMAT, EXTMATND, MODE, NBETAH, NFIELD, XFIELD, IFPTANK, NMODWM);
     Restore keepm(model::ULENI, model::BETA, model::SINBETA, model::COSBETA, pnl::CHYD);
-    MessageHold hold;
+    // The messages of the checks are held until one refuses the run; the
+    // configuration's own errors refuse it at once, and its warnings stand.
+    std::optional<MessageHold> hold;
     auto refused = [&](const std::string& what) {
         ERRMSG(what + " refused before the first period is solved; no .p2f file is written", 0);
-        hold.release();
+        if (hold) hold->release();
         IERR = 1;
     };
 
-    // The configuration as the FORCE stage reads it.
+    // The configuration as the FORCE stage reads it; the tank volumes of
+    // the geometry step stand through it.
     const int nb = cfg::NBODY;
+    const Arr2<float> voltank = cfg::VOLTANK;
     if (!cfg::NOOUT.allocate(9) || !cfg::IALTFRCN.allocate(nb) ||
         (cfg::NTANKS > 0 && !cfg::RHOTANK.allocate(cfg::NTANKS))) {
         ERRMSG("Insufficient RAM to allocate .P2F inputs", 0);
@@ -378,6 +385,9 @@ void CHKFRC(int& IERR) {
     int ierr = 0;
     cfg::RDCONFIG(1, ierr);
     if (ierr != 0) return refused("Configuration file " + fnames::FILECFG);
+    cfg::VOLTANK = voltank;
+    cfg::warn_rhotank();
+    hold.emplace();
 
     // The force control file, when the list file names it (else the FORCE
     // stage asks for it).
@@ -389,6 +399,9 @@ void CHKFRC(int& IERR) {
     RDFRC(IUFRCA, 1.0f / model::ULEN(1), ierr, IUFRCA + 1);
     chan::close(IUFRCA);
     if (ierr != 0) return refused("Force control file " + fnames::FILEFRC);
+
+    // The tank fluid of a body whose mass is its displacement.
+    if (cfg::NTANKS > 0 && TANKMASSCHK(nb) != 0) return refused("Configuration file " + fnames::FILECFG);
 
     // The output options against the run that is about to be solved.
     NMODWM = sym::NSOLC - body_columns();
