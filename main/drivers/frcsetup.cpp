@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "common/channels.hpp"
 #include "common/messages.hpp"
@@ -72,6 +74,50 @@ void settle(std::array<int, 10>& IOPTN, int& NBETA) {
     } else if (frc::NBETAH >= 1) {
         NBETA = frc::NBETAH;
         for (int i : {3, 5, 6, 7, 8, 9}) IOPTN[static_cast<std::size_t>(i)] = 0;
+    }
+}
+
+// The options asked for that the period loop leaves without results, said
+// once before the first period: those that the Haskind headings drop (they
+// need the diffraction solution, which exists only at the POTEN headings),
+// and, with IREADRAO = 1, those after the motions, where every wave period
+// then ends.  ASKED: the options as the force control file gave them.
+void warn_dropped(const std::array<int, 10>& asked) {
+    auto list = [](const std::array<int, 10>& o, std::initializer_list<int> which) {
+        std::string s;
+        int n = 0;
+        for (int i : which)
+            if (o[static_cast<std::size_t>(i)] > 0) s += (n++ == 0 ? "" : ", ") + std::to_string(i);
+        return std::make_pair(n, s);
+    };
+    auto options = [](const std::pair<int, std::string>& l) { return (l.first > 1 ? "options " : "option ") + l.second; };
+    if (frc::NMODWM < 1 && frc::NBETAH >= 1) {
+        const auto l = list(asked, {3, 5, 6, 7, 8, 9});
+        if (l.first > 0) {
+            std::string text = " WARNING: Haskind headings (NBETAH = " + std::to_string(frc::NBETAH) +
+                               " in force control file " + fnames::FILEFRC + ") replace the wave headings: " +
+                               options(l) + (l.first > 1 ? " need" : " needs") +
+                               " the diffraction solution, which exists only at the headings of the POTEN stage, "
+                               "and " + (l.first > 1 ? "give" : "gives") + " no results";
+            std::string files, old;
+            int nold = 0;
+            for (const std::string& f : NUMDROPPED(asked)) {
+                files += (files.empty() ? "" : ", ") + f;
+                if (chan::exists(f)) old += (nold++ == 0 ? "" : ", ") + f;
+            }
+            if (!files.empty()) text += "; this run writes no " + files;
+            if (nold > 0) text += " (" + old + (nold > 1 ? " beside the new files are" : " beside the new files is") +
+                                  " from an earlier run)";
+            ERRMSG(text, 0);
+        }
+    }
+    if (cfg::IREADRAO == 1) {
+        const auto l = list(run::IOPTN, {5, 6, 7, 8, 9});
+        if (l.first > 0)
+            ERRMSG(" WARNING: IREADRAO = 1 ends every wave period after the motions: " + options(l) +
+                       " of force control file " + fnames::FILEFRC + (l.first > 1 ? " give" : " gives") +
+                       " no results at the wave periods",
+                   0);
     }
 }
 
@@ -252,7 +298,9 @@ void FRCSETUP(int& IERR) {
     if (IERR != 0) return;
 
     // Headings and options of the period loop.
+    const std::array<int, 10> asked = IOPTN;
     settle(IOPTN, NBETA);
+    warn_dropped(asked);
     if (NMODWM >= 1) {
         if (NBETAH > 0) {
             // The wavemaker run keeps the POTEN headings.
