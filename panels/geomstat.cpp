@@ -26,10 +26,13 @@ int tanks_reversed() {
     for (int t = 1; t <= cfg::NTANKS && t <= cfg::VOLTANK.extent(2); ++t) {
         if (!(cfg::VOLTANK(1, t) < 0.0f && cfg::VOLTANK(2, t) < 0.0f && cfg::VOLTANK(3, t) < 0.0f)) continue;
         const int ib = cfg::ITANKB(t);
+        const char* const how = cfg::ILOWHI == 0
+                                    ? "its panels run the wrong way round (the vertices of each panel run "
+                                      "anticlockwise seen from the tank fluid)"
+                                    : "its patches are the wrong way round (the normal of each patch points out of "
+                                      "the tank fluid)";
         ERRMSG("Error in GDF file " + fnames::GDFNAME(ib) + ", body " + std::to_string(ib) + ", tank " +
-                   std::to_string(t) +
-                   ": tank volumes negative, its panels run the wrong way round (the vertices of each panel run "
-                   "anticlockwise seen from the tank fluid)",
+                   std::to_string(t) + ": tank volumes negative, " + how,
                0);
         bad = 1;
     }
