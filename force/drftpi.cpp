@@ -296,8 +296,15 @@ void DRFTPI(float NU, int IOPT9, int& IERR) {
                             C35 * Sk(1, 5) - HYD1 * Sk(3, 5) - HYD3 * Sk(4, 5) + HYD2 * (0.5f * Sk(4, 4) + 1.5f * Sk(5, 5)) +
                             0.5f * HYD41 * (Sk(5, 5) + Sk(6, 6));
                 }
+                // The fluid of a closed tank keeps a periodic momentum, so its
+                // terms of the horizontal force cancel.  The low-order tank
+                // velocities come from the source strengths of the tank's
+                // interior problem, too coarse for that cancellation: there the
+                // horizontal force rows take the terms of the hull alone.
+                cplx TF[4]{};
+                for (int n = 1; n <= 2 && !hi; ++n) TF[n] = S.TWLF[n] + S.TMTF[n] + TRF[n] - FAC * S.TQVF[n];
                 for (int n = 1; n <= 3; ++n) {
-                    DRIFTM(k0 + n, P) = 0.25f * (S.DWLF[n] + S.DMTF[n] + RF[n] + HF[n] - FAC * S.DQVF[n]);
+                    DRIFTM(k0 + n, P) = 0.25f * (S.DWLF[n] + S.DMTF[n] + RF[n] + HF[n] - FAC * S.DQVF[n] - TF[n]);
                     DRIFTM(k0 + 3 + n, P) = 0.25f * (S.DWLM[n] + S.DMTM[n] + RM[n] + HM[n] - FAC * S.DQVM[n] + T[n]);
                     DRIFTS(k0 + 3 + n, P) = DRIFTM(k0 + 3 + n, P) - 0.25f * (T[n] + Tp[n]);
                 }
@@ -307,7 +314,7 @@ void DRFTPI(float NU, int IOPT9, int& IERR) {
                 const cplx DWLMH[4] = {{}, S.DWLMH[1], S.DWLMH[2], {}};
                 const cplx DWPF[4] = {{}, S.DWPF[1], S.DWPF[2], {}};
                 for (int n = 1; n <= 3; ++n) {
-                    const cplx tf = S.TWLF[n] + S.TMTF[n] + TRF[n] - FAC * S.TQVF[n];
+                    const cplx tf = S.TWLF[n] + S.TMTF[n] + TRF[n] - FAC * S.TQVF[n] - TF[n];
                     const cplx tm = S.TWLM[n] + S.TMTM[n] + TRM[n] - FAC * S.TQVM[n];
                     cplx f, m;
                     if (cfg::ICTRSURF == 1) {

@@ -4,8 +4,10 @@
 // numeric output files and the report sections of these results.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/farray.hpp"
 #include "common/types.hpp"
@@ -81,6 +83,10 @@ void OPNUMOUT(int& IERR);
 // a message when a selected file would take the report's name or share
 // one with another.
 void CHKNUMOUT(int& IERR);
+// The names of the numeric files that the options ASKED select and the
+// options as they now stand (run::IOPTN) do not, in the order of the
+// numeric output table.
+std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED);
 // Re-opens a numeric file to append; IERR 1 after a message on failure.
 void OPNAPND(int IUNIT, std::string_view NAME, int& IERR);
 // Modulus, phase in degrees, real and imaginary part, and the phase

@@ -161,6 +161,21 @@ void CHKNUMOUT(int& IERR) {
     }
 }
 
+std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED) {
+    std::array<bool, run::NNUM + 1> now{};
+    for (int e = 1; e <= run::NNUM; ++e) now[static_cast<std::size_t>(e)] = selected(e);
+    const std::array<int, 10> stand = run::IOPTN;
+    run::IOPTN = ASKED;
+    std::vector<std::string> out;
+    for (int e = 1; e <= run::NNUM; ++e) {
+        const auto ue = static_cast<std::size_t>(e);
+        if (e == 15 || now[ue] || !selected(e)) continue;
+        out.push_back(cfg::NUMNAM != 1 ? runname(run::NUMNAME[ue]) : run::NUMNAME[ue]);
+    }
+    run::IOPTN = stand;
+    return out;
+}
+
 void OPNUMOUT(int& IERR) {
     IERR = 0;
     auto& NAME = run::NUMNAME;

@@ -73,6 +73,14 @@ void warn_file();
 // the keyword and its value as written.  Returns 1.
 int name_given(std::string_view key, int nb = 0);
 
+// The FORCE pass's tank densities: after a message that refuses the
+// density of tank T, the line naming the file, the line of RHOTANK that
+// gave it and its value as written (returns 1); and, before the solve, one
+// warning for each line that gives a density above 20, which no liquid has
+// relative to sea water (a density in kg/m**3, most likely).
+int name_rhotank(int t);
+void warn_rhotank();
+
 // After the model input, once the bodies are counted: one warning for each
 // line of the POTEN pass that gave a per-body keyword (XBODY, XTRIM, IRR,
 // NEWMDS, IGENMDS, NPDIPOLE) for a body beyond NBODY, which the run

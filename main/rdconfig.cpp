@@ -158,6 +158,11 @@ std::vector<std::string> held;
 // value as written (body 1 for a keyword of the run).
 std::map<std::pair<int, int>, std::pair<int, std::string>> bodyline;
 
+// The line that gave each tank its fluid density (FORCE pass, 1-based by
+// tank; entry 0 unused): its number and its value as written.  A tank
+// that takes the density of the tank before it takes that tank's line.
+std::vector<std::pair<int, std::string>> rholine;
+
 // An error message of the reader: the held warnings go first.
 void error(std::string_view text, int value) {
     warn_file();
@@ -338,6 +343,9 @@ int act(int knum, std::string_view value, int nb, Pass& ps) {
             int nvals = 0;
             int st = fread::parse_group(value, {fread::R(RHOTANK.ptr(first), NTANKS - first + 1)}, &nvals);
             if (st > 0 || nvals < 1) return bad_value(ps, value);
+            rholine.resize(static_cast<std::size_t>(NTANKS) + 1);
+            for (int t = first; t < first + nvals && t <= NTANKS; ++t)
+                rholine[static_cast<std::size_t>(t)] = {ps.line, std::string(value)};
             return 0;
         }
         case Type::Text: {
@@ -613,6 +621,28 @@ int name_given(std::string_view key, int nb) {
     return name_item(at->first, key, "value", at->second);
 }
 
+int name_rhotank(int t) {
+    if (t < 1 || static_cast<std::size_t>(t) >= rholine.size() || rholine[static_cast<std::size_t>(t)].first < 1)
+        return 1;
+    const auto& [line, text] = rholine[static_cast<std::size_t>(t)];
+    return name_item(line, "RHOTANK", "value", text);
+}
+
+void warn_rhotank() {
+    int said = 0;  // the last line warned about
+    for (int t = 1; t <= NTANKS && t <= RHOTANK.extent(1) && static_cast<std::size_t>(t) < rholine.size(); ++t) {
+        const auto& [line, text] = rholine[static_cast<std::size_t>(t)];
+        if (!(RHOTANK(t) > 20.0f) || line < 1 || line == said) continue;
+        said = line;
+        const std::size_t b = text.find_first_not_of(' ');
+        const std::string v = b == std::string::npos ? std::string() : text.substr(b, text.find_last_not_of(' ') + 1 - b);
+        ERRMSG(" WARNING: keyword RHOTANK in line " + std::to_string(line) + " of configuration file " +
+                   fnames::FILECFG + ", value \"" + v + "\": a tank fluid more than 20 times as dense as sea water; " +
+                   "RHOTANK is the density of the tank fluid relative to sea water (1.0 for sea water), not in kg/m**3",
+               0);
+    }
+}
+
 struct Kept::Values {
     std::array<int, NKEYS> ints{};
     std::array<float, NKEYS> reals{};
@@ -624,6 +654,7 @@ struct Kept::Values {
     Arr1<float> rhotank;
     Arr2<float> ctank, voltank;
     std::map<std::pair<int, int>, std::pair<int, std::string>> lines;
+    std::vector<std::pair<int, std::string>> rholines;
 };
 
 Kept::Kept() : was_(std::make_unique<Values>()) {
@@ -643,6 +674,7 @@ Kept::Kept() : was_(std::make_unique<Values>()) {
     w.ctank = CTANK;
     w.voltank = VOLTANK;
     w.lines = bodyline;
+    w.rholines = rholine;
 }
 
 Kept::~Kept() {
@@ -662,6 +694,7 @@ Kept::~Kept() {
     CTANK = std::move(w.ctank);
     VOLTANK = std::move(w.voltank);
     bodyline = std::move(w.lines);
+    rholine = std::move(w.rholines);
 }
 
 void warn_bodies() {
@@ -719,7 +752,10 @@ void RDCONFIG(int RUNTYPE, int& IERR) {
     if (!CFGSET.allocated()) CFGSET.allocate(NKEYS);
     CFGSET.fill(0);
     bodyline.clear();
-    if (poten) held.clear();
+    if (poten)
+        held.clear();
+    else
+        rholine.clear();
 
     // The lines.  Without a line that gives a keyword (no file, a file that
     // cannot be read, one of blanks only, or one of comments and unknown
@@ -809,8 +845,12 @@ void RDCONFIG(int RUNTYPE, int& IERR) {
             IERR = fail(" RHOTANK not in CONFIG.ZRV, NTANKS=", NTANKS);
             return;
         }
+        rholine.resize(static_cast<std::size_t>(NTANKS) + 1);
         for (int t = 2; t <= NTANKS; ++t)
-            if (RHOTANK(t) < 0.0f) RHOTANK(t) = RHOTANK(t - 1);
+            if (RHOTANK(t) < 0.0f) {
+                RHOTANK(t) = RHOTANK(t - 1);
+                rholine[static_cast<std::size_t>(t)] = rholine[static_cast<std::size_t>(t) - 1];
+            }
         if (!CTANK.allocate(9, NTANKS) || !VOLTANK.allocate(3, NTANKS)) {
             IERR = fail("Insufficient memory to allocate tank arrays");
             return;

@@ -29,6 +29,13 @@ void ALLXFLD(int NEW, int& IERR);
 // displacement, the mass and centre of gravity without the tank fluid.
 // IERR 1 (after a message) for a tank that holds the whole displacement.
 void TANKHYD(int NBODY, int NTANKS, int& IERR);
+// The fluid mass of the tanks of body IB (nondimensional): each tank's
+// density times the median of its three volumes.
+float TANKMASS(int IB);
+// The check of TANKHYD before it runs: 1 after the message (naming the
+// body and the line of RHOTANK) when the tanks of a body whose mass is its
+// displacement hold a fluid mass not less than that displacement, else 0.
+int TANKMASSCHK(int NBODY);
 
 // The head of the report (unit 11): run summary from the .p2f file, run and
 // body parameters, tanks, banner.  DATE and TIME receive the banner's stamp.

@@ -17,6 +17,46 @@
 
 namespace zorva {
 
+namespace {
+
+// Refusal of body IB, whose tanks hold a fluid mass not less than its
+// displaced mass: the message, then the line of RHOTANK that gave the
+// density of its first tank.
+void mass_refused(int ib) {
+    ERRMSG("Tank fluid mass not less than the displaced mass of body=", ib);
+    for (int t = 1; t <= cfg::NTANKS; ++t)
+        if (cfg::ITANKB(t) == ib) {
+            cfg::name_rhotank(t);
+            return;
+        }
+}
+
+}  // namespace
+
+float TANKMASS(int IB) {
+    float ml = 0.0f;
+    for (int t = 1; t <= cfg::NTANKS; ++t) {
+        if (cfg::ITANKB(t) != IB) continue;
+        const float v1 = cfg::VOLTANK(1, t), v2 = cfg::VOLTANK(2, t), v3 = cfg::VOLTANK(3, t);
+        ml += cfg::RHOTANK(t) * std::min({std::max(v1, v2), std::max(v1, v3), std::max(v2, v3)});
+    }
+    return ml;
+}
+
+int TANKMASSCHK(int NBODY) {
+    for (int ib = 1; ib <= NBODY; ++ib) {
+        if (cfg::IALTFRCN(ib) != 1) continue;
+        // The body must keep a positive mass once its tank fluid is taken
+        // out; otherwise the centre of gravity is undefined.
+        const float vol = pnl::VOLB(ib);
+        if (!(vol > 0.0f) || !(TANKMASS(ib) < vol)) {
+            mass_refused(ib);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void TANKHYD(int NBODY, int NTANKS, int& IERR) {
     using cfg::CTANK;
     using frc::VMOMB;
@@ -27,7 +67,6 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
         const int nmod = 6 + (cfg::NEWMDS.extent(1) >= ib ? cfg::NEWMDS(ib) : 0);
         auto C = [&](int i, int j) -> float& { return pnl::CHYD(o + i, o + j); };
         const bool layout1 = cfg::IALTFRCN(ib) == 1;
-        float ml = 0.0f;
         for (int t = 1; t <= NTANKS; ++t) {
             if (cfg::ITANKB(t) != ib) continue;
             const float r = cfg::RHOTANK(t);
@@ -41,10 +80,7 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
             C(5, 5) += r * (c(7) - c(6) / 2.0f);
             C(4, 5) += r * c(8);
             C(5, 4) += r * c(8);
-            if (layout1) {
-                const float v1 = cfg::VOLTANK(1, t), v2 = cfg::VOLTANK(2, t), v3 = cfg::VOLTANK(3, t);
-                ml += r * std::min({std::max(v1, v2), std::max(v1, v3), std::max(v2, v3)});
-            } else {
+            if (!layout1) {
                 C(4, 6) += r * c(4) / 2.0f;
                 C(5, 6) += r * c(5) / 2.0f;
             }
@@ -55,11 +91,9 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
             frc::CZ34(ib) -= r * c(3) * cfg::ZTANKFS(t);
         }
         if (layout1) {
-            const float vol = pnl::VOLB(ib);
-            // The body must keep a positive mass once its tank fluid is
-            // taken out; otherwise the centre of gravity is undefined.
+            const float vol = pnl::VOLB(ib), ml = TANKMASS(ib);
             if (!(vol > 0.0f) || !(ml < vol)) {
-                ERRMSG("Tank fluid mass not less than the displaced mass of body=", ib);
+                mass_refused(ib);
                 IERR = 1;
                 return;
             }

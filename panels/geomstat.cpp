@@ -2,16 +2,44 @@
 // from the method's routine, then the volumes, centre of buoyancy,
 // restoring matrix and tank coefficients of every body.
 #include <algorithm>
+#include <string>
 
 #include "common/messages.hpp"
 #include "geometry/model.hpp"
 #include "main/config.hpp"
+#include "main/fnames.hpp"
 #include "panels/geom.hpp"
 #include "panels/geomdata.hpp"
 
 namespace zorva {
 
 using namespace pnl;
+
+namespace {
+
+// A tank whose three volumes are all negative is panelled the wrong way
+// round: its normals point into its fluid, which turns the signs of its
+// restoring terms and of its fluid mass.  1 after the message of every such
+// tank, else 0.
+int tanks_reversed() {
+    int bad = 0;
+    for (int t = 1; t <= cfg::NTANKS && t <= cfg::VOLTANK.extent(2); ++t) {
+        if (!(cfg::VOLTANK(1, t) < 0.0f && cfg::VOLTANK(2, t) < 0.0f && cfg::VOLTANK(3, t) < 0.0f)) continue;
+        const int ib = cfg::ITANKB(t);
+        const char* const how = cfg::ILOWHI == 0
+                                    ? "its panels run the wrong way round (the vertices of each panel run "
+                                      "anticlockwise seen from the tank fluid)"
+                                    : "its patches are the wrong way round (the normal of each patch points out of "
+                                      "the tank fluid)";
+        ERRMSG("Error in GDF file " + fnames::GDFNAME(ib) + ", body " + std::to_string(ib) + ", tank " +
+                   std::to_string(t) + ": tank volumes negative, " + how,
+               0);
+        bad = 1;
+    }
+    return bad;
+}
+
+}  // namespace
 
 void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
     const int nb = cfg::NBODY, nmodt = model::NMODT;
@@ -94,6 +122,7 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
             for (int k : {3, 5}) cfg::CTANK(k, t) *= F;
         }
     }
+    if (tanks_reversed() != 0) IERR = 1;
 }
 
 }  // namespace zorva

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "common/channels.hpp"
 #include "common/fmtwrite.hpp"
@@ -73,6 +75,50 @@ void settle(std::array<int, 10>& IOPTN, int& NBETA) {
     } else if (frc::NBETAH >= 1) {
         NBETA = frc::NBETAH;
         for (int i : {3, 5, 6, 7, 8, 9}) IOPTN[static_cast<std::size_t>(i)] = 0;
+    }
+}
+
+// The options asked for that the period loop leaves without results, said
+// once before the first period: those that the Haskind headings drop (they
+// need the diffraction solution, which exists only at the POTEN headings),
+// and, with IREADRAO = 1, those after the motions, where every wave period
+// then ends.  ASKED: the options as the force control file gave them.
+void warn_dropped(const std::array<int, 10>& asked) {
+    auto list = [](const std::array<int, 10>& o, std::initializer_list<int> which) {
+        std::string s;
+        int n = 0;
+        for (int i : which)
+            if (o[static_cast<std::size_t>(i)] > 0) s += (n++ == 0 ? "" : ", ") + std::to_string(i);
+        return std::make_pair(n, s);
+    };
+    auto options = [](const std::pair<int, std::string>& l) { return (l.first > 1 ? "options " : "option ") + l.second; };
+    if (frc::NMODWM < 1 && frc::NBETAH >= 1) {
+        const auto l = list(asked, {3, 5, 6, 7, 8, 9});
+        if (l.first > 0) {
+            std::string text = " WARNING: Haskind headings (NBETAH = " + std::to_string(frc::NBETAH) +
+                               " in force control file " + fnames::FILEFRC + ") replace the wave headings: " +
+                               options(l) + (l.first > 1 ? " need" : " needs") +
+                               " the diffraction solution, which exists only at the headings of the POTEN stage, "
+                               "and " + (l.first > 1 ? "give" : "gives") + " no results";
+            std::string files, old;
+            int nold = 0;
+            for (const std::string& f : NUMDROPPED(asked)) {
+                files += (files.empty() ? "" : ", ") + f;
+                if (chan::exists(f)) old += (nold++ == 0 ? "" : ", ") + f;
+            }
+            if (!files.empty()) text += "; this run writes no " + files;
+            if (nold > 0) text += " (" + old + (nold > 1 ? " beside the new files are" : " beside the new files is") +
+                                  " from an earlier run)";
+            ERRMSG(text, 0);
+        }
+    }
+    if (cfg::IREADRAO == 1) {
+        const auto l = list(run::IOPTN, {5, 6, 7, 8, 9});
+        if (l.first > 0)
+            ERRMSG(" WARNING: IREADRAO = 1 ends every wave period after the motions: " + options(l) +
+                       " of force control file " + fnames::FILEFRC + (l.first > 1 ? " give" : " gives") +
+                       " no results at the wave periods",
+                   0);
     }
 }
 
@@ -177,9 +223,11 @@ void FRCSETUP(int& IERR) {
         cfg::ITANKB.allocate(cfg::NTANKS);
     }
 
-    // Configuration, then the model records.
+    // Configuration, then the model records.  A run of both stages has
+    // warned of the tank densities before its POTEN stage solved.
     cfg::RDCONFIG(1, IERR);
     if (IERR == 1) return;
+    if (cfg::IPOTEN != 1) cfg::warn_rhotank();
     if (cfg::ILOWHI == 0 && cfg::IQUAD != 1) {
         pnl::XVERG.allocate(1, 1, 1);
         pnl::PNLARR2.allocate(1, 1);
@@ -281,7 +329,9 @@ void FRCSETUP(int& IERR) {
     if (IOPTN[4] > 0) UPRIGHT();
 
     // Headings and options of the period loop.
+    const std::array<int, 10> asked = IOPTN;
     settle(IOPTN, NBETA);
+    warn_dropped(asked);
     if (NMODWM >= 1) {
         if (NBETAH > 0) {
             // The wavemaker run keeps the POTEN headings.
@@ -391,15 +441,19 @@ void CHKFRC(int& IERR) {
     Restore keepf(run::IOPTN, HEADFRC, RHO, IMASS, FILEEXT, HEADEXT, FILEFRCB, HEADFRCB, IMASSB, CGBODY, XPRDCT,
                   EXTMAT, EXTMATND, MODE, NBETAH, NFIELD, XFIELD, IFPTANK, NMODWM);
     Restore keepm(model::ULENI, model::BETA, model::SINBETA, model::COSBETA, pnl::CHYD);
-    MessageHold hold;
+    // The messages of the checks are held until one refuses the run; the
+    // configuration's own errors refuse it at once, and its warnings stand.
+    std::optional<MessageHold> hold;
     auto refused = [&](const std::string& what) {
         ERRMSG(what + " refused before the first period is solved; no .p2f file is written", 0);
-        hold.release();
+        if (hold) hold->release();
         IERR = 1;
     };
 
-    // The configuration as the FORCE stage reads it.
+    // The configuration as the FORCE stage reads it; the tank volumes of
+    // the geometry step stand through it.
     const int nb = cfg::NBODY;
+    const Arr2<float> voltank = cfg::VOLTANK;
     if (!cfg::NOOUT.allocate(9) || !cfg::IALTFRCN.allocate(nb) ||
         (cfg::NTANKS > 0 && !cfg::RHOTANK.allocate(cfg::NTANKS))) {
         ERRMSG("Insufficient RAM to allocate .P2F inputs", 0);
@@ -410,6 +464,9 @@ void CHKFRC(int& IERR) {
     int ierr = 0;
     cfg::RDCONFIG(1, ierr);
     if (ierr != 0) return refused("Configuration file " + fnames::FILECFG);
+    cfg::VOLTANK = voltank;
+    cfg::warn_rhotank();
+    hold.emplace();
 
     // The force control file, when the list file names it (else the FORCE
     // stage asks for it).
@@ -421,6 +478,9 @@ void CHKFRC(int& IERR) {
     RDFRC(IUFRCA, 1.0f / model::ULEN(1), ierr, IUFRCA + 1);
     chan::close(IUFRCA);
     if (ierr != 0) return refused("Force control file " + fnames::FILEFRC);
+
+    // The tank fluid of a body whose mass is its displacement.
+    if (cfg::NTANKS > 0 && TANKMASSCHK(nb) != 0) return refused("Configuration file " + fnames::FILECFG);
 
     // The output options against the run that is about to be solved.
     NMODWM = sym::NSOLC - body_columns();

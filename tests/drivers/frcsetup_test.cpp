@@ -137,15 +137,36 @@ TEST_F(FrcSetupTest, HeadingsColumnsAndKernel) {
     chan::close(4);
     EXPECT_NE(read_file("zorvalog.txt").find(" Nondimensional inertia matrix for body N =   1"), std::string::npos);
 
-    // Haskind headings replace the POTEN headings and switch options off.
+    // Haskind headings replace the POTEN headings and switch options off,
+    // with a warning that names the options asked for and the numeric files
+    // not written (one left by an earlier run).
     fresh();
+    write_file("run.3", "earlier\n");
     ASSERT_EQ(setup("", "H\n1 1 1 0 1 0 0 1 0\n0\n1 0 0 0 1 0 0 0 1\n3\n0 90 180\n0\n"), 0);
+    EXPECT_NE(screen.str().find("\n  WARNING: Haskind headings (NBETAH = 3 in force control file run.frc) replace the "
+                                "wave headings: options 3, 5, 8 need the diffraction solution, which exists only at "
+                                "the headings of the POTEN stage, and give no results; this run writes no run.3, "
+                                "run.5p, run.8 (run.3 beside the new files is from an earlier run)\n"),
+              std::string::npos)
+        << screen.str();
     EXPECT_EQ(model::NBETA, 3);
     EXPECT_EQ(frc::NBETAF, 3);
     EXPECT_EQ(frc::NBETAP, 1);
     EXPECT_EQ(run::IOPTN, (std::array<int, 10>{0, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_NEAR(model::SINBETA(2), 1.0f, 1e-6f);
     EXPECT_NEAR(model::COSBETA(3), -1.0f, 1e-6f);
+
+    // Motions given by the run's end of each wave period (IREADRAO = 1): the
+    // options after them are named, once.
+    fresh();
+    ASSERT_EQ(setup("IREADRAO = 1\n", "H\n1 0 0 1 1 0 0 1 0\n0\n1 0 0 0 1 0 0 0 1\n0\n0\n"), 0);
+    EXPECT_NE(screen.str().find("\n  WARNING: IREADRAO = 1 ends every wave period after the motions: options 5, 8 of "
+                                "force control file run.frc give no results at the wave periods\n"),
+              std::string::npos)
+        << screen.str();
+    fresh();
+    ASSERT_EQ(setup("IREADRAO = 1\n", "H\n1 0 0 1 0 0 0 0 0\n0\n1 0 0 0 1 0 0 0 1\n0\n0\n"), 0);
+    EXPECT_EQ(screen.str().find("WARNING"), std::string::npos) << screen.str();
 
     // Symmetry about x = 0: columns (2 3 4)(1 5 6), listed in mode order;
     // drift pairs of 3 headings.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/boxtank.hpp"
 #include "tests/support/deckedbox.hpp"
 #include "tests/support/moonpool.hpp"
 #include "tests/support/testdir.hpp"
@@ -408,6 +409,22 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
         {"tanks without their fluid density", "box", "box.cfg", 0, Case::Text, "ILOWHI=0\nNPTANK=(1 4)\n",
          " RHOTANK not in CONFIG.ZRV, NTANKS=1\n\n\n Configuration file box.cfg refused before the first period is "
          "solved; no .p2f file is written", {}, true},
+        // A tank panelled the other way round (normals into its fluid), and
+        // a tank density in kg/m**3, which leaves the body no mass of its own.
+        {"tank panelled the other way round", "box", "box.cfg", 0, Case::Text,
+         "ILOWHI=0\nNPTANK(1) = (81 100)\nRHOTANK = 1.0\n",
+         "Error in GDF file box.gdf, body 1, tank 1: tank volumes negative, its panels run the wrong way round (the "
+         "vertices of each panel run anticlockwise seen from the tank fluid)",
+         {{"box.gdf", box_with_tank(0.25, true).gdf}}, true, false, true},
+        {"tank fluid density in kg/m**3", "box", "box.cfg", 0, Case::Text,
+         "ILOWHI=0\nNPTANK(1) = (81 100)\nRHOTANK = 1025.\n",
+         "  WARNING: keyword RHOTANK in line 3 of configuration file box.cfg, value \"1025.\": a tank fluid more than "
+         "20 times as dense as sea water; RHOTANK is the density of the tank fluid relative to sea water (1.0 for sea "
+         "water), not in kg/m**3\n Box 2 x 1 x 0.5: added mass, damping, exciting forces, motions\n\n Tank fluid mass "
+         "not less than the displaced mass of body=1\n\n\n  Configuration file box.cfg, line 3, keyword RHOTANK: value "
+         "\"1025.\" not accepted\n\n Configuration file box.cfg refused before the first period is solved; no .p2f "
+         "file is written",
+         {{"box.gdf", box_with_tank(0.25).gdf}}, true, false, true},
         {"one huge line", "hobox", "hobox.gdf", 0, Case::Text, std::string(1500000, '1'),
          "Error: line longer than 1000000 characters in file hobox.gdf"},
         {"endless .gdf", "hohemi", "hohemi.gdf", 0, Case::DevZero, "",

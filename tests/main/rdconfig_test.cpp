@@ -536,6 +536,49 @@ TEST_F(RdConfig, Table) {
     }
 }
 
+// The tank densities of the FORCE pass: a warning for each line that gives
+// a density above 20 (none at 20 itself), and the line named after a
+// refusal of a tank's density, also for a tank that takes the density of
+// the tank before it.
+TEST_F(RdConfig, TankDensityLines) {
+    const std::string warn =
+        "\": a tank fluid more than 20 times as dense as sea water; RHOTANK is the density of the tank fluid "
+        "relative to sea water (1.0 for sea water), not in kg/m**3\n";
+    struct Case {
+        const char* file;
+        std::string warnings;
+        int tank;           // whose line is named
+        std::string named;  // that line
+    };
+    const Case cases[] = {
+        {"RHOTANK = 1.0\nNOOUT = 1 1 1 1 1 1 1 1 1\nRHOTANK =  1025  1000 \n",
+         "\n  WARNING: keyword RHOTANK in line 3 of configuration file run.cfg, value \"1025  1000" + warn, 3,
+         named(3, "RHOTANK", "value \"1025  1000\"")},
+        {"RHOTANK = 20 1025\nRHOTANK = 30\n",
+         "\n  WARNING: keyword RHOTANK in line 1 of configuration file run.cfg, value \"20 1025" + warn +
+             "\n  WARNING: keyword RHOTANK in line 2 of configuration file run.cfg, value \"30" + warn,
+         1,
+         named(1, "RHOTANK", "value \"20 1025\"")},
+        {"RHOTANK = 20\n", "", 3, named(1, "RHOTANK", "value \"20\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        cfg::reset();
+        fnames::FILECFG = "run.cfg";
+        write_file("run.cfg", c.file);
+        force_arrays(1, 3);
+        int ierr = -1;
+        RDCONFIG(1, ierr);
+        ASSERT_EQ(ierr, 0);
+        screen.str("");
+        warn_rhotank();
+        EXPECT_EQ(screen.str(), c.warnings);
+        screen.str("");
+        EXPECT_EQ(name_rhotank(c.tank), 1);
+        EXPECT_EQ(screen.str(), c.named);
+    }
+}
+
 // The POTEN stage copies the whole file into the run log.
 TEST_F(RdConfig, EchoIntoRunLog) {
     cfg::reset();
