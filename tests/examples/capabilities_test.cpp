@@ -1,0 +1,302 @@
+// Each capability run whole, as a user runs it: a few lines of a shipped
+// example changed in a copy, both stages run by the program, and the
+// outputs held to physics or to a second route through the program (the
+// same body given another way, a quantity that symmetry or a closed form
+// fixes), never to an earlier output of the program.
+//
+// Tolerances: two routes through the same panels agree to 1e-4 of the
+// largest value of their quantity; two discretisations of one body to 2 %;
+// closed forms to the figure of their row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/panelsets.hpp"
+#include "tests/support/runfolder.hpp"
+#include "tests/support/testdir.hpp"
+
+namespace zorva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double SAME = 1e-4, DISCRETE = 0.02;
+
+using Key = std::vector<double>;
+
+// A figure of a row: printed, and held to its tolerance.
+void figure(const std::string& what, double worst, double tol) {
+    std::cout << "  " << what << ": " << worst << " (allowed " << tol << ")\n";
+    EXPECT_LE(worst, tol) << what;
+}
+
+// Runs the folder; false (and a failure) when the run does not complete.
+bool solved(RunFolder& f) {
+    const int rc = f.run();
+    if (rc != 0) ADD_FAILURE() << f.dir.filename() << ": exit status " << rc << "\n" << f.screen;
+    return rc == 0;
+}
+
+// The numeric files STEM + EXTS of two runs agree to TOL.
+void same_outputs(const RunFolder& got, const RunFolder& want, const std::string& stem,
+                  const std::vector<std::string>& exts, double tol, const std::string& what,
+                  const std::string& want_stem = "") {
+    for (const auto& e : exts)
+        figure(what + " " + e,
+               worst_file_difference(got.path(stem + e), want.path((want_stem.empty() ? stem : want_stem) + e)), tol);
+}
+
+NumericFile numeric(const RunFolder& f, const std::string& file) {
+    return read_numeric(f.path(file), numeric_keys(f.path(file)));
+}
+
+// Keeps the rows whose mode indices (the keys from place `from` on) are all
+// in MODES.
+std::function<bool(const Key&)> modes_in(std::vector<int> modes, std::size_t from) {
+    return [modes, from](const Key& k) {
+        for (std::size_t i = from; i < k.size(); ++i)
+            if (std::find(modes.begin(), modes.end(), static_cast<int>(k[i])) == modes.end()) return false;
+        return true;
+    };
+}
+
+const std::vector<std::string> FIRST_ORDER = {".1", ".2", ".3", ".4"};
+
+// ---------------------------------------------------------------------------
+// Rows.
+
+// The source formulation solved beside the potential one (ISOR=1) leaves
+// the potentials' results as they are.
+void source_formulation() {
+    RunFolder a("isor0", "box"), b("isor1", "box");
+    b.replace_line("box.pot", "0                   ISOR", " 1                   ISOR");
+    if (solved(a) && solved(b)) same_outputs(b, a, "box", FIRST_ORDER, SAME, "ISOR=1 against ISOR=0");
+}
+
+// Frequencies (IPERIO=2) in place of the periods give the same results.
+void frequencies() {
+    RunFolder a("per", "box"), b("freq", "box");
+    const double w = 2 * std::numbers::pi;
+    b.replace_line("box.pot", "4.  6.  8.", std::to_string(w / 4) + " " + std::to_string(w / 6) + " " +
+                                                std::to_string(w / 8) + "   frequencies");
+    b.append("box.cfg", "IPERIO=2\n");
+    if (solved(a) && solved(b)) same_outputs(b, a, "box", FIRST_ORDER, SAME, "IPERIO=2 against periods");
+}
+
+// The block-iterative solver (ISOLVE=2) and the iterative one give the
+// direct solver's results.
+void solvers() {
+    RunFolder d("direct", "box"), it("iterative", "box"), blk("block", "box");
+    d.append("box.cfg", "ISOLVE=1\n");
+    it.append("box.cfg", "ISOLVE=0\n");
+    blk.append("box.cfg", "ISOLVE=2\n");
+    if (!solved(d) || !solved(it) || !solved(blk)) return;
+    same_outputs(it, d, "box", FIRST_ORDER, SAME, "ISOLVE=0 against ISOLVE=1");
+    same_outputs(blk, d, "box", FIRST_ORDER, SAME, "ISOLVE=2 against ISOLVE=1");
+}
+
+// The scattered potential solved in place of the diffraction potential
+// (ISCATT=1) gives the same coefficients and Haskind forces, and the
+// diffraction forces of the other discretisation (the incident wave's part
+// integrated over the panels apart from the solution).
+void scattered() {
+    RunFolder a("diff", "box"), b("scat", "box");
+    b.append("box.cfg", "ISCATT=1\n");
+    if (solved(a) && solved(b)) {
+        same_outputs(b, a, "box", {".1", ".2", ".4"}, SAME, "ISCATT=1 against ISCATT=0");
+        same_outputs(b, a, "box", {".3"}, DISCRETE, "ISCATT=1 against ISCATT=0");
+    }
+}
+
+
+// A higher-order geometry file of flat patches (ULEN 1).
+std::string patch_gdf(const PanelSet& patches, int isx = 0, int isy = 0) {
+    std::string t = gdf_text(patches, isx, isy);
+    const std::string count = " " + std::to_string(patches.size()) + "   NPAN\n";
+    t.replace(t.find(count), count.size(), " " + std::to_string(patches.size()) + " 0   NPATCH IGDEF\n");
+    return t;
+}
+
+// The panels of side 0.25 of the box 2 x 1 x 0.5 with x >= 0.
+PanelSet half_box_panels() {
+    PanelSet out;
+    for (const auto& q : box_panels(2, 1, 0.5, 0.25)) {
+        double cx = 0;
+        for (const auto& v : q) cx += v[0] / 4;
+        if (cx > 0) out.push_back(q);
+    }
+    return out;
+}
+
+// The flat patches of the box 2 x 1 x 0.5 (one a face) with x >= xlo and
+// y >= ylo, xlo 0 or -1, ylo 0 or -0.5.
+PanelSet box_patches(double xlo, double ylo) {
+    PanelSet p = {{{{xlo, ylo, -.5}, {xlo, .5, -.5}, {1, .5, -.5}, {1, ylo, -.5}}},
+                  {{{xlo, .5, 0}, {1, .5, 0}, {1, .5, -.5}, {xlo, .5, -.5}}},
+                  {{{1, .5, 0}, {1, ylo, 0}, {1, ylo, -.5}, {1, .5, -.5}}}};
+    if (ylo < 0) p.push_back({{{1, -.5, 0}, {xlo, -.5, 0}, {xlo, -.5, -.5}, {1, -.5, -.5}}});
+    if (xlo < 0) p.push_back({{{-1, ylo, 0}, {-1, .5, 0}, {-1, .5, -.5}, {-1, ylo, -.5}}});
+    return p;
+}
+
+// Higher-order runs whose spline panels of 0.5, B-spline orders and
+// quadrature orders come from the configuration alone.
+const char* const HO_KEYS = "PANEL_SIZE=0.5\nKSPLIN=3\nIQUADO=3\nIQUADI=4\n";
+
+// The single-body layout of the potential control file given as a list of
+// bodies (IALTPOT=2) of one body.
+void body_list_of_one() {
+    RunFolder a("single", "hobox"), b("list", "hobox");
+    b.append("hobox.cfg", "IALTPOT=2\n");
+    b.write("hobox.pot", "Box in the list layout\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 3\n 4. 6. 8.\n 2\n 0. 45.\n"
+                         " 1   NBODY\nhobox.gdf\n 0. 0. 0. 0.\n 1 1 1 1 1 1\n 0   NEWMDS\n");
+    if (solved(a) && solved(b)) same_outputs(b, a, "hobox", FIRST_ORDER, SAME, "IALTPOT=2 with one body");
+}
+
+// Two higher-order boxes side by side (IALTPOT=2), mirror images of each
+// other about y = 0 in head seas: each mode of one body has the same
+// coefficients, exciting force and motion as that of the other.
+void higher_order_bodies() {
+    RunFolder f("two", "hobox");
+    f.append("hobox.cfg", "IALTPOT=2\n");
+    f.write("hobox.frc", "Two boxes\n 1 1 1 1 0 0 0 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0.\n"
+                         " 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n");
+    f.write("hobox.pot", "Two boxes\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 2\n 4. 6.\n 1\n 0.\n 2   NBODY\n"
+                         "hobox.gdf\n 0. -1.5 0. 0.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n 0. 1.5 0. 0.\n 1 1 1 1 1 1\n 0\n");
+    if (!solved(f)) return;
+    // Modes of body 2 (7 to 12) against those of body 1; the mirror
+    // changes the sign of sway, roll and yaw.
+    auto mirrored = [](const NumericFile& in, std::size_t first_mode, bool pairs) {
+        NumericFile out;
+        for (const auto& [k, v] : in) {
+            Key m = k;
+            double sign = 1;
+            bool body1 = true;
+            for (std::size_t i = first_mode; i < k.size(); ++i) {
+                body1 = body1 && k[i] <= 6;
+                if (k[i] == 2 || k[i] == 4 || k[i] == 6) sign = -sign;
+                m[i] = k[i] + 6;
+            }
+            if (!body1) continue;
+            std::vector<double> w = v;
+            if (pairs) {
+                for (auto& x : w) x *= sign;
+            } else if (sign < 0) {
+                w[1] += 180;
+                w[2] = -w[2], w[3] = -w[3];
+            }
+            out[m] = w;
+        }
+        return out;
+    };
+    const NumericFile a = numeric(f, "hobox.1"), x = numeric(f, "hobox.2"), r = numeric(f, "hobox.4");
+    const std::vector<int> body2 = {7, 8, 9, 10, 11, 12};
+    const auto keep1 = modes_in(body2, 1), keep2 = modes_in(body2, 2);
+    figure("body 2 against body 1 mirrored, .1 added mass", worst_difference(a, mirrored(a, 1, true), {0}, keep1),
+           SAME);
+    figure("body 2 against body 1 mirrored, .1 damping", worst_difference(a, mirrored(a, 1, true), {1}, keep1), SAME);
+    figure("body 2 against body 1 mirrored, .2", worst_difference(x, mirrored(x, 2, false), {2, 3}, keep2), SAME);
+    figure("body 2 against body 1 mirrored, .4", worst_difference(r, mirrored(r, 2, false), {2, 3}, keep2), SAME);
+}
+
+// Haskind headings (NBETAH) in place of the POTEN headings: heading 0 of
+// the list gives the exciting forces and motions of the POTEN heading 0.
+// Both stages in one run and a FORCE-only run on its .p2f give the same
+// outputs, number for number.
+void haskind_headings() {
+    RunFolder a("poten", "box"), b("haskind", "box");
+    for (RunFolder* f : {&a, &b}) f->append("box.cfg", "ISOLVE=1\n");
+    b.replace_line("box.frc", "0                            NBETAH", " 2   NBETAH\n 30. 0.");
+    if (!solved(a) || !solved(b)) return;
+    auto heading0 = [](const Key& k) { return k[1] == 0.0; };
+    for (const char* e : {"box.2", "box.4"})
+        figure(std::string("NBETAH heading 0 against the POTEN heading 0, ") + e,
+               worst_difference(numeric(b, e), numeric(a, e), {2, 3}, heading0), SAME);
+    figure("NBETAH, .1", worst_file_difference(b.path("box.1"), a.path("box.1")), SAME);
+
+    RunFolder c("forceonly", "box");
+    for (const auto& e : fs::directory_iterator(b.dir))
+        fs::copy_file(e.path(), c.dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    c.append("box.cfg", "IPOTEN=0\n");
+    for (const char* e : {"box.out", "box.1", "box.2", "box.4", "box.hst"}) fs::remove(c.path(e));
+    if (!solved(c)) return;
+    for (const char* e : {"box.1", "box.2", "box.4", "box.hst"}) EXPECT_EQ(c.text(e), b.text(e)) << e;
+}
+
+// A wall in the plane x = 0 (ISX=-1 in a low-order geometry file, or the
+// key IWALLX0 with ISX=0 in either method): the half body against it has
+// half the sway, heave and roll coefficients of the whole body (the same
+// half given with ISX=1).  Its beam-sea exciting forces in those modes are
+// those of the whole body: the wave meets its mirror image in the wall,
+// which doubles it.
+void walls() {
+    for (const bool higher : {false, true}) {
+        SCOPED_TRACE(higher ? "higher order" : "low order");
+        const std::string ex = higher ? "hobox" : "box", tag = higher ? "ho" : "lo";
+        const PanelSet half = higher ? box_patches(0, -0.5) : half_box_panels();
+        auto gdf = [&](int isx) { return higher ? patch_gdf(half, isx) : gdf_text(half, isx); };
+        RunFolder whole(tag + "whole", ex), key(tag + "key", ex);
+        std::vector<RunFolder*> runs = {&whole, &key};
+        std::optional<RunFolder> wall;
+        if (!higher) runs.push_back(&wall.emplace(tag + "wall", ex));
+        for (RunFolder* f : runs) {
+            f->replace_line(ex + ".pot", "2                   NBETA", " 1\n 90.");
+            f->replace_line(ex + ".pot", "0.  45.", "");
+            if (higher) f->append(ex + ".cfg", HO_KEYS);
+            f->write(ex + ".gdf", gdf(f == &whole ? 1 : f == &key ? 0 : -1));
+        }
+        key.append(ex + ".cfg", "IWALLX0=1\n");
+        if (!std::all_of(runs.begin(), runs.end(), [](RunFolder* f) { return solved(*f); })) continue;
+        const auto keep1 = modes_in({2, 3, 4}, 1), keep2 = modes_in({2, 3, 4}, 2);
+        const NumericFile a = numeric(whole, ex + ".1"), aw = numeric(key, ex + ".1");
+        figure(tag + " wall added mass, half the whole", worst_difference(aw, a, {0}, keep1, 0.5), SAME);
+        figure(tag + " wall damping, half the whole", worst_difference(aw, a, {1}, keep1, 0.5), SAME);
+        for (const char* e : {".2", ".3"})
+            figure(tag + " wall exciting forces " + e + ", those of the whole",
+                   worst_difference(numeric(key, ex + e), numeric(whole, ex + e), {2, 3}, keep2), SAME);
+        if (wall) same_outputs(*wall, key, ex, FIRST_ORDER, SAME, tag + " ISX=-1 against IWALLX0");
+    }
+}
+
+// A higher-order quarter box with both planes of symmetry against the whole
+// box of examples/hobox.
+void higher_order_quarter() {
+    RunFolder whole("whole", "hobox"), quarter("quarter", "hobox");
+    for (RunFolder* f : {&whole, &quarter}) f->append("hobox.cfg", HO_KEYS);
+    quarter.write("hobox.gdf", patch_gdf(box_patches(0, 0), 1, 1));
+    if (solved(whole) && solved(quarter))
+        same_outputs(quarter, whole, "hobox", FIRST_ORDER, DISCRETE, "quarter against whole");
+}
+
+}  // namespace
+
+struct Row {
+    const char* name;
+    void (*check)();
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+class Capabilities : public TempDirTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(Capabilities, AgreeWithASecondRouteOrPhysics) { GetParam().check(); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
+                         ::testing::Values(Row{"SourceFormulation", source_formulation},
+                                           Row{"Frequencies", frequencies}, Row{"Solvers", solvers},
+                                           Row{"ScatteredPotential", scattered},
+                                           Row{"BodyListOfOne", body_list_of_one},
+                                           Row{"HigherOrderBodies", higher_order_bodies},
+                                           Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
+                                           Row{"HigherOrderQuarter", higher_order_quarter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace zorva::test
