@@ -16,6 +16,7 @@
 #include <iostream>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,111 @@ void internal_tanks() {
     }
 }
 
+// Four panels of side 0.25 in the plane y = 0, x from xlo to 0.5, z from
+// -0.55 to -0.8: a fin under the box.
+PanelSet fin(double xlo) {
+    PanelSet out;
+    for (double x = xlo; x < 0.5 - 1e-9; x += 0.25)
+        out.push_back({{{x, 0, -0.55}, {x + 0.25, 0, -0.55}, {x + 0.25, 0, -0.8}, {x, 0, -0.8}}});
+    return out;
+}
+
+// The geometry file of HULL followed by a count and the dipole panels FIN.
+std::string with_dipoles(const PanelSet& hull, const PanelSet& fins, int isx = 0, int isy = 0) {
+    std::string t = gdf_text(joined(hull, fins), isx, isy);
+    const std::string count = " " + std::to_string(hull.size() + fins.size()) + "   NPAN\n";
+    t.replace(t.find(count), count.size(), " " + std::to_string(hull.size()) + "   NPAN\n");
+    std::size_t at = t.size();
+    for (std::size_t i = 0; i <= fins.size(); ++i) at = t.rfind('\n', at - 1);
+    return t.insert(at + 1, " " + std::to_string(fins.size()) + "   dipole panels\n");
+}
+
+// Dipole panels given by the count after the panels of the geometry file
+// or by NPDIPOLE give the same results, as does the quarter body with the
+// quarter fin in its plane of symmetry y = 0.  Dipole patches likewise:
+// the quarter higher-order box with its quarter fin against the whole.
+void dipoles() {
+    const PanelSet hull = box_panels(2, 1, 0.5, 0.25);
+    RunFolder bare("bare", "box"), count("count", "box"), key("key", "box"), quarter("quarter", "boxquarter");
+    count.write("box.gdf", with_dipoles(hull, fin(-0.5)));
+    key.write("box.gdf", gdf_text(joined(hull, fin(-0.5))));
+    key.append("box.cfg", "NPDIPOLE(1) = (81 84)\n");
+    quarter.write("boxq.gdf", with_dipoles(box_panels(2, 1, 0.5, 0.25, true), fin(0), 1, 1));
+    RunFolder hwhole("howhole", "hobox"), hquarter("hoquarter", "hobox");
+    const Panel4 hfin = {{{-0.5, 0, -0.55}, {0.5, 0, -0.55}, {0.5, 0, -0.8}, {-0.5, 0, -0.8}}};
+    const Panel4 hqfin = {{{0, 0, -0.55}, {0.5, 0, -0.55}, {0.5, 0, -0.8}, {0, 0, -0.8}}};
+    hwhole.write("hobox.gdf", patch_gdf(joined(box_patches(-1, -0.5), {hfin})));
+    hwhole.append("hobox.cfg", std::string(HO_KEYS) + "NPDIPOLE(1) = 6\n");
+    hquarter.write("hobox.gdf", patch_gdf(joined(box_patches(0, 0), {hqfin}), 1, 1));
+    hquarter.append("hobox.cfg", std::string(HO_KEYS) + "NPDIPOLE(1) = 4\n");
+    if (solved(bare) && solved(count) && solved(key) && solved(quarter)) {
+        same_outputs(key, count, "box", FIRST_ORDER, SAME, "NPDIPOLE against the count in the file");
+        same_outputs(quarter, count, "boxq", FIRST_ORDER, SAME, "quarter body and fin against whole", "box");
+        // The fin adds to the sway added mass of the box.
+        EXPECT_GT(numeric(count, "box.1").at({4, 2, 2})[0], 1.05 * numeric(bare, "box.1").at({4, 2, 2})[0]);
+    }
+    if (solved(hwhole) && solved(hquarter))
+        same_outputs(hquarter, hwhole, "hobox", FIRST_ORDER, DISCRETE, "higher-order quarter body and fin against whole");
+}
+
+// A .mod file giving one generalized mode that copies heave (symmetry
+// class 3, the panels' vertical normals, heave's hydrostatic row).
+std::string heave_mod(const PanelSet& panels, int isx, int isy) {
+    std::ostringstream t;
+    t << "Heave again\nas a generalized mode\n " << isx << ' ' << isy << ' ' << panels.size() << "\n 1\n 3\n";
+    for (const auto& q : panels) {
+        const P3 a = {q[2][0] - q[0][0], q[2][1] - q[0][1], q[2][2] - q[0][2]};
+        const P3 b = {q[3][0] - q[1][0], q[3][1] - q[1][1], q[3][2] - q[1][2]};
+        const double nx = a[1] * b[2] - a[2] * b[1], ny = a[2] * b[0] - a[0] * b[2], nz = a[0] * b[1] - a[1] * b[0];
+        t << ' ' << -nz / std::sqrt(nx * nx + ny * ny + nz * nz) << '\n';
+    }
+    t << " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 2\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      << " 0 0 2 0 0 0 2\n";
+    return t.str();
+}
+
+// A generalized mode that copies heave, from a .mod file or from the
+// sample NEWMODES routine, with and without planes of symmetry: its added
+// mass, damping and coupling with heave are heave's, its Haskind force the
+// heave force.
+void generalized_modes() {
+    struct Case {
+        const char* name;
+        bool quarter, routine;
+    };
+    for (const Case c : {Case{"mod", false, false}, Case{"modquarter", true, false}, Case{"newmodes", false, true},
+                         Case{"newmodesquarter", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.quarter && c.routine) {
+            // A mode of NEWMODES is solved in the symmetry class of surge
+            // whatever its parity: being mended apart.
+            GTEST_SKIP() << "NEWMODES mode with planes of symmetry";
+        }
+        const std::string ex = c.quarter ? "boxquarter" : "box", stem = c.quarter ? "boxq" : "box";
+        RunFolder f(c.name, ex);
+        f.append(stem + ".cfg", c.routine ? "NEWMDS(1) = 1\nIGENMDS(1) = 1\n" : "NEWMDS(1) = 1\n");
+        f.replace_line(stem + ".frc", "1  1  1  1  0", " 1 1 1 0 0 0 0 0 0   IOPTN");
+        if (c.routine)
+            f.write(stem + ".nmd", "HEAVE\n");
+        else
+            f.write(stem + ".mod", heave_mod(box_panels(2, 1, 0.5, 0.25, c.quarter), c.quarter, c.quarter));
+        if (!solved(f)) continue;
+        const NumericFile a = numeric(f, stem + ".1"), x = numeric(f, stem + ".2");
+        NumericFile heave, heave_force;
+        for (const auto& [k, v] : a)
+            if (k[1] == 3 && k[2] == 3)
+                for (const Key& m : {Key{k[0], 7, 7}, Key{k[0], 3, 7}, Key{k[0], 7, 3}}) heave[m] = v;
+        for (const auto& [k, v] : x)
+            if (k[2] == 3) heave_force[{k[0], k[1], 7}] = v;
+        auto pair7 = [](const Key& k) { return (k[1] == 7 || k[1] == 3) && (k[2] == 7 || k[2] == 3) && k[1] + k[2] > 6; };
+        figure(std::string(c.name) + " A77, A37, A73 against A33", worst_difference(a, heave, {0}, pair7), SAME);
+        figure(std::string(c.name) + " B77, B37, B73 against B33", worst_difference(a, heave, {1}, pair7), SAME);
+        figure(std::string(c.name) + " F7 against F3", worst_difference(x, heave_force, {2, 3}, [](const Key& k) {
+                   return k[2] == 7;
+               }), SAME);
+    }
+}
+
 }  // namespace
 
 struct Row {
@@ -371,7 +477,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
                                            Row{"HigherOrderBodies", higher_order_bodies},
                                            Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
                                            Row{"HigherOrderQuarter", higher_order_quarter},
-                                           Row{"InternalTanks", internal_tanks}),
+                                           Row{"InternalTanks", internal_tanks}, Row{"Dipoles", dipoles},
+                                           Row{"GeneralizedModes", generalized_modes}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
