@@ -456,6 +456,84 @@ void generalized_modes() {
     }
 }
 
+// The box's mass matrix (1025 kg/m^3, volume 1, radii of gyration 0.35,
+// 0.5, 0.5 about the centre of gravity at the origin), first index fastest.
+std::string box_mass() {
+    const double d[6] = {1025, 1025, 1025, 1025 * 0.35 * 0.35, 1025 * 0.25, 1025 * 0.25};
+    std::string t;
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) t += ' ' + std::to_string(i == j ? d[i] : 0.0);
+        t += '\n';
+    }
+    return t;
+}
+
+// A matrix of the box's modes whose one nonzero entry is heave's.
+std::string heave_only(double v) {
+    std::string t;
+    for (int k = 0; k < 36; ++k) t += k == 14 ? " " + std::to_string(v) : " 0";
+    return t + "\n";
+}
+
+const char* const FRC_HEAD = "Box, matrices given\n 1  1  1  1  0  0  0  0  0\n";
+const char* const FRC_TAIL = " 0   NBETAH\n 0   NFIELD\n";
+
+// The mass matrix given in the force control file (IALTFRC=2, IMASS 1),
+// in a file of its own (IMASS 2) or in a body's own force control file
+// (IALTFRC=3) gives the motions of the mass from the displaced volume and
+// the radii of gyration (layout 1), as does a body file in layout 1.  With
+// external damping D and stiffness K in heave (IDAMP 1, ISTIF 2), the heave
+// motion is |F3| / |C33 + K - nu (m + A33) + i nu (B33 + D / w)|, from the
+// run's own coefficients, hydrostatics and Haskind force.
+void force_control_layouts() {
+    RunFolder one("layout1", "box"), inl("imass1", "box"), file("imass2", "box"), body("ialtfrc3", "box"),
+        body1("ialtfrc3layout1", "box"), ext("external", "box");
+    inl.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 1\n" + box_mass() + " 0\n 0\n" + FRC_TAIL);
+    file.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 2\nmass.mat\n 0\n 0\n" + FRC_TAIL);
+    file.write("mass.mat", "Mass of the box\n" + box_mass());
+    body.write("box.frc", std::string(FRC_HEAD) + " 1025.\nbody1.frc\n" + FRC_TAIL);
+    body.write("body1.frc", std::string("Body 1\n 2\n 1 1 1 1 0 0 0 0 0\n 1025.\n 0. 0. 0.\n 1\n") + box_mass() + " 0\n 0\n");
+    body1.write("box.frc", std::string(FRC_HEAD) + " 1025.\nbody1.frc\n" + FRC_TAIL);
+    body1.write("body1.frc", "Body 1\n 1 1 1 1 0 0 0 0 0\n 0.\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n");
+    constexpr double D = 0.3, K = 0.5, rho = 1025, g = 9.80665;
+    ext.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 1\n" + box_mass() + " 1\n" +
+                             heave_only(D * rho) + " 2\nstiff.mat\n" + FRC_TAIL);
+    ext.write("stiff.mat", "Heave spring\n" + heave_only(K * rho * g));
+    for (RunFolder* f : {&inl, &file, &ext}) f->append("box.cfg", "IALTFRC=2\n");
+    for (RunFolder* f : {&body, &body1}) f->append("box.cfg", "IALTFRC=3\n");
+    if (!solved(one)) return;
+    for (RunFolder* f : {&inl, &file, &body, &body1})
+        if (solved(*f)) same_outputs(*f, one, "box", {".4"}, SAME, f->dir.filename().string() + " against layout 1");
+    if (!solved(ext)) return;
+    const NumericFile a = numeric(ext, "box.1"), x = numeric(ext, "box.2"), r = numeric(ext, "box.4");
+    const double c33 = read_numeric(ext.path("box.hst"), 2).at({3, 3})[0];
+    NumericFile want;
+    for (const auto& [k, v] : x) {
+        if (k[2] != 3) continue;
+        const double T = k[0], w = 2 * std::numbers::pi / T, nu = w * w / g;
+        const auto& ab = a.at({T, 3, 3});
+        const double re = c33 + K - nu * (1 + ab[0]), im = nu * (ab[1] + D / w);
+        want[k] = {v[0] / std::hypot(re, im)};
+    }
+    figure("heave motion with external damping and stiffness", worst_difference(r, want, {0}, modes_in({3}, 2)),
+           SAME);
+}
+
+// Motions read from a .rao file written from the .4 file of a run
+// (IREADRAO=2) give that run's motions and drift forces; IREADRAO=1 gives
+// its coefficients, forces and motions.
+void motions_read() {
+    RunFolder solved_run("solved", "box"), read("read", "box"), cut("cut", "box");
+    for (RunFolder* f : {&solved_run, &read, &cut})
+        f->replace_line("box.frc", "1  1  1  1  0", " 1 1 1 1 0 0 0 1 0   IOPTN");
+    read.append("box.cfg", "IREADRAO=2\n");
+    cut.append("box.cfg", "IREADRAO=1\n");
+    if (!solved(solved_run)) return;
+    read.write("box.rao", solved_run.text("box.4"));
+    if (solved(read)) same_outputs(read, solved_run, "box", {".4", ".8"}, SAME, "IREADRAO=2 against solved");
+    if (solved(cut)) same_outputs(cut, solved_run, "box", FIRST_ORDER, SAME, "IREADRAO=1 against solved");
+}
+
 }  // namespace
 
 struct Row {
@@ -478,7 +556,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
                                            Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
                                            Row{"HigherOrderQuarter", higher_order_quarter},
                                            Row{"InternalTanks", internal_tanks}, Row{"Dipoles", dipoles},
-                                           Row{"GeneralizedModes", generalized_modes}),
+                                           Row{"GeneralizedModes", generalized_modes},
+                                           Row{"ForceControlLayouts", force_control_layouts},
+                                           Row{"MotionsRead", motions_read}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
