@@ -534,6 +534,43 @@ void motions_read() {
     if (solved(cut)) same_outputs(cut, solved_run, "box", FIRST_ORDER, SAME, "IREADRAO=1 against solved");
 }
 
+// Body points (.bpi, IPNLBPT=1) on the bottom, an end and a side of the
+// box, at centroids of the low-order panels: the body pressures of the
+// two methods agree to 2 %.  Field points at (3, 0, 0) and far off at
+// (100, 0, 0), where the waves the box makes have faded and the pressure
+// at z = 0 is the incident wave's, 1 to 1 %; a field array (IFIELD_ARRAYS)
+// whose last point is (3, 0, 0) gives there the single point's pressure.
+void body_and_field_points() {
+    RunFolder lo("lo", "box"), ho("ho", "hobox");
+    for (RunFolder* f : {&lo, &ho}) {
+        const std::string stem = f == &lo ? "box" : "hobox";
+        f->replace_line(stem + ".frc", "1  1  1  1  0", " 1 1 1 1 1 1 1 0 0   IOPTN");
+        f->replace_line(stem + ".frc", "0                            NFIELD",
+                        " 2   NFIELD\n 3. 0. 0.\n 100. 0. 0.\n 1   field arrays\n 0\n 3 2. 0.5\n 1 0. 0.\n 1 0. 0.");
+        f->append(stem + ".cfg", "IPNLBPT=1\nIFIELD_ARRAYS=1\n");
+        f->write(stem + ".bpi", "Three points\n 3\n 0.125 0.125 -0.5\n 1.0 0.125 -0.125\n 0.125 0.5 -0.375\n");
+    }
+    if (!solved(lo) || !solved(ho)) return;
+    figure("body-point pressures, higher order against low order",
+           worst_file_difference(ho.path("hobox.5p"), lo.path("box.5p")), DISCRETE);
+    for (RunFolder* f : {&lo, &ho}) {
+        const NumericFile p = numeric(*f, f == &lo ? "box.6" : "hobox.6");
+        const std::string tag = f == &lo ? "lo" : "ho";
+        NumericFile single, far, incident;
+        for (const auto& [k, v] : p) {
+            if (k[2] == 1) single[{k[0], k[1], 5}] = v;
+            if (k[2] == 2) far[k] = v, incident[k] = {1.0};
+        }
+        figure(tag + " field array point against the single point",
+               worst_difference(p, single, {2, 3}, [](const Key& k) { return k[2] == 5; }), SAME);
+        figure(tag + " far field pressure against the incident wave", worst_difference(far, incident, {0}), 0.01);
+    }
+    figure("field pressure at (3, 0, 0), higher order against low order",
+           worst_difference(numeric(ho, "hobox.6"), numeric(lo, "box.6"), {2, 3},
+                            [](const Key& k) { return k[2] == 1; }),
+           DISCRETE);
+}
+
 }  // namespace
 
 struct Row {
@@ -558,7 +595,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
                                            Row{"InternalTanks", internal_tanks}, Row{"Dipoles", dipoles},
                                            Row{"GeneralizedModes", generalized_modes},
                                            Row{"ForceControlLayouts", force_control_layouts},
-                                           Row{"MotionsRead", motions_read}),
+                                           Row{"MotionsRead", motions_read},
+                                           Row{"BodyAndFieldPoints", body_and_field_points}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test

@@ -78,7 +78,7 @@ NumericFile read_numeric(const fs::path& file, int nkeys) {
 int numeric_keys(const fs::path& file) {
     const std::string ext = file.extension().string();
     if (ext == ".hst") return 2;
-    if (ext == ".8" || ext == ".9" || ext == ".9c") return 4;
+    if (ext == ".8" || ext == ".9" || ext == ".9c" || ext == ".5p") return 4;
     return 3;
 }
 

@@ -39,7 +39,8 @@ public:
 using NumericFile = std::map<std::vector<double>, std::vector<double>>;
 NumericFile read_numeric(const std::filesystem::path& file, int nkeys);
 // The number of keys of a numeric output file, by its extension: 2 for
-// .hst, 4 for the drift files .8, .9, .9c, 3 for the others.
+// .hst, 4 for the drift files .8, .9, .9c and the body pressures .5p, 3
+// for the others.
 int numeric_keys(const std::filesystem::path& file);
 
 // The worst difference between the rows of WANT (times `factor`) and those
