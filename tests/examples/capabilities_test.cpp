@@ -571,6 +571,52 @@ void body_and_field_points() {
            DISCRETE);
 }
 
+// The interior free surface that removes irregular frequencies: the lid
+// the mesher writes for IRR=3 (the .idf file), given as panels with IRR=1,
+// agrees with the IRR=3 run to 2 % (the hemisphere at K a = 1, 2.4 near
+// its first irregular frequency, and 4).  IRR=2 lays the box's bottom
+// panels, turned over, in its waterplane: the lid given so with IRR=1
+// gives its results, and away from the irregular frequencies (near T = 1 s
+// for this box) those of the box without a lid, to 2 %.
+void irregular_frequencies() {
+    RunFolder mesher("irr3", "hemisphere_irr3");
+    mesher.replace_line("hemiq.pot", "60                  NPER", " 3\n 1.0 2.4 4.0");
+    for (const char* l : {"0.1 ", "1.1 ", "2.1 ", "3.1 ", "4.1 ", "5.1 "}) mesher.replace_line("hemiq.pot", l, "");
+    if (solved(mesher)) {
+        RunFolder lid("irr1", "hemisphere_irr3");
+        lid.write("hemiq.pot", mesher.text("hemiq.pot"));
+        lid.replace_line("hemiq.pot", "3                   IRR", " 1                   IRR");
+        lid.write("hemiq.gdf", mesher.text("hemiq.idf"));
+        if (solved(lid)) same_outputs(lid, mesher, "hemiq", FIRST_ORDER, DISCRETE, "IRR=1 with the mesher's lid against IRR=3");
+    }
+    PanelSet hull = box_panels(2, 1, 0.5, 0.25), top;
+    for (const auto& q : hull)
+        if (q[0][2] == -0.5 && q[1][2] == -0.5 && q[2][2] == -0.5)
+            top.push_back({{{q[3][0], q[3][1], 0}, {q[2][0], q[2][1], 0}, {q[1][0], q[1][1], 0}, {q[0][0], q[0][1], 0}}});
+    RunFolder none("irr0", "box"), projected("irr2", "box"), given("irr1box", "box");
+    projected.replace_line("box.pot", "0                   IRR", " 2                   IRR");
+    given.replace_line("box.pot", "0                   IRR", " 1                   IRR");
+    given.write("box.gdf", gdf_text(joined(hull, top)));
+    for (RunFolder* f : {&projected, &given}) f->replace_line("box.pot", "0  0  0             IQUAD", " 0 1 0   IQUAD ILOG IDIAG");
+    if (!solved(none) || !solved(projected) || !solved(given)) return;
+    same_outputs(projected, given, "box", FIRST_ORDER, SAME, "IRR=2 against IRR=1 with the lid given");
+    same_outputs(projected, none, "box", FIRST_ORDER, DISCRETE, "IRR=2 against IRR=0");
+}
+
+// The higher-order box exported as low-order panels (ILOWGDF, IPLTDAT):
+// the written _low.gdf run back as a low-order body agrees with the
+// higher-order run to 2 %.
+void low_order_export() {
+    RunFolder ho("ho", "hobox");
+    ho.append("hobox.cfg", "ILOWGDF=4\nIPLTDAT=1\n");
+    if (!solved(ho)) return;
+    ASSERT_TRUE(fs::exists(ho.path("hobox_low.gdf"))) << ho.screen;
+    EXPECT_TRUE(fs::exists(ho.path("hobox_pan.dat")) || fs::exists(ho.path("hobox_pat.dat"))) << ho.screen;
+    RunFolder lo("lo", "box");
+    lo.write("box.gdf", ho.text("hobox_low.gdf"));
+    if (solved(lo)) same_outputs(lo, ho, "box", FIRST_ORDER, DISCRETE, "_low.gdf run in low order against higher order", "hobox");
+}
+
 }  // namespace
 
 struct Row {
@@ -596,7 +642,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
                                            Row{"GeneralizedModes", generalized_modes},
                                            Row{"ForceControlLayouts", force_control_layouts},
                                            Row{"MotionsRead", motions_read},
-                                           Row{"BodyAndFieldPoints", body_and_field_points}),
+                                           Row{"BodyAndFieldPoints", body_and_field_points},
+                                           Row{"IrregularFrequencies", irregular_frequencies},
+                                           Row{"LowOrderExport", low_order_export}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
