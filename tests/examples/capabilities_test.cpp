@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <numbers>
@@ -53,6 +54,13 @@ void same_outputs(const RunFolder& got, const RunFolder& want, const std::string
     for (const auto& e : exts)
         figure(what + " " + e,
                worst_file_difference(got.path(stem + e), want.path((want_stem.empty() ? stem : want_stem) + e)), tol);
+}
+
+std::string read_file_at(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 NumericFile numeric(const RunFolder& f, const std::string& file) {
@@ -617,6 +625,34 @@ void low_order_export() {
     if (solved(lo)) same_outputs(lo, ho, "box", FIRST_ORDER, DISCRETE, "_low.gdf run in low order against higher order", "hobox");
 }
 
+// The drift forces through a control surface closed on the free surface
+// between the hull and itself (a cylinder of radius 2 and depth 2 round the
+// higher-order hemisphere, its free-surface part bounded by the body's
+// waterline, panels of 0.5), floating in head seas of 2 s, in deep water:
+// the first formulation (ICTRSURF=1)
+// gives the momentum drift to 1e-4; the second (ICTRSURF=2), which takes
+// the hull's waterline and the free surface's horizontal sums in place of
+// the control surface's waterline, to 2 %.
+void control_surface_drift() {
+    RunFolder first("ctrsurf1", "hohemi"), second("ctrsurf2", "hohemi");
+    for (RunFolder* f : {&first, &second}) {
+        f->replace_line("hohemi.frc", "1  1  1  1  0", " 0 0 0 1 0 0 0 1 1   IOPTN");
+        f->replace_line("hohemi.pot", "3                   NPER", " 1\n 2.");
+        f->replace_line("hohemi.pot", "4.  6.  8.", "");
+        f->replace_line("hohemi.pot", "2                   NBETA", " 1\n 0.");
+        f->replace_line("hohemi.pot", "0.  45.", "");
+        f->replace_line("hohemi.pot", "5.0  0. 0. 0. 0.", " 0.0  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
+        f->write("hohemi.csf", read_file_at(source_path("examples/hemicsf/kinds/cylinder.csf")));
+        f->replace_line("hohemi.csf", "0  0  0.25", " 0  0  0.5   NPATCSF ICDEF PSZCSF");
+        f->append("hohemi.cfg", f == &first ? "ISOLVE=1\nICTRSURF=1\n" : "ISOLVE=1\nICTRSURF=2\n");
+    }
+    if (!solved(first) || !solved(second)) return;
+    const auto horizontal = modes_in({1, 2, 6}, 3);
+    const NumericFile momentum = numeric(first, "hohemi.8");
+    figure("ICTRSURF=1 against the momentum drift", worst_difference(numeric(first, "hohemi.9c"), momentum, {2, 3}, horizontal), SAME);
+    figure("ICTRSURF=2 against the momentum drift", worst_difference(numeric(second, "hohemi.9c"), momentum, {2, 3}, horizontal), DISCRETE);
+}
+
 }  // namespace
 
 struct Row {
@@ -644,7 +680,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
                                            Row{"MotionsRead", motions_read},
                                            Row{"BodyAndFieldPoints", body_and_field_points},
                                            Row{"IrregularFrequencies", irregular_frequencies},
-                                           Row{"LowOrderExport", low_order_export}),
+                                           Row{"LowOrderExport", low_order_export},
+                                           Row{"ControlSurfaceDrift", control_surface_drift}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
