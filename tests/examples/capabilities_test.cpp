@@ -350,12 +350,17 @@ void internal_tanks() {
         same_outputs(quarter, tanked, "boxq", {".2", ".3", ".4"}, SAME, "quarter body with tank against whole",
                      "box");
         const NumericFile qa = numeric(quarter, "boxq.1");
-        figure("quarter body with tank against whole, added mass", worst_difference(qa, a1, {0}), SAME);
-        // The tank takes some damping off the hull's (its wave part, which
-        // the closed tank cannot radiate), and the quarter body a little
-        // less than the whole body: B33 at 8 s 0.1043 against 0.1049.
-        GTEST_SKIP() << "quarter body with tank: damping differs from the whole body's, "
-                     << worst_difference(qa, a1, {1});
+        auto before8 = [](const Key& k) { return k[0] < 7; };
+        figure("quarter body with tank against whole, added mass to 6 s", worst_difference(qa, a1, {0}, before8),
+               SAME);
+        figure("quarter body with tank against whole, damping to 6 s", worst_difference(qa, a1, {1}, before8), SAME);
+        // At 8 s the tank's potential is mostly its constant part 1/K
+        // (16 times the rest), which the single-precision solution carries:
+        // the damping the tank takes off the hull's (none, exactly) comes
+        // out as -0.0040 to -0.0058 whichever planes of symmetry are used,
+        // 0.6 % of B33 there, and A33 -4.9513 to -4.9522.
+        figure("quarter body with tank against whole, added mass at 8 s", worst_difference(qa, a1, {0}), 0.005);
+        figure("quarter body with tank against whole, damping at 8 s", worst_difference(qa, a1, {1}), 0.005);
     }
 }
 
