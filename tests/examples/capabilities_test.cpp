@@ -551,8 +551,9 @@ void motions_read() {
 // box, at centroids of the low-order panels: the body pressures of the
 // two methods agree to 2 %.  Field points at (3, 0, 0) and far off at
 // (100, 0, 0), where the waves the box makes have faded and the pressure
-// at z = 0 is the incident wave's, 1 to 1 %; a field array (IFIELD_ARRAYS)
-// whose last point is (3, 0, 0) gives there the single point's pressure.
+// and velocity at z = 0 are the incident wave's to 1 %; a field array
+// (IFIELD_ARRAYS) whose last point is (3, 0, 0) gives there the single
+// point's pressure and velocity.
 void body_and_field_points() {
     RunFolder lo("lo", "box"), ho("ho", "hobox");
     for (RunFolder* f : {&lo, &ho}) {
@@ -577,6 +578,23 @@ void body_and_field_points() {
         figure(tag + " field array point against the single point",
                worst_difference(p, single, {2, 3}, [](const Key& k) { return k[2] == 5; }), SAME);
         figure(tag + " far field pressure against the incident wave", worst_difference(far, incident, {0}), 0.01);
+        // The incident wave's velocity at z = 0 in units of g A / (w L):
+        // nu (cos beta, sin beta, i) with nu = w^2 L / g.
+        for (int c = 0; c < 3; ++c) {
+            const std::string file = (f == &lo ? "box.7" : "hobox.7") + std::string(1, "xyz"[c]);
+            const NumericFile v = numeric(*f, file);
+            NumericFile at_single, want;
+            for (const auto& [k, x] : v) {
+                if (k[2] == 1) at_single[{k[0], k[1], 5}] = x;
+                if (k[2] != 2) continue;
+                const double nu = std::pow(2 * std::numbers::pi / k[0], 2) / 9.80665, b = k[1] * std::numbers::pi / 180;
+                want[k] = {nu * std::abs(c == 0 ? std::cos(b) : c == 1 ? std::sin(b) : 1.0)};
+            }
+            figure(tag + " " + file + " field array point against the single point",
+                   worst_difference(v, at_single, {2, 3}, [](const Key& k) { return k[2] == 5; }), SAME);
+            figure(tag + " " + file + " far field velocity against the incident wave",
+                   worst_difference(v, want, {0}, [](const Key& k) { return k[2] == 2; }), 0.01);
+        }
     }
     figure("field pressure at (3, 0, 0), higher order against low order",
            worst_difference(numeric(ho, "hobox.6"), numeric(lo, "box.6"), {2, 3},
