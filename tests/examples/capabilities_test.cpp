@@ -94,8 +94,9 @@ void source_formulation() {
 void frequencies() {
     RunFolder a("per", "box"), b("freq", "box");
     const double w = 2 * std::numbers::pi;
-    b.replace_line("box.pot", "4.  6.  8.", std::to_string(w / 4) + " " + std::to_string(w / 6) + " " +
-                                                std::to_string(w / 8) + "   frequencies");
+    b.replace_line(
+        "box.pot", "4.  6.  8.",
+        std::to_string(w / 4) + " " + std::to_string(w / 6) + " " + std::to_string(w / 8) + "   frequencies");
     b.append("box.cfg", "IPERIO=2\n");
     if (solved(a) && solved(b)) same_outputs(b, a, "box", FIRST_ORDER, SAME, "IPERIO=2 against periods");
 }
@@ -113,9 +114,10 @@ void solvers() {
 }
 
 // The scattered potential solved in place of the diffraction potential
-// (ISCATT=1) gives the same coefficients and Haskind forces, and the
-// diffraction forces of the other discretisation (the incident wave's part
-// integrated over the panels apart from the solution).
+// (ISCATT=1) gives the same coefficients, Haskind forces and motions; its
+// diffraction forces are another discretisation of the same forces, which
+// meet as the panels are refined (0.37 % apart with these panels, 0.12 %
+// with panels of half their side).
 void scattered() {
     RunFolder a("diff", "box"), b("scat", "box");
     b.append("box.cfg", "ISCATT=1\n");
@@ -124,7 +126,6 @@ void scattered() {
         same_outputs(b, a, "box", {".3"}, DISCRETE, "ISCATT=1 against ISCATT=0");
     }
 }
-
 
 // A higher-order geometry file of flat patches (ULEN 1).
 std::string patch_gdf(const PanelSet& patches, int isx = 0, int isy = 0) {
@@ -165,8 +166,9 @@ const char* const HO_KEYS = "PANEL_SIZE=0.5\nKSPLIN=3\nIQUADO=3\nIQUADI=4\n";
 void body_list_of_one() {
     RunFolder a("single", "hobox"), b("list", "hobox");
     b.append("hobox.cfg", "IALTPOT=2\n");
-    b.write("hobox.pot", "Box in the list layout\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 3\n 4. 6. 8.\n 2\n 0. 45.\n"
-                         " 1   NBODY\nhobox.gdf\n 0. 0. 0. 0.\n 1 1 1 1 1 1\n 0   NEWMDS\n");
+    b.write("hobox.pot",
+            "Box in the list layout\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 3\n 4. 6. 8.\n 2\n 0. 45.\n"
+            " 1   NBODY\nhobox.gdf\n 0. 0. 0. 0.\n 1 1 1 1 1 1\n 0   NEWMDS\n");
     if (solved(a) && solved(b)) same_outputs(b, a, "hobox", FIRST_ORDER, SAME, "IALTPOT=2 with one body");
 }
 
@@ -176,10 +178,12 @@ void body_list_of_one() {
 void higher_order_bodies() {
     RunFolder f("two", "hobox");
     f.append("hobox.cfg", "IALTPOT=2\n");
-    f.write("hobox.frc", "Two boxes\n 1 1 1 1 0 0 0 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0.\n"
-                         " 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n");
-    f.write("hobox.pot", "Two boxes\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 2\n 4. 6.\n 1\n 0.\n 2   NBODY\n"
-                         "hobox.gdf\n 0. -1.5 0. 0.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n 0. 1.5 0. 0.\n 1 1 1 1 1 1\n 0\n");
+    f.write("hobox.frc",
+            "Two boxes\n 1 1 1 1 0 0 0 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0.\n"
+            " 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n");
+    f.write("hobox.pot",
+            "Two boxes\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 2\n 4. 6.\n 1\n 0.\n 2   NBODY\n"
+            "hobox.gdf\n 0. -1.5 0. 0.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n 0. 1.5 0. 0.\n 1 1 1 1 1 1\n 0\n");
     if (!solved(f)) return;
     // Modes of body 2 (7 to 12) against those of body 1; the mirror
     // changes the sign of sway, roll and yaw.
@@ -317,7 +321,8 @@ void internal_tanks() {
         const PanelSet tank = tank_of(higher ? box_patches(-1, -0.5) : box_panels(2, 1, 0.5, 0.5));
         RunFolder bare(tag + "bare", ex), tanked(tag + "tank", ex);
         const std::string range = "NPTANK(1) = (" + std::to_string(hull.size() + 1) + " " +
-                                  std::to_string(hull.size() + tank.size()) + ")\nRHOTANK = " + std::to_string(rhot) + "\n";
+                                  std::to_string(hull.size() + tank.size()) + ")\nRHOTANK = " + std::to_string(rhot) +
+                                  "\n";
         for (RunFolder* f : {&bare, &tanked}) {
             const PanelSet body = f == &bare ? hull : joined(hull, tank);
             f->write(ex + ".gdf", higher ? patch_gdf(body) : gdf_text(body));
@@ -343,16 +348,14 @@ void internal_tanks() {
         const PanelSet qhull = box_panels(2, 1, 0.5, 0.25, true), qtank = tank_of(box_panels(2, 1, 0.5, 0.5, true));
         quarter.write("boxq.gdf", gdf_text(joined(qhull, qtank), 1, 1));
         quarter.append("boxq.cfg", "NPTANK(1) = (" + std::to_string(qhull.size() + 1) + " " +
-                                       std::to_string(qhull.size() + qtank.size()) + ")\nRHOTANK = " +
-                                       std::to_string(rhot) + "\n");
+                                       std::to_string(qhull.size() + qtank.size()) +
+                                       ")\nRHOTANK = " + std::to_string(rhot) + "\n");
         if (!solved(given) || !solved(quarter)) continue;
         same_outputs(given, tanked, "box", FIRST_ORDER, SAME, "ZTANKFS given against found");
-        same_outputs(quarter, tanked, "boxq", {".2", ".3", ".4"}, SAME, "quarter body with tank against whole",
-                     "box");
+        same_outputs(quarter, tanked, "boxq", {".2", ".3", ".4"}, SAME, "quarter body with tank against whole", "box");
         const NumericFile qa = numeric(quarter, "boxq.1");
         auto before8 = [](const Key& k) { return k[0] < 7; };
-        figure("quarter body with tank against whole, added mass to 6 s", worst_difference(qa, a1, {0}, before8),
-               SAME);
+        figure("quarter body with tank against whole, added mass to 6 s", worst_difference(qa, a1, {0}, before8), SAME);
         figure("quarter body with tank against whole, damping to 6 s", worst_difference(qa, a1, {1}, before8), SAME);
         // At 8 s the tank's potential is mostly its constant part 1/K
         // (16 times the rest), which the single-precision solution carries:
@@ -408,7 +411,8 @@ void dipoles() {
         EXPECT_GT(numeric(count, "box.1").at({4, 2, 2})[0], 1.05 * numeric(bare, "box.1").at({4, 2, 2})[0]);
     }
     if (solved(hwhole) && solved(hquarter))
-        same_outputs(hquarter, hwhole, "hobox", FIRST_ORDER, DISCRETE, "higher-order quarter body and fin against whole");
+        same_outputs(hquarter, hwhole, "hobox", FIRST_ORDER, DISCRETE,
+                     "higher-order quarter body and fin against whole");
 }
 
 // A .mod file giving one generalized mode that copies heave (symmetry
@@ -460,12 +464,13 @@ void generalized_modes() {
                 for (const Key& m : {Key{k[0], 7, 7}, Key{k[0], 3, 7}, Key{k[0], 7, 3}}) heave[m] = v;
         for (const auto& [k, v] : x)
             if (k[2] == 3) heave_force[{k[0], k[1], 7}] = v;
-        auto pair7 = [](const Key& k) { return (k[1] == 7 || k[1] == 3) && (k[2] == 7 || k[2] == 3) && k[1] + k[2] > 6; };
+        auto pair7 = [](const Key& k) {
+            return (k[1] == 7 || k[1] == 3) && (k[2] == 7 || k[2] == 3) && k[1] + k[2] > 6;
+        };
         figure(std::string(c.name) + " A77, A37, A73 against A33", worst_difference(a, heave, {0}, pair7), SAME);
         figure(std::string(c.name) + " B77, B37, B73 against B33", worst_difference(a, heave, {1}, pair7), SAME);
-        figure(std::string(c.name) + " F7 against F3", worst_difference(x, heave_force, {2, 3}, [](const Key& k) {
-                   return k[2] == 7;
-               }), SAME);
+        figure(std::string(c.name) + " F7 against F3",
+               worst_difference(x, heave_force, {2, 3}, [](const Key& k) { return k[2] == 7; }), SAME);
     }
 }
 
@@ -505,12 +510,13 @@ void force_control_layouts() {
     file.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 2\nmass.mat\n 0\n 0\n" + FRC_TAIL);
     file.write("mass.mat", "Mass of the box\n" + box_mass());
     body.write("box.frc", std::string(FRC_HEAD) + " 1025.\nbody1.frc\n" + FRC_TAIL);
-    body.write("body1.frc", std::string("Body 1\n 2\n 1 1 1 1 0 0 0 0 0\n 1025.\n 0. 0. 0.\n 1\n") + box_mass() + " 0\n 0\n");
+    body.write("body1.frc",
+               std::string("Body 1\n 2\n 1 1 1 1 0 0 0 0 0\n 1025.\n 0. 0. 0.\n 1\n") + box_mass() + " 0\n 0\n");
     body1.write("box.frc", std::string(FRC_HEAD) + " 1025.\nbody1.frc\n" + FRC_TAIL);
     body1.write("body1.frc", "Body 1\n 1 1 1 1 0 0 0 0 0\n 0.\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n");
     constexpr double D = 0.3, K = 0.5, rho = 1025, g = 9.80665;
-    ext.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 1\n" + box_mass() + " 1\n" +
-                             heave_only(D * rho) + " 2\nstiff.mat\n" + FRC_TAIL);
+    ext.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 1\n" + box_mass() + " 1\n" + heave_only(D * rho) +
+                             " 2\nstiff.mat\n" + FRC_TAIL);
     ext.write("stiff.mat", "Heave spring\n" + heave_only(K * rho * g));
     for (RunFolder* f : {&inl, &file, &ext}) f->append("box.cfg", "IALTFRC=2\n");
     for (RunFolder* f : {&body, &body1}) f->append("box.cfg", "IALTFRC=3\n");
@@ -528,8 +534,7 @@ void force_control_layouts() {
         const double re = c33 + K - nu * (1 + ab[0]), im = nu * (ab[1] + D / w);
         want[k] = {v[0] / std::hypot(re, im)};
     }
-    figure("heave motion with external damping and stiffness", worst_difference(r, want, {0}, modes_in({3}, 2)),
-           SAME);
+    figure("heave motion with external damping and stiffness", worst_difference(r, want, {0}, modes_in({3}, 2)), SAME);
 }
 
 // Motions read from a .rao file written from the .4 file of a run
@@ -596,10 +601,10 @@ void body_and_field_points() {
                    worst_difference(v, want, {0}, [](const Key& k) { return k[2] == 2; }), 0.01);
         }
     }
-    figure("field pressure at (3, 0, 0), higher order against low order",
-           worst_difference(numeric(ho, "hobox.6"), numeric(lo, "box.6"), {2, 3},
-                            [](const Key& k) { return k[2] == 1; }),
-           DISCRETE);
+    figure(
+        "field pressure at (3, 0, 0), higher order against low order",
+        worst_difference(numeric(ho, "hobox.6"), numeric(lo, "box.6"), {2, 3}, [](const Key& k) { return k[2] == 1; }),
+        DISCRETE);
 }
 
 // The interior free surface that removes irregular frequencies: the lid
@@ -618,17 +623,20 @@ void irregular_frequencies() {
         lid.write("hemiq.pot", mesher.text("hemiq.pot"));
         lid.replace_line("hemiq.pot", "3                   IRR", " 1                   IRR");
         lid.write("hemiq.gdf", mesher.text("hemiq.idf"));
-        if (solved(lid)) same_outputs(lid, mesher, "hemiq", FIRST_ORDER, DISCRETE, "IRR=1 with the mesher's lid against IRR=3");
+        if (solved(lid))
+            same_outputs(lid, mesher, "hemiq", FIRST_ORDER, DISCRETE, "IRR=1 with the mesher's lid against IRR=3");
     }
     PanelSet hull = box_panels(2, 1, 0.5, 0.25), top;
     for (const auto& q : hull)
         if (q[0][2] == -0.5 && q[1][2] == -0.5 && q[2][2] == -0.5)
-            top.push_back({{{q[3][0], q[3][1], 0}, {q[2][0], q[2][1], 0}, {q[1][0], q[1][1], 0}, {q[0][0], q[0][1], 0}}});
+            top.push_back(
+                {{{q[3][0], q[3][1], 0}, {q[2][0], q[2][1], 0}, {q[1][0], q[1][1], 0}, {q[0][0], q[0][1], 0}}});
     RunFolder none("irr0", "box"), projected("irr2", "box"), given("irr1box", "box");
     projected.replace_line("box.pot", "0                   IRR", " 2                   IRR");
     given.replace_line("box.pot", "0                   IRR", " 1                   IRR");
     given.write("box.gdf", gdf_text(joined(hull, top)));
-    for (RunFolder* f : {&projected, &given}) f->replace_line("box.pot", "0  0  0             IQUAD", " 0 1 0   IQUAD ILOG IDIAG");
+    for (RunFolder* f : {&projected, &given})
+        f->replace_line("box.pot", "0  0  0             IQUAD", " 0 1 0   IQUAD ILOG IDIAG");
     if (!solved(none) || !solved(projected) || !solved(given)) return;
     same_outputs(projected, given, "box", FIRST_ORDER, SAME, "IRR=2 against IRR=1 with the lid given");
     same_outputs(projected, none, "box", FIRST_ORDER, DISCRETE, "IRR=2 against IRR=0");
@@ -645,7 +653,8 @@ void low_order_export() {
     EXPECT_TRUE(fs::exists(ho.path("hobox_pan.dat")) || fs::exists(ho.path("hobox_pat.dat"))) << ho.screen;
     RunFolder lo("lo", "box");
     lo.write("box.gdf", ho.text("hobox_low.gdf"));
-    if (solved(lo)) same_outputs(lo, ho, "box", FIRST_ORDER, DISCRETE, "_low.gdf run in low order against higher order", "hobox");
+    if (solved(lo))
+        same_outputs(lo, ho, "box", FIRST_ORDER, DISCRETE, "_low.gdf run in low order against higher order", "hobox");
 }
 
 // The drift forces through a control surface closed on the free surface
@@ -672,8 +681,10 @@ void control_surface_drift() {
     if (!solved(first) || !solved(second)) return;
     const auto horizontal = modes_in({1, 2, 6}, 3);
     const NumericFile momentum = numeric(first, "hohemi.8");
-    figure("ICTRSURF=1 against the momentum drift", worst_difference(numeric(first, "hohemi.9c"), momentum, {2, 3}, horizontal), SAME);
-    figure("ICTRSURF=2 against the momentum drift", worst_difference(numeric(second, "hohemi.9c"), momentum, {2, 3}, horizontal), DISCRETE);
+    figure("ICTRSURF=1 against the momentum drift",
+           worst_difference(numeric(first, "hohemi.9c"), momentum, {2, 3}, horizontal), SAME);
+    figure("ICTRSURF=2 against the momentum drift",
+           worst_difference(numeric(second, "hohemi.9c"), momentum, {2, 3}, horizontal), DISCRETE);
 }
 
 }  // namespace
@@ -689,22 +700,18 @@ class Capabilities : public TempDirTest, public ::testing::WithParamInterface<Ro
 
 TEST_P(Capabilities, AgreeWithASecondRouteOrPhysics) { GetParam().check(); }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Capabilities,
-                         ::testing::Values(Row{"SourceFormulation", source_formulation},
-                                           Row{"Frequencies", frequencies}, Row{"Solvers", solvers},
-                                           Row{"ScatteredPotential", scattered},
-                                           Row{"BodyListOfOne", body_list_of_one},
-                                           Row{"HigherOrderBodies", higher_order_bodies},
-                                           Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
-                                           Row{"HigherOrderQuarter", higher_order_quarter},
-                                           Row{"InternalTanks", internal_tanks}, Row{"Dipoles", dipoles},
-                                           Row{"GeneralizedModes", generalized_modes},
-                                           Row{"ForceControlLayouts", force_control_layouts},
-                                           Row{"MotionsRead", motions_read},
-                                           Row{"BodyAndFieldPoints", body_and_field_points},
-                                           Row{"IrregularFrequencies", irregular_frequencies},
-                                           Row{"LowOrderExport", low_order_export},
-                                           Row{"ControlSurfaceDrift", control_surface_drift}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Capabilities,
+    ::testing::Values(Row{"SourceFormulation", source_formulation}, Row{"Frequencies", frequencies},
+                      Row{"Solvers", solvers}, Row{"ScatteredPotential", scattered},
+                      Row{"BodyListOfOne", body_list_of_one}, Row{"HigherOrderBodies", higher_order_bodies},
+                      Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
+                      Row{"HigherOrderQuarter", higher_order_quarter}, Row{"InternalTanks", internal_tanks},
+                      Row{"Dipoles", dipoles}, Row{"GeneralizedModes", generalized_modes},
+                      Row{"ForceControlLayouts", force_control_layouts}, Row{"MotionsRead", motions_read},
+                      Row{"BodyAndFieldPoints", body_and_field_points},
+                      Row{"IrregularFrequencies", irregular_frequencies}, Row{"LowOrderExport", low_order_export},
+                      Row{"ControlSurfaceDrift", control_surface_drift}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test

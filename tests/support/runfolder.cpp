@@ -45,7 +45,8 @@ void RunFolder::replace_line(const std::string& file, const std::string& from, c
             out += line + "\n";
         }
     }
-    if (found != 1) throw std::runtime_error(file + ": " + std::to_string(found) + " lines start with \"" + from + "\"");
+    if (found != 1)
+        throw std::runtime_error(file + ": " + std::to_string(found) + " lines start with \"" + from + "\"");
     write(file, out);
 }
 
