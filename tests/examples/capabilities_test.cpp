@@ -221,9 +221,10 @@ void higher_order_bodies() {
 }
 
 // Haskind headings (NBETAH) in place of the POTEN headings: heading 0 of
-// the list gives the exciting forces and motions of the POTEN heading 0.
-// Both stages in one run and a FORCE-only run on its .p2f give the same
-// outputs, number for number.
+// the list gives the exciting forces and motions of the POTEN heading 0,
+// and the .p2f file is that of the run without them.  Both stages in one
+// run and a FORCE-only run on its .p2f give the same outputs, number for
+// number.
 void haskind_headings() {
     RunFolder a("poten", "box"), b("haskind", "box");
     for (RunFolder* f : {&a, &b}) f->append("box.cfg", "ISOLVE=1\n");
@@ -234,6 +235,9 @@ void haskind_headings() {
         figure(std::string("NBETAH heading 0 against the POTEN heading 0, ") + e,
                worst_difference(numeric(b, e), numeric(a, e), {2, 3}, heading0), SAME);
     figure("NBETAH, .1", worst_file_difference(b.path("box.1"), a.path("box.1")), SAME);
+    // The POTEN stage solves the POTEN headings whatever the force control
+    // file holds (its check before the solve restores them).
+    EXPECT_TRUE(b.text("box.p2f") == a.text("box.p2f")) << "the .p2f depends on NBETAH";
 
     RunFolder c("forceonly", "box");
     for (const auto& e : fs::directory_iterator(b.dir))
