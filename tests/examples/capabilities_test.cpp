@@ -220,6 +220,27 @@ void higher_order_bodies() {
     figure("body 2 against body 1 mirrored, .4", worst_difference(r, mirrored(r, 2, false), {2, 3}, keep2), SAME);
 }
 
+// The text with every clock time hh:mm:ss and date dd-Mon-yyyy blanked (a
+// .p2f file carries the date and times of its run's summary).
+std::string without_clock(std::string t) {
+    auto is = [&](std::size_t i, const char* form) {
+        for (std::size_t k = 0; form[k]; ++k) {
+            const char c = t[i + k];
+            const bool ok = form[k] == '9'   ? c >= '0' && c <= '9'
+                            : form[k] == 'a' ? (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+                                             : c == form[k];
+            if (!ok) return false;
+        }
+        return true;
+    };
+    for (const char* form : {"99:99:99", "99-aaa-9999"}) {
+        const std::size_t n = std::char_traits<char>::length(form);
+        for (std::size_t i = 0; i + n <= t.size(); ++i)
+            if (is(i, form)) t.replace(i, n, n, ' ');
+    }
+    return t;
+}
+
 // Haskind headings (NBETAH) in place of the POTEN headings: heading 0 of
 // the list gives the exciting forces and motions of the POTEN heading 0,
 // and the .p2f file is that of the run without them.  Both stages in one
@@ -237,7 +258,7 @@ void haskind_headings() {
     figure("NBETAH, .1", worst_file_difference(b.path("box.1"), a.path("box.1")), SAME);
     // The POTEN stage solves the POTEN headings whatever the force control
     // file holds (its check before the solve restores them).
-    EXPECT_TRUE(b.text("box.p2f") == a.text("box.p2f")) << "the .p2f depends on NBETAH";
+    EXPECT_TRUE(without_clock(b.text("box.p2f")) == without_clock(a.text("box.p2f"))) << "the .p2f depends on NBETAH";
 
     RunFolder c("forceonly", "box");
     for (const auto& e : fs::directory_iterator(b.dir))
