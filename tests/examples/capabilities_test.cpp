@@ -634,8 +634,8 @@ void body_and_field_points() {
 
 // The interior free surface that removes irregular frequencies: the lid
 // the mesher writes for IRR=3 (the .idf file), given as panels with IRR=1,
-// agrees with the IRR=3 run to 2 % (the hemisphere at K a = 1, 2.4 near
-// its first irregular frequency, and 4).  IRR=2 lays the box's bottom
+// gives the IRR=3 run's results: the same panels, to 1e-4 (the hemisphere
+// at K a = 1, 2.4 near its first irregular frequency, and 4).  IRR=2 lays the box's bottom
 // panels, turned over, in its waterplane: the lid given so with IRR=1
 // gives its results, and away from the irregular frequencies (near T = 1 s
 // for this box) those of the box without a lid, to 2 %.
@@ -649,7 +649,7 @@ void irregular_frequencies() {
         lid.replace_line("hemiq.pot", "3                   IRR", " 1                   IRR");
         lid.write("hemiq.gdf", mesher.text("hemiq.idf"));
         if (solved(lid))
-            same_outputs(lid, mesher, "hemiq", FIRST_ORDER, DISCRETE, "IRR=1 with the mesher's lid against IRR=3");
+            same_outputs(lid, mesher, "hemiq", FIRST_ORDER, SAME, "IRR=1 with the mesher's lid against IRR=3");
     }
     PanelSet hull = box_panels(2, 1, 0.5, 0.25), top;
     for (const auto& q : hull)
