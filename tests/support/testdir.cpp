@@ -142,11 +142,16 @@ void copy_example(const std::string& name, const std::filesystem::path& to) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out) {
+int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out) { return run_program_in(dir, out); }
+
+int run_program_in(const std::filesystem::path& dir, std::string& out) {
     const std::string cmd =
         "cd '" + dir.string() + "' && '" + ZORVA_BINARY_DIR_STR + "/zorva' < /dev/null > screen.txt 2>&1";
     const int st = std::system(cmd.c_str());
-    out = read_file((dir / "screen.txt").string());
+    std::ifstream f(dir / "screen.txt", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 

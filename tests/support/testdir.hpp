@@ -49,4 +49,9 @@ std::vector<std::string> example_models(const std::string& name);
 // directory), replacing files of the same name.
 void copy_example(const std::string& name, const std::filesystem::path& to = ".");
 
+// Runs the built program in the folder DIR without a console; its screen
+// output goes to DIR/screen.txt and to OUT.  Its exit status, or -1 when it
+// did not end normally.
+int run_program_in(const std::filesystem::path& dir, std::string& out);
+
 }  // namespace zorva::test
