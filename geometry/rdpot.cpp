@@ -174,7 +174,7 @@ void RDPOT(int IU, int& IERR) {
     // IQUAD, ILOG and IDIAG given in the configuration remove their values
     // from their line (all three, the whole line).  A line that still holds
     // them gives their values to the switches left and has numbers left
-    // over: it is refused.
+    // over: it is refused, unless those values are the same by position.
     const bool switches_gone = single && given(KEYIQUAD) && given(KEYILOG) && given(KEYIDIAG);
     if (single) {
         fr::Item items[3];
@@ -198,7 +198,15 @@ void RDPOT(int IU, int& IERR) {
             fr::Taken taken;
             if (fr::read_group(IU, std::span<const fr::Item>(items, static_cast<std::size_t>(n)), taken) != 0)
                 return fail(IU, "Error reading POT file, IQUAD,ILOG,IDIAG line", 0, IERR);
-            if (ngiven > 0 && fr::count_numbers(taken.rest) > 0)
+            // A line that still holds all three switches is taken when
+            // reading its values by position gives the switches left to
+            // the file the values they were just given.
+            bool same = taken.records.size() == 1 && fr::count_numbers(taken.records.front()) == 3;
+            int at[3] = {};
+            if (same) same = fr::parse_group(taken.records.front(), {fr::I(at, 3)}) == 0;
+            for (int i = 0; same && i < 3; ++i)
+                if (!given(switches[i].key)) same = at[i] == *switches[i].value;
+            if (ngiven > 0 && fr::count_numbers(taken.rest) > 0 && !same)
                 return line_left(IU, "IQUAD,ILOG,IDIAG", numbers_of(taken),
                                  want + " (" + std::to_string(n) + (n == 1 ? ") is" : ") are"),
                                  ngiven == 1 ? keys[0] : keys[0] + " and " + keys[1], ngiven > 1, Removed::Values,

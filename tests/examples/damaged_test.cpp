@@ -143,9 +143,13 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "  Illegal value of IWALLY0 =     -1\n\n\n  Error reading input file CONFIG.ZRV\n"
          "\n  Configuration file box.cfg, line 2, keyword IWALLY0: value \"-1\" not accepted\n",
          {}, true, false, true},
+        // IALTFRC 0 asks for one force control file per body: the box's
+        // one-file force control file does not fit, and the check of the
+        // force control file refuses it before the solve.
         {"configuration force control layout 0", "box", "box.cfg", 0, Case::Text, "ILOWHI=0\nIALTFRC=0\n",
-         "  Illegal value of IALTFRC = 0\n\n  Error reading input file CONFIG.ZRV\n"
-         "\n  Configuration file box.cfg, line 2, keyword IALTFRC: value \"0\" not accepted\n",
+         " Error reading .FRC file, fluid density RHO\n\n Note: if data is missing from the .frc file this\n\n may "
+         "precede the line where the READ error occurs.\n\n Force control file box.frc refused before the first "
+         "period is solved; no .p2f file is written",
          {}, true, false, true},
         {"configuration ISCATT=1 with the higher-order method", "hobox", "hobox.cfg", 0, Case::Text,
          "ILOWHI=1\nISCATT=1\n",
@@ -194,11 +198,13 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "Error in .spl file hobox.spl for body N=1: 2 numbers on 1 line left over after its 5 patches, not whole "
          "patches of 8 numbers each (the groups NU NV, KU KV, IQUO IQVO and IQUI IQVI): a line too many or missing "
          "in the file shifts every value read after it\n", {}, true},
-        {"IQUAD=0 and ILOG=0 with the .pot file unchanged", "box", "box.cfg", 5, Case::Replace,
+        {"IQUAD=0 and ILOG=0 with the switches line 0 0 1 kept", "box", "box.cfg", 5, Case::Replace,
          "IFORCE=1\nIQUAD=0\nILOG=0",
          "Error reading POT file box.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IDIAG (1) is expected; IQUAD and "
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
-         "from box.pot, or IQUAD and ILOG from the configuration\n", {}, true},
+         "from box.pot, or IQUAD and ILOG from the configuration\n",
+         {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0  0  1   IQUAD ILOG IDIAG\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}},
+         true},
         {"low-order vertex at 1e6 (within the coordinate limit): a panel too large for its tables", "hemisphere",
          "hemi.gdf", 19, Case::Replace,
          "  0.923880  -0.382683   0.000000   0.707107  -0.707107   0.000000   0.653281   1e6  -0.382683   0.853553  "

@@ -248,11 +248,42 @@ TEST_F(ModelTest, PotLayouts) {
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
          "from run.pot, or IQUAD and ILOG from the configuration\n",
          [] {}},
-        {"IDIAG given, the line kept whole after a blank line", [] { give(KIDIAG); },
-         "T\n0\n0\n5. 0 0 0 0\n\n1\t0,1\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
-         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IQUAD ILOG (2) are expected; "
-         "IDIAG set in the configuration removes its value from that line: if it still holds it, remove it from "
-         "run.pot, or IDIAG from the configuration\n",
+        // A line that still holds all three is taken where reading it by
+        // position gives the switches left the same values.
+        {"IDIAG given, the line kept whole after a blank line: the same by position",
+         [] {
+             give(KIDIAG);
+             cfg::IDIAG = 1;
+         },
+         "T\n0\n0\n5. 0 0 0 0\n\n1\t0,0\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_EQ(cfg::IQUAD, 1);
+             EXPECT_EQ(cfg::ILOG, 0);
+             EXPECT_EQ(cfg::IDIAG, 1);
+             EXPECT_EQ(IDIFF, -1);
+         }},
+        {"IQUAD given, the line 0 0 0 kept whole: the same by position",
+         [] {
+             give(KIQUAD);
+             cfg::IQUAD = 1;
+             cfg::ILOG = cfg::IDIAG = 7;
+         },
+         "T\n0\n0\n5. 0 0 0 0\n0  0  0   IQUAD ILOG IDIAG\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_EQ(cfg::IQUAD, 1);
+             EXPECT_EQ(cfg::ILOG, 0);
+             EXPECT_EQ(cfg::IDIAG, 0);
+             EXPECT_EQ(IDIFF, -1);
+         }},
+        {"IQUAD given, the line 0 1 0 kept whole: ILOG 1 by position, 0 shifted", [] { give(KIQUAD); },
+         "T\n0\n0\n5. 0 0 0 0\n0 1 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where ILOG IDIAG (2) are expected; "
+         "IQUAD set in the configuration removes its value from that line: if it still holds it, remove it from "
+         "run.pot, or IQUAD from the configuration\n",
+         [] {}},
+        {"ILOG given, the line kept whole over two lines", [] { give(KILOG); },
+         "T\n0\n0\n5. 0 0 0 0\n0\n0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IQUAD IDIAG (2) are expected",
          [] {}},
         {"IQUAD, ILOG and IDIAG given, their line still there after a blank line",
          [] {

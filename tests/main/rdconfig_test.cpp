@@ -370,11 +370,16 @@ const std::vector<CfgCase>& cases() {
         {"IPLTDAT -1, FORCE only", 1, "IPOTEN = 0\nIPLTDAT = -1\n", 1,
          "\n  Illegal value of IPLTDAT =     -1\n\n" + std::string(READERR) + named(2, "IPLTDAT", "value \"-1\""),
          {"IPOTEN", "IPLTDAT"}, [] { force_arrays(1, 0); }},
-        {"IALTFRC 0", 0, "IALTFRC = 0\n", 1,
-         "\n  Illegal value of IALTFRC = 0\n" + std::string(READERR) + named(1, "IALTFRC", "value \"0\""), {"IALTFRC"}},
-        {"IALTFRC 0, FORCE only", 1, "IPOTEN = 0\nIALTFRC = 0\n", 1,
-         "\n  Illegal value of IALTFRC = 0\n" + std::string(READERR) + named(2, "IALTFRC", "value \"0\""),
-         {"IPOTEN", "IALTFRC"}, [] { force_arrays(1, 0); }},
+        // IALTFRC 0 or below asks for one force control file per body, as
+        // 3 and above do: the bodies keep their own layouts.
+        {"IALTFRC 0", 0, "IALTFRC = 0\n", 0, "", {"IALTFRC"}},
+        {"IALTFRC below 0, FORCE only", 1, "IPOTEN = 0\nIALTFRC = -4\n", 0, "", {"IPOTEN", "IALTFRC"},
+         [] { force_arrays(2, 0); },
+         [] {
+             EXPECT_EQ(IALTFRC, -4);
+             EXPECT_EQ(IALTFRCN(1), 1);
+             EXPECT_EQ(IALTFRCN(2), 1);
+         }},
         {"MODLST 2", 0, "MODLST = 2\n", 1,
          "\n  Illegal value of MODLST = 2\n\n" + std::string(READERR) + named(1, "MODLST", "value \"2\""), {"MODLST"}},
         {"MONITR -1", 0, "MONITR = -1\n", 1,
@@ -385,9 +390,17 @@ const std::vector<CfgCase>& cases() {
          {"IPOTEN", "NUMHDR"}, [] { force_arrays(1, 0); }},
         {"NUMNAM 2", 0, "NUMNAM = 2\n", 1,
          "\n  Illegal value of NUMNAM = 2\n\n" + std::string(READERR) + named(1, "NUMNAM", "value \"2\""), {"NUMNAM"}},
-        {"MAXMIT 31", 0, "MAXMIT = 31\n", 1,
-         "\n  Illegal value of MAXMIT = 31\n\n" + std::string(READERR) + named(1, "MAXMIT", "value \"31\""),
-         {"MAXMIT"}},
+        // MAXMIT above 30 passes of the angular integration is taken as 30
+        // by the stage that uses it, which says so.
+        {"MAXMIT 31, POTEN pass", 0, "MAXMIT = 31\n", 0, "", {"MAXMIT"}},
+        {"MAXMIT 31, FORCE pass", 1, "IPOTEN = 1\nMAXMIT = 31\n", 0,
+         "\n  WARNING: keyword MAXMIT in line 2 of configuration file run.cfg: 31 passes of the angular integration "
+         "taken as 30\n",
+         {"IPOTEN", "MAXMIT"}, [] { force_arrays(1, 0); }, [] { EXPECT_EQ(MAXMIT, 30); }},
+        {"MAXMIT at the largest integer, FORCE pass", 1, "MAXMIT = 2147483647\n", 0,
+         "\n  WARNING: keyword MAXMIT in line 1 of configuration file run.cfg: 2147483647 passes of the angular "
+         "integration taken as 30\n",
+         {"MAXMIT"}, [] { force_arrays(1, 0); }, [] { EXPECT_EQ(MAXMIT, 30); }},
         {"IPNLBPT without a size", 0, "IPNLBPT = -2147483648\n", 1,
          "\n  Illegal value of IPNLBPT = -2147483648\n" + std::string(READERR) +
              named(1, "IPNLBPT", "value \"-2147483648\""),
