@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/bounds.hpp"
 #include "common/channels.hpp"
 #include "common/freeread.hpp"
@@ -663,8 +665,9 @@ Kept::~Kept() {
     bodyline = std::move(w.lines);
 }
 
-void warn_bodies() {
+void warn_bodies(std::string_view xbodynote) {
     std::vector<std::pair<int, std::string>> lines;
+    const int kx = keynum("XBODY");
     for (const auto& [kb, at] : bodyline) {
         // Tank ranges are not among them: the checks refuse those.
         const Key& k = keytab()[static_cast<std::size_t>(kb.first - 1)];
@@ -675,10 +678,13 @@ void warn_bodies() {
     }
     std::sort(lines.begin(), lines.end());
     const std::string bodies = std::to_string(NBODY) + (NBODY == 1 ? " body" : " bodies");
-    for (const auto& [line, key] : lines)
+    for (const auto& [line, key] : lines) {
+        const bool noted = !xbodynote.empty() && key.rfind(KEYNAME[kx - 1] + std::string("("), 0) == 0;
         ERRMSG(" WARNING: keyword " + key + " in line " + std::to_string(line) + " of configuration file " +
-                   fnames::FILECFG + " ignored: the run has " + bodies,
+                   fnames::FILECFG + (noted ? " not used" : " ignored") + ": the run has " + bodies +
+                   (noted ? "; " + std::string(xbodynote) : std::string()),
                0);
+    }
 }
 
 void RDCONFIG(int RUNTYPE, int& IERR) {
@@ -790,6 +796,18 @@ void RDCONFIG(int RUNTYPE, int& IERR) {
                    " passes of the angular integration taken as " + std::to_string(MAXPASS),
                0);
         MAXMIT = MAXPASS;
+    }
+
+    // The matrix scratch files of the solve go to SCRATCH_PATH: a path
+    // that is no folder the run can write to is refused before the solve.
+    if (poten && LSCRATCH >= 1) {
+        const std::string dir = SCRATCH_PATH.substr(0, static_cast<std::size_t>(LSCRATCH));
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec) || ::access(dir.c_str(), W_OK | X_OK) != 0) {
+            error(" SCRATCH_PATH is no folder this run can write to: " + dir, 0);
+            IERR = name_given("SCRATCH_PATH");
+            return;
+        }
     }
 
     if (poten) {

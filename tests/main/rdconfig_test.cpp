@@ -477,8 +477,21 @@ const std::vector<CfgCase>& cases() {
         {"too few tank heights", 0, "NPTANK(1) = (1 5) (6 9)\nZTANKFS = 0.5\n", 1,
          "\n  Not enough data for ZTANK in CONFIG.ZRV\n" + std::string(READERR) + named(2, "ZTANKFS", "value \"0.5\""),
          {"NPTANK", "ZTANKFS"}},
-        {"scratch path", 0, "SCRATCH_PATH =   /tmp/Scr  more\n", 0, "", {"SCRATCH_PATH"},
-         [] {}, [] { EXPECT_EQ(SCRATCH_PATH, "/tmp/Scr"); EXPECT_EQ(LSCRATCH, 8); }},
+        {"scratch path", 0, "SCRATCH_PATH =   Scr  more\n", 0, "", {"SCRATCH_PATH"},
+         [] { std::filesystem::create_directory("Scr"); },
+         [] { EXPECT_EQ(SCRATCH_PATH, "Scr"); EXPECT_EQ(LSCRATCH, 3); }},
+        // The scratch files of the solve need a folder the run can write
+        // to: a missing one or a file is refused.
+        {"scratch path that does not exist", 0, "ISOLVE = 1\nSCRATCH_PATH = Scr/none\n", 1,
+         "\n  SCRATCH_PATH is no folder this run can write to: Scr/none\n" +
+             named(2, "SCRATCH_PATH", "value \"Scr/none\""),
+         {"ISOLVE", "SCRATCH_PATH"}},
+        {"scratch path that is a file", 0, "SCRATCH_PATH = run.cfg\n", 1,
+         "\n  SCRATCH_PATH is no folder this run can write to: run.cfg\n" +
+             named(1, "SCRATCH_PATH", "value \"run.cfg\""),
+         {"SCRATCH_PATH"}},
+        {"scratch path: the FORCE stage does not use it", 1, "SCRATCH_PATH = Scr/none\n", 0, "", {"SCRATCH_PATH"},
+         [] { force_arrays(1, 0); }},
         {"scratch path too long", 0, "SCRATCH_PATH = /aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", 1,
          "\n  Path name for file in CONFIG.ZRV too long\n" +
              named(1, "SCRATCH_PATH", "value \"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\""),
@@ -611,6 +624,16 @@ TEST_F(RdConfig, KeysOfBodiesBeyondTheRun) {
     };
     EXPECT_EQ(screen.str(), beyond("XTRIM(3)", 1) + beyond("IRR(2)", 4) + beyond("NEWMDS(2)", 5) +
                                 beyond("NPDIPOLE(2)", 7) + beyond("XBODY(2)", 8) + beyond("XTRIM(2)", 9));
+    // An XBODY line that still takes the body position off an input file
+    // is not said to be ignored.
+    screen.str("");
+    warn_bodies("an XBODY line still leaves the body position out of the depth line of POT file run.pot");
+    EXPECT_EQ(screen.str(), beyond("XTRIM(3)", 1) + beyond("IRR(2)", 4) + beyond("NEWMDS(2)", 5) +
+                                beyond("NPDIPOLE(2)", 7) +
+                                "\n  WARNING: keyword XBODY(2) in line 8 of configuration file run.cfg not used: the run "
+                                "has 1 body; an XBODY line still leaves the body position out of the depth line of POT "
+                                "file run.pot\n" +
+                                beyond("XTRIM(2)", 9));
     screen.str("");
     NBODY = 3;
     warn_bodies();
