@@ -26,6 +26,8 @@ struct Unit {
     int tfd = -1;          // descriptor of the same file, used to cut it short
     std::streampos last = -1;  // start of the record read last (for backspace)
     bool overlong = false;     // the last text read stopped at text::MAXLINE characters
+    long lines = 0;            // text records read from the start of the file
+    long lastlines = -1;       // the count before the record read last (for backspace)
 };
 
 // A file stream must be repositioned between a read and a write.
@@ -128,6 +130,8 @@ int open(int unit, std::string_view name, Status st, Form form) {
     u.form = form;
     u.scratch = false;
     u.reading = (st != Status::Append);
+    u.lines = 0;
+    u.lastlines = -1;
     return 0;
 }
 
@@ -184,6 +188,8 @@ int rewind(int unit) {
     u->f->seekp(0);
     u->reading = true;
     u->last = -1;
+    u->lines = 0;
+    u->lastlines = -1;
     return u->f->good() ? 0 : 1;
 }
 
@@ -193,6 +199,8 @@ int backspace(int unit) {
     u->f->clear();
     u->f->seekg(u->last);
     u->last = -1;
+    if (u->lastlines >= 0) u->lines = u->lastlines;
+    u->lastlines = -1;
     return u->f->good() ? 0 : 1;
 }
 
@@ -211,6 +219,7 @@ void close(int unit, bool del) {
 int read_line(int unit, std::string& line) {
     std::istream* in;
     bool* overlong;
+    long* lines = nullptr;
     text::At at = text::At::Within;
     if (unit == KEYBOARD) {
         in = &kbd();
@@ -223,6 +232,8 @@ int read_line(int unit, std::string& line) {
         in = &for_read(*u);
         u->last = in->tellg();
         overlong = &u->overlong;
+        u->lastlines = u->lines;
+        lines = &u->lines;
         // The first record, also after a rewind or a backspace to it.
         if (u->last == std::streampos(0)) at = text::At::Start;
     }
@@ -240,7 +251,13 @@ int read_line(int unit, std::string& line) {
         return 1;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lines) ++*lines;
     return 0;
+}
+
+long lines_read(int unit) {
+    const Unit* u = file_unit(unit);
+    return u ? u->lines : 0;
 }
 
 bool line_too_long(int unit) {

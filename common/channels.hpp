@@ -64,6 +64,7 @@ void close(int unit, bool del = false);
 // there with status 1, and line_too_long tells that this was the cause.
 int read_line(int unit, std::string& line);   // 0, -1 at end of file, 1 on error
 bool line_too_long(int unit);                  // the last read_line on UNIT met a record beyond text::MAXLINE
+long lines_read(int unit);                     // text records read since the open or rewind, net of backspaces
 int write_line(int unit, std::string_view s);  // the record and its line end
 int write_text(int unit, std::string_view s);  // no line end: a prompt leaves the cursor on the line
 int flush(int unit);

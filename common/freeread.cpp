@@ -107,6 +107,8 @@ public:
         if (taken_) {
             taken_->records.clear();
             taken_->rest.clear();
+            taken_->at.clear();
+            taken_->values = 0;
         }
     }
 
@@ -115,6 +117,7 @@ public:
         if (s == 0) s = scan();
         if (nvals) *nvals = static_cast<int>(filled_);
         if (s == 0 && taken_) taken_->rest = line_.substr(std::min(pos_, line_.size()));
+        if (taken_) taken_->values = filled_;
         return s;
     }
 
@@ -130,6 +133,7 @@ private:
     void note() {
         if (!taken_ || noted_ == record_) return;
         taken_->records.push_back(line_);
+        taken_->at.push_back(record_ + 1);
         noted_ = record_;
     }
 
@@ -295,6 +299,13 @@ int read_line(int unit, std::string& line) {
                0);
     }
     return st;
+}
+
+long line_number(int unit) { return chan::lines_read(unit); }
+
+long stop_line(int unit, int status) {
+    const long n = chan::lines_read(unit);
+    return status == -1 || chan::line_too_long(unit) ? n + 1 : n;
 }
 
 int read_group(int unit, std::span<const Item> items, int* nvals) {

@@ -63,6 +63,8 @@ inline int read_group(int unit, std::initializer_list<Item> items, int* nvals = 
 struct Taken {
     std::vector<std::string> records;
     std::string rest;
+    std::vector<long> at;  // for each of the records, its place among those the group read (1: the first)
+    long values = 0;       // the values assigned or skipped as null before the group ended or failed
 };
 
 // A group read as above that also tells where its values were.
@@ -89,6 +91,14 @@ int read_line(int unit, std::string& line);
 // to the end of the record, a slash or the first value that is no number
 // (a word of a note).  Null values are no numbers and are not counted.
 long long count_numbers(std::string_view record);
+
+// Line numbers of a text file read through UNIT, counted from 1 at its
+// start (a rewind starts them again): the line of the record read last (0
+// before any), and the line where a read that ended with STATUS stopped:
+// the line that holds the value it could not read, or, at the end of the
+// file or at a line too long to be read, the line after the last one read.
+long line_number(int unit);
+long stop_line(int unit, int status);
 
 // One record as text, its first `len` characters kept (a title: len 72).
 // Status 0, -1 at end of file, 1 on a read error.

@@ -8,6 +8,7 @@
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "main/config.hpp"
+#include "main/fnames.hpp"
 
 namespace zorva {
 
@@ -34,7 +35,14 @@ void CHKPOT(int IRAD_, int& IDIFF_, int NPER_, int NBETA_, int IMODFL, int NEQN_
 
     // Per-body keys of the configuration for bodies the run does not have:
     // ignored, but tanks that no body holds are refused.
-    warn_bodies();
+    // An XBODY line takes the position of body 1 off the .pot file of one
+    // body, and the positions off a global geometry file.
+    std::string note;
+    if (IALTPOT <= 1) {
+        note = "an XBODY line still leaves the body position out of the depth line of POT file " + fnames::FILEPOT;
+        if (!model::FILEGGDF.empty()) note += " and the positions out of global GDF file " + model::FILEGGDF;
+    }
+    warn_bodies(note);
     for (int ib = NBODY + 1; ib <= NTANKB.extent(1); ++ib)
         if (NTANKB(ib) > 0) {
             err("Error in CONFIG file: tank ranges NPTANK of a body beyond the bodies of the run, body N=", ib);

@@ -69,8 +69,10 @@ void RDGDF(int IU, int& IERR) {
 
     for (int ib = 1; ib <= nb; ++ib) {
         const std::string& name = fnames::GDFNAME(ib);
-        if (chan::open(IU, name, chan::Status::Old) != 0)
-            return fail("Geometric data file cannot be opened for body N=", ib);
+        if (chan::open(IU, name, chan::Status::Old) != 0) {
+            fail("Geometric data file cannot be opened for body N=", ib);
+            return fnames::name_unopened(name);
+        }
         float grav = 0.0f;
         if (fr::read_text(IU, GDFTITLE(ib), 72) != 0) return fail("Error reading GDF file header for body N=", ib);
         const bool ulenline = fr::read_group(IU, {fr::R(ULEN(ib)), fr::R(grav)}) == 0;
@@ -85,22 +87,32 @@ void RDGDF(int IU, int& IERR) {
                         0);
         if (!ulenline) return fail("Error reading GDF file, ULEN,GRAV line for body N=", ib);
 
+        // A length or gravity refused: its message, then the line naming
+        // the file, the body, the line and the values.
+        const long scaleline = fr::line_number(IU);
+        auto bad_scale = [&](const char* text) {
+            fail(text, ib);
+            ERRMSG(" Error in GDF file " + name + ", body " + std::to_string(ib) + ", line " +
+                       std::to_string(scaleline) + ": ULEN = " + fmt::num(ULEN(ib)) + ", GRAV = " +
+                       fmt::num(grav),
+                   0);
+        };
         if (ib == 1) {
-            if (!long_enough(ULEN(1))) return fail(" Body length ULEN less than 1.E-05 for body N=", 1);
+            if (!long_enough(ULEN(1))) return bad_scale(" Body length ULEN less than 1.E-05 for body N=");
             // Gravity divides every wavenumber: zero or negative is no
             // value for it.
-            if (!(grav > 0.0f)) return fail("Error in value of GRAV in GDF for body N=", 1);
+            if (!(grav > 0.0f)) return bad_scale("Error in value of GRAV in GDF for body N=");
             ULENI = 1.0f / ULEN(1);
             GRAV = grav;
             if (cfg::IZTANKFS == 1)
                 for (int t = 1; t <= cfg::NTANKS; ++t) cfg::ZTANKFS(t) *= ULENI;
         } else {
-            if (std::fabs(GRAV - grav) > 0.1f) return fail("Error in value of GRAV in GDF for body N=", ib);
+            if (std::fabs(GRAV - grav) > 0.1f) return bad_scale("Error in value of GRAV in GDF for body N=");
             if (std::fabs(ULEN(1) - ULEN(ib)) > 1.0E-5f) ERRMSG("Warning: ULEN for body N=1 differs from body N=", ib);
         }
         // The .p2f file carries every body's length and the gravity.
         if (!(ULEN(ib) > 0.0f) || !carried(ULEN(ib)) || !carried(grav))
-            return fail("Error in GDF file: ULEN or GRAV not positive or beyond 1.E10 for body N=", ib);
+            return bad_scale("Error in GDF file: ULEN or GRAV not positive or beyond 1.E10 for body N=");
 
         if (!COORDSOK(cfg::XBODY.ptr(1, ib), 3, ULENI) || !(std::fabs(cfg::XBODY(4, ib)) <= MAXANGLE)) {
             const bool incfg = cfg::CFGSET.allocated() && cfg::CFGSET(cfg::KEYXBODY) == 1;

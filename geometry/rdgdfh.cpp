@@ -132,8 +132,10 @@ void RDGDFH(int IU, int& IERR) {
             if (ierr != 0) return nomem();
         }
 
-        if (chan::open(IU, fnames::GDFNAME(ib), chan::Status::Old) != 0)
-            return fail("Geometric data file cannot be opened for body N=", ib);
+        if (chan::open(IU, fnames::GDFNAME(ib), chan::Status::Old) != 0) {
+            fail("Geometric data file cannot be opened for body N=", ib);
+            return fnames::name_unopened(fnames::GDFNAME(ib));
+        }
         std::string title;
         float r2[2];
         int i2[2];

@@ -320,7 +320,10 @@ void RDGDFL(int IU, int& IERR) {
             }
             FNAMEXT(fnames::GDFNAME(ib), name, "_ms2.gdf");
         }
-        if (chan::open(IU, name, chan::Status::Old) != 0) return fail("Error opening GDF file for body N=", ib);
+        if (chan::open(IU, name, chan::Status::Old) != 0) {
+            fail("Error opening GDF file for body N=", ib);
+            return fnames::name_unopened(name);
+        }
         {
             std::string title;
             float ulen = 0.0f, grav = 0.0f;

@@ -28,6 +28,7 @@ void RDGLBGDF(int IU, int& IRAD_, int& IDIFF_, int& IERR) {
     const std::string name = fnames::GDFNAME(1);
     if (chan::open(IU, name, chan::Status::Old) != 0) {
         ERRMSG("Error opening GDF file ", 0);
+        fnames::name_unopened(name);
         IERR = 1;
         return;
     }

@@ -175,6 +175,7 @@ void RDSPL(const ExtTable& EXTS, int LEXT, int IU, int& NEQN, int& IERR) {
         if (chan::open(IU, SPLNAME(ib), chan::Status::Old) != 0) {
             if (!sized) {
                 ERRMSG("Spline file (.spl) cannot be opened for body N=", ib);
+                fnames::name_unopened(SPLNAME(ib));
                 IERR = 1;
                 return;
             }

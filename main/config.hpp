@@ -84,8 +84,11 @@ void warn_rhotank();
 // After the model input, once the bodies are counted: one warning for each
 // line of the POTEN pass that gave a per-body keyword (XBODY, XTRIM, IRR,
 // NEWMDS, IGENMDS, NPDIPOLE) for a body beyond NBODY, which the run
-// ignores, naming the file, the line and the keyword with its body.
-void warn_bodies();
+// ignores, naming the file, the line and the keyword with its body.  An
+// XBODY line still takes the body positions off the input files that would
+// give them: XBODYNOTE, when not empty, says which, and its warning says
+// that the values are not used instead of that the line is ignored.
+void warn_bodies(std::string_view xbodynote = {});
 
 // The configuration block as it stands (every target of the keyword table,
 // the given-flags, the tank densities and volumes, and where each keyword

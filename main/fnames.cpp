@@ -1,9 +1,13 @@
 #include "main/fnames.hpp"
 
+#include <map>
+
 namespace zorva::fnames {
 
 std::string FILECFG, FILEPOT, FILEP2F, FILEFRC, FILEOUT, FILEHST;
 Arr1<std::string> GDFNAME;
+// The names the list file gave, and the list file.
+std::map<std::string, std::string, std::less<>> LISTED;
 
 void reset() {
     FILECFG.clear();
@@ -13,6 +17,14 @@ void reset() {
     FILEOUT.clear();
     FILEHST.clear();
     GDFNAME.allocate(1);
+    LISTED.clear();
+}
+
+void note_listed(std::string_view name, std::string_view list) { LISTED[std::string(name)] = std::string(list); }
+
+std::string listed_in(std::string_view name) {
+    const auto it = LISTED.find(name);
+    return it == LISTED.end() ? std::string() : it->second;
 }
 
 namespace {

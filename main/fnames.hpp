@@ -34,6 +34,16 @@ extern Arr1<std::string> GDFNAME;
 
 void reset();
 
+// Names that the list file LIST gave, and the list file that gave NAME
+// ("" when none did).
+void note_listed(std::string_view name, std::string_view list);
+std::string listed_in(std::string_view name);
+
+// After the message of an input file that cannot be opened: the line that
+// names the file and, when the list file gave the name, says so (names are
+// taken as written, case included).
+void name_unopened(std::string_view name);
+
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its
 // first blank.  IDOT = position (from 1) of the first "." in NAME, 0 if

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/bounds.hpp"
 #include "common/channels.hpp"
 #include "common/freeread.hpp"
@@ -480,10 +482,11 @@ int read_lines(Pass& ps) {
 // " Illegal value of KEY = value"), the read-error message and the line
 // naming it.  Values that the program gives a meaning stay inside: 0 or a
 // negative KSPLIN, IQUADO, IQUADI for the orders of the .spl file or the
-// defaults, any ISOLVE from -1, any IALTFRC from 1 (3 or more: one force
-// control file per body), a negative MAXMIT for no angular integration of
-// the momentum drift, any IPNLBPT whose size is an integer, and any
-// IPERIO, IALTPOT, MAXSCR, INUMOPT5..7 and ITANKFPT (no entry).
+// defaults, any ISOLVE from -1, any IALTFRC (other than 1 and 2: one force
+// control file per body), any MAXMIT (negative: no angular integration of
+// the momentum drift; above MAXPASS: taken as MAXPASS, with a warning), any
+// IPNLBPT whose size is an integer, and any IPERIO, IALTPOT, MAXSCR,
+// INUMOPT5..7 and ITANKFPT (no entry).
 //
 // Each bound belongs to the stage that uses the value.  The stage switches
 // are checked in the first pass of every run.  The POTEN pass of a run that
@@ -506,6 +509,8 @@ struct Limit {
     bool (*when)() = nullptr;     // the bound holds only where this is true
 };
 constexpr int NOLIM = 2147483647;
+// The most passes of the angular integration of the momentum drift.
+constexpr int MAXPASS = 30;
 // The solvers that iterate: the iterative one (ISOLVE 0) and the block one
 // (2 or more), for the potentials and for the source strengths alike.
 // The direct solver (1) and a run that solves nothing (-1) take no limit.
@@ -542,12 +547,8 @@ const Limit LIMITS[] = {
     {"MONITR", 0, 1, nullptr, true, Use::F},
     {"NUMHDR", 0, 1, nullptr, true, Use::F},
     {"NUMNAM", 0, 1, nullptr, true, Use::F},
-    // The angles of the momentum drift double with each pass: 2 to the
-    // power MAXMIT of them at most.
-    {"MAXMIT", -NOLIM, 30, nullptr, true, Use::F},
     // The body points take the |IPNLBPT| nearest panels.
     {"IPNLBPT", -NOLIM, NOLIM, nullptr, true, Use::F},
-    {"IALTFRC", 1, NOLIM, nullptr, true, Use::F},
     // Off (0), or control surfaces (1 and 2 with their drift forces).
     {"ICTRSURF", 0, NOLIM, nullptr, true, Use::F},
     {"IFIELD_ARRAYS", 0, NOLIM, nullptr, true, Use::F},
@@ -697,8 +698,9 @@ Kept::~Kept() {
     rholine = std::move(w.rholines);
 }
 
-void warn_bodies() {
+void warn_bodies(std::string_view xbodynote) {
     std::vector<std::pair<int, std::string>> lines;
+    const int kx = keynum("XBODY");
     for (const auto& [kb, at] : bodyline) {
         // Tank ranges are not among them: the checks refuse those.
         const Key& k = keytab()[static_cast<std::size_t>(kb.first - 1)];
@@ -709,10 +711,13 @@ void warn_bodies() {
     }
     std::sort(lines.begin(), lines.end());
     const std::string bodies = std::to_string(NBODY) + (NBODY == 1 ? " body" : " bodies");
-    for (const auto& [line, key] : lines)
+    for (const auto& [line, key] : lines) {
+        const bool noted = !xbodynote.empty() && key.rfind(KEYNAME[kx - 1] + std::string("("), 0) == 0;
         ERRMSG(" WARNING: keyword " + key + " in line " + std::to_string(line) + " of configuration file " +
-                   fnames::FILECFG + " ignored: the run has " + bodies,
+                   fnames::FILECFG + (noted ? " not used" : " ignored") + ": the run has " + bodies +
+                   (noted ? "; " + std::string(xbodynote) : std::string()),
                0);
+    }
 }
 
 void RDCONFIG(int RUNTYPE, int& IERR) {
@@ -817,6 +822,28 @@ void RDCONFIG(int RUNTYPE, int& IERR) {
     if (st != 0) {
         IERR = 1;
         return;
+    }
+    // The angles of the momentum drift double with each pass of its
+    // angular integration: past MAXPASS passes their count would overflow
+    // and the integration would never end.
+    if (const int k = keynum("MAXMIT"); !poten && CFGSET(k) == 1 && MAXMIT > MAXPASS) {
+        ERRMSG(" WARNING: keyword MAXMIT in line " + std::to_string(bodyline[{k, 1}].first) +
+                   " of configuration file " + fnames::FILECFG + ": " + std::to_string(MAXMIT) +
+                   " passes of the angular integration taken as " + std::to_string(MAXPASS),
+               0);
+        MAXMIT = MAXPASS;
+    }
+
+    // The matrix scratch files of the solve go to SCRATCH_PATH: a path
+    // that is no folder the run can write to is refused before the solve.
+    if (poten && LSCRATCH >= 1) {
+        const std::string dir = SCRATCH_PATH.substr(0, static_cast<std::size_t>(LSCRATCH));
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec) || ::access(dir.c_str(), W_OK | X_OK) != 0) {
+            error(" SCRATCH_PATH is no folder this run can write to: " + dir, 0);
+            IERR = name_given("SCRATCH_PATH");
+            return;
+        }
     }
 
     if (poten) {

@@ -51,6 +51,7 @@ Found search(int chan, bool listopen, std::string_view ext, std::string& var) {
         if (istat == 1) return chan::line_too_long(chan) ? Found::Damaged : Found::No;
         if (idot > 0 && same_ext(std::string_view(name).substr(static_cast<std::size_t>(idot - 1)), ext)) {
             var = name;
+            note_listed(name, chan::name(chan));
             return Found::Yes;
         }
     }
@@ -172,6 +173,14 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT) {
     }
     std::size_t d = NAME.find('.');
     IDOT = d == std::string::npos ? 0 : static_cast<int>(d) + 1;
+}
+
+void name_unopened(std::string_view name) {
+    const std::string list = listed_in(name);
+    ERRMSG(list.empty() ? " File " + std::string(name) + " cannot be opened"
+                        : " File " + std::string(name) + ", named in list file " + list +
+                              ", cannot be opened (names are taken as written, case included)",
+           0);
 }
 
 void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME,

@@ -189,7 +189,10 @@ void FRCSETUP(int& IERR) {
     // The report is opened once the inputs and options are accepted: a
     // refused run leaves no report behind.
     if (chan::exists(fnames::FILEOUT)) return stop("Unable to open new .OUT file");
-    if (chan::open(IUFRC, fnames::FILEFRC, chan::Status::Old) != 0) return stop("Unable to open .FRC input file");
+    if (chan::open(IUFRC, fnames::FILEFRC, chan::Status::Old) != 0) {
+        stop("Unable to open .FRC input file");
+        return fnames::name_unopened(fnames::FILEFRC);
+    }
     ECHOINP(fnames::FILEFRC, IUFRC, 0);
     if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Old, chan::Form::Unformatted) != 0)
         return stop("Unable to open .P2F input file");
@@ -473,6 +476,7 @@ void CHKFRC(int& IERR) {
     if (fnames::FILEFRC.empty()) return;
     if (chan::open(IUFRCA, fnames::FILEFRC, chan::Status::Old) != 0) {
         ERRMSG("Unable to open .FRC input file", 0);
+        fnames::name_unopened(fnames::FILEFRC);
         return refused("Force control file " + fnames::FILEFRC);
     }
     RDFRC(IUFRCA, 1.0f / model::ULEN(1), ierr, IUFRCA + 1);

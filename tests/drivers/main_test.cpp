@@ -79,6 +79,8 @@ TEST_F(DriverTest, MainRuns) {
     const V NOFILE = {"-"};
     const V REFUSED =
         msg("Force control file run.frc refused before the first period is solved; no .p2f file is written");
+    const V NOFRC =
+        msg(" File run.frc, named in list file fnames.zrv, cannot be opened (names are taken as written, case included)");
     const V KEPT = msg(" The solved potentials are kept in run.p2f: a run with IPOTEN=0 computes the forces from it");
     // The FORCE set-up echoes the force control file (second layout: no
     // inertia matrix in the run log).
@@ -108,8 +110,8 @@ TEST_F(DriverTest, MainRuns) {
          NOFILE, NOFILE},
         // What the FORCE stage would refuse is refused before the solve.
         {"force control file missing", "", [] { std::remove("run.frc"); }, 1,
-         cat({PSTART, msg("Unable to open .FRC input file"), REFUSED, PDONE, FDONE}),
-         cat({msg("Unable to open .FRC input file"), REFUSED}), NOFILE},
+         cat({PSTART, msg("Unable to open .FRC input file"), NOFRC, REFUSED, PDONE, FDONE}),
+         cat({msg("Unable to open .FRC input file"), NOFRC, REFUSED}), NOFILE},
         // A refusal that only the FORCE stage can make: the potentials stay.
         {"FORCE fails after the solve", "", [] { write_file("run.out", ""); }, 1,
          cat({POTEN, PDONE, FSTART, msg(" Keyboard input ended; old output file not overwritten: run.out"), KEPT,

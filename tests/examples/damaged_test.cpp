@@ -136,7 +136,8 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "Error in POT file: XBODY beyond 1.E6 x ULEN or 10000 degrees for body N=1"},
         {"configuration XBODY", "hobox", "hobox.cfg", 6, Case::Replace, "ISOLVE=1\nXBODY(1) = 0 -3E6 0 0",
          "Error in CONFIG file: XBODY beyond 1.E6 x ULEN or 10000 degrees for body N=1\n\n\n"
-         "  Configuration file hobox.cfg, line 7, keyword XBODY: value \"0 -3E6 0 0\" not accepted\n"},
+         "  Configuration file hobox.cfg, line 7, keyword XBODY: value \"0 -3E6 0 0\" not accepted\n",
+         {{"hobox.pot", "Box\n 0\n 0\n 0.0   HBOT\n 0  0  0\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}}},
         // Configuration values the run cannot take: refused when read, or
         // where the model shows them wrong, naming the line that gave them.
         {"configuration B-spline order above the largest", "hobox", "hobox.cfg", 0, Case::Text,
@@ -164,9 +165,13 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "  Illegal value of IWALLY0 =     -1\n\n\n  Error reading input file CONFIG.ZRV\n"
          "\n  Configuration file box.cfg, line 2, keyword IWALLY0: value \"-1\" not accepted\n",
          {}, true, false, true},
+        // IALTFRC 0 asks for one force control file per body: the box's
+        // one-file force control file does not fit, and the check of the
+        // force control file refuses it before the solve.
         {"configuration force control layout 0", "box", "box.cfg", 0, Case::Text, "ILOWHI=0\nIALTFRC=0\n",
-         "  Illegal value of IALTFRC = 0\n\n  Error reading input file CONFIG.ZRV\n"
-         "\n  Configuration file box.cfg, line 2, keyword IALTFRC: value \"0\" not accepted\n",
+         " Error reading .FRC file, fluid density RHO\n\n Note: if data is missing from the .frc file this\n\n may "
+         "precede the line where the READ error occurs.\n\n Force control file box.frc refused before the first "
+         "period is solved; no .p2f file is written",
          {}, true, false, true},
         {"configuration ISCATT=1 with the higher-order method", "hobox", "hobox.cfg", 0, Case::Text,
          "ILOWHI=1\nISCATT=1\n",
@@ -215,11 +220,13 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "Error in .spl file hobox.spl for body N=1: 2 numbers on 1 line left over after its 5 patches, not whole "
          "patches of 8 numbers each (the groups NU NV, KU KV, IQUO IQVO and IQUI IQVI): a line too many or missing "
          "in the file shifts every value read after it\n", {}, true},
-        {"IQUAD=0 and ILOG=0 with the .pot file unchanged", "box", "box.cfg", 5, Case::Replace,
+        {"IQUAD=0 and ILOG=0 with the switches line 0 0 1 kept", "box", "box.cfg", 5, Case::Replace,
          "IFORCE=1\nIQUAD=0\nILOG=0",
          "Error reading POT file box.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IDIAG (1) is expected; IQUAD and "
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
-         "from box.pot, or IQUAD and ILOG from the configuration\n", {}, true},
+         "from box.pot, or IQUAD and ILOG from the configuration\n",
+         {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0  0  1   IQUAD ILOG IDIAG\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}},
+         true},
         {"low-order vertex at 1e6 (within the coordinate limit): a panel too large for its tables", "hemisphere",
          "hemi.gdf", 19, Case::Replace,
          "  0.923880  -0.382683   0.000000   0.707107  -0.707107   0.000000   0.653281   1e6  -0.382683   0.853553  "
@@ -303,7 +310,25 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "written", {{"box.pot", "Box\n0\n0\n0. 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n3\n4. 6. 0.01\n2\n0. 45.\n"}},
          false, true},
         {"a gravity the .p2f file cannot carry", "box", "box.gdf", 2, Case::Replace, "  1.0  1e11      ULEN GRAV",
-         "Error in GDF file: ULEN or GRAV not positive or beyond 1.E10 for body N=1", {}, true},
+         "Error in GDF file: ULEN or GRAV not positive or beyond 1.E10 for body N=1\n\n\n  Error in GDF file box.gdf, "
+         "body 1, line 2: ULEN = 1, GRAV = 1e+11\n",
+         {}, true},
+        // An XBODY line of a body the run does not have still takes the
+        // body position off the depth line: a depth line that holds one is
+        // refused, naming both lines.
+        {"XBODY of a third body with a heading on the depth line", "box", "box.cfg", 0, Case::Text,
+         "ILOWHI=0\nXBODY(3)= 5 5 0 0\n",
+         "Error reading POT file box.pot, HBOT line: 5 numbers where HBOT (1) is expected; XBODY set in the "
+         "configuration removes its values from that line: if it still holds them, remove them from box.pot, or XBODY "
+         "from the configuration\n\n  POT file box.pot, line 4: HBOT expected there; the configuration took XBODY "
+         "YBODY ZBODY PHIBODY off this line\n\n  Configuration file box.cfg, line 2, keyword XBODY: value \"5 5 0 0\" "
+         "not accepted\n",
+         {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 30.\n 0  0  0\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}}, true},
+        // The ISOR line left out: the IRR read meets the depth line.
+        {"the ISOR line left out", "box", "box.cfg", 0, Case::Text, "ILOWHI=0\n",
+         "Error reading POT file, parameter IRR:\n\n  POT file box.pot, line 3: IRR expected there; the configuration "
+         "took no item off this line or the lines before it\n",
+         {{"box.pot", "Box\n 0   IRR\n 0.0  0. 0. 0. 0.\n 0  0  0\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}}, true},
         // A depth of 1e11 x ULEN, which the period of 5000 s leaves within
         // the finite-depth limits (nu x depth = 1.6e4 by hand): the .p2f
         // file carries the depth in units of ULEN only up to 1e10.

@@ -685,6 +685,53 @@ TEST_F(SplineKeys, GiveTheResultsOfTheGroupsTheyRemove) {
     }
 }
 
+// Configuration keys that leave the box's results as they are: IALTFRC 0
+// (one force control file per body, here the box's data in a body file),
+// IQUAD given with the .pot switches line kept whole (the same values by
+// position), MAXMIT above 30 (taken as 30, with a warning) and XBODY of a
+// body the run does not have with the depth line holding the position of
+// body 1 (not used, with a warning).
+TEST_F(ExampleRun, KeysThatKeepTheBoxResults) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::vector<std::pair<const char*, const char*>> files;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"IALTFRC 0", "IALTFRC=0\n",
+         {{"box.frc", "Box per body\n 1  1  1  1  0  0  0  0  0\n 1025.\n body1.frc\n 0\n 0\n"},
+          {"body1.frc", "Body 1\n 1 1 1 1 0 0 0 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n"}},
+         ""},
+        {"IQUAD with the switches line kept whole", "IQUAD=0\n", {}, ""},
+        {"MAXMIT 31", "MAXMIT=31\n", {},
+         " WARNING: keyword MAXMIT in line 6 of configuration file box.cfg: 31 passes of the angular integration "
+         "taken as 30"},
+        {"XBODY of a third body", "XBODY(3)=5 5 0 0\n", {},
+         " WARNING: keyword XBODY(3) in line 6 of configuration file box.cfg not used: the run has 1 body; an XBODY "
+         "line still leaves the body position out of the depth line of POT file box.pot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string sub = std::to_string(&c - cases);
+        sub.insert(0, 1, 'k');
+        const fs::path dir = fs::current_path() / sub;
+        fs::create_directory(dir);
+        copy_example("box", dir);
+        const std::string cfg = (dir / "box.cfg").string();
+        write_file(cfg, read_file(cfg) + c.keys);
+        for (const auto& [name, text] : c.files) write_file((dir / name).string(), text);
+        std::string screen;
+        ASSERT_EQ(run_program(dir, screen), 0) << screen;
+        EXPECT_NE(screen.find(c.warning), std::string::npos) << screen;
+        const fs::path expected = source_path("examples/box/expected");
+        for (const char* ext : {".1", ".2", ".3", ".4"}) {
+            const std::string f = std::string("box") + ext;
+            compare(f, read_file((dir / f).string()), read_file((expected / f).string()));
+        }
+    }
+}
+
 // The box with its sides raised to z = 0.25 (no deck), sunk 0.05 and
 // pitched 3 degrees by waterline trimming: the run completes and writes the
 // FORCE results, with the volume of the pitched section below the free

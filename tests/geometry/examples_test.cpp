@@ -169,7 +169,14 @@ TEST_F(ModelTest, BadInputStopsWithItsMessage) {
         {"extra data after the last panel", "box.gdf", 0, "the end",
          " Error in GDF file: extra data at end of file for body N=1\n"},
         {"IRAD = 2", "box.pot", 6, " 2  1", " Value of IRAD index is illegal in POT file\n"},
-        {"missing geometry file", "fnames.zrv", 3, "nobox.gdf", " Error opening GDF file \n"},
+        // A file the list file names that cannot be opened: the name as
+        // written, case included, and where it came from.
+        {"missing geometry file", "fnames.zrv", 3, "Box.gdf",
+         " Error opening GDF file \n\n  File Box.gdf, named in list file fnames.zrv, cannot be opened (names are "
+         "taken as written, case included)\n"},
+        {"missing potential control file", "fnames.zrv", 2, "nobox.pot",
+         " Error opening POT file \n\n  File nobox.pot, named in list file fnames.zrv, cannot be opened (names are "
+         "taken as written, case included)\n"},
         {"truncated panel record", "box.gdf", 84, " 1.0 0.5 -0.5  1.0 0.5", 
          " Error reading GDF file, vertices XVER of panel N=80\n"},
         // Counts beyond any list: refused before the panel arrays grow.
@@ -177,7 +184,14 @@ TEST_F(ModelTest, BadInputStopsWithItsMessage) {
          " Error reading NPAN or NPANC from GDF for body N=1\n"},
         {"dipole panel count beyond any list", "box.gdf", 0, "999999999",
          " Error reading GDF file, dipole panels on body N=1\n"},
-        {"zero gravity", "box.gdf", 2, " 1.0 0.0", " Error in value of GRAV in GDF for body N=1\n"},
+        // A length scale or gravity refused: the file, the body, the line
+        // and the values follow.
+        {"zero gravity", "box.gdf", 2, " 1.0 0.0",
+         " Error in value of GRAV in GDF for body N=1\n\n\n  Error in GDF file box.gdf, body 1, line 2: ULEN = 1, "
+         "GRAV = 0\n"},
+        {"length scale beyond what the .p2f file carries", "box.gdf", 2, " 1.5e10 9.80665",
+         " Error in GDF file: ULEN or GRAV not positive or beyond 1.E10 for body N=1\n\n\n  Error in GDF file "
+         "box.gdf, body 1, line 2: ULEN = 1.5e+10, GRAV = 9.80665\n"},
         {"period too long for its wavenumber", "box.pot", 9, " 4.  1.e30  8.",
          " Error in POT file box.pot: wave period out of range, period number 2: period 1e+30 s beyond the limit "
          "99999 s, set by the longest period the run summary prints (99999 s)\n"},

@@ -100,7 +100,7 @@ TEST_F(ModelTest, PotLayouts) {
              cfg::ILOG = 1;
              cfg::XBODY(1, 1) = 7.f;
          },
-         "T\n50. 9 9 9 9\n1 1\n1 1 0 0 0 1\n2\n3. 4.\n-3\n0. 30.\n", 0, "",
+         "T\n50.   HBOT\n1 1\n1 1 0 0 0 1\n2\n3. 4.\n-3\n0. 30.\n", 0, "",
          [] {
              EXPECT_FLOAT_EQ(HBOT, 50.f);
              EXPECT_FLOAT_EQ(cfg::XBODY(1, 1), 7.f);  // the configuration's value stands
@@ -155,10 +155,56 @@ TEST_F(ModelTest, PotLayouts) {
          " Value of IRAD index is illegal in POT file\n", [] {}},
         {"IDIFF = -2", [] {}, "T\n0\n0\n0. 0 0 0 0\n0 0 0\n1 -2\n", 1,
          " Value of IDIFF index is illegal in POT file\n", [] {}},
+        // A read error is followed by the line where the read stopped, the
+        // item expected there and what the configuration took off the file.
         {"periods cut short", [] {}, "T\n0\n0\n0. 0 0 0 0\n0 0 0\n1 1\n1 1 1 1 1 1\n3\n4. 5.\n", 1,
-         " Error reading POT file, array of periods PER\n", [] {}},
+         " Error reading POT file, array of periods PER\n\n  POT file run.pot, line 10 (past its end): PER(3) "
+         "expected there; the configuration took no item off this line or the lines before it\n",
+         [] {}},
         {"HBOT line without the body position", [] {}, "T\n0\n0\n0.\n", 1,
-         " Error reading POT file, HBOT line\n", [] {}},
+         " Error reading POT file, HBOT line\n\n  POT file run.pot, line 5 (past its end): XBODY expected there; "
+         "the configuration took no item off this line or the lines before it\n",
+         [] {}},
+        {"ISOR line left out", [] {}, "T\n0     IRR\n0.0  0. 0. 0. 0.\n0 0 0\n", 1,
+         " Error reading POT file, parameter IRR:\n\n  POT file run.pot, line 3: IRR expected there; the "
+         "configuration took no item off this line or the lines before it\n",
+         [] {}},
+        {"a word among the MODE indices, ISOR given", [] { give(KISOR); },
+         "T\n0\n0. 0 0 0 0\n\n0 0 0\n1 1\n1 1 x 1 1 1\n", 1,
+         " Error reading POT file, MODE indices line\n\n  POT file run.pot, line 7: MODE(3) expected there; the "
+         "configuration took no item off this line, and the line of ISOR off the file before it\n",
+         [] {}},
+        // XBODY given in the configuration, for any body, takes the body
+        // position off the depth line: numbers left there are refused,
+        // unless they are the position of body 1 as the run has it.
+        {"XBODY given, the depth line still holding another position",
+         [] {
+             give(cfg::KEYXBODY);
+             cfg::XBODY.fill(0.f);
+         },
+         "T\n0\n0\n0.0  0. 0. 0. 30.   HBOT  XBODY YBODY ZBODY PHIBODY\n0 0 0\n", 1,
+         " Error reading POT file run.pot, HBOT line: 5 numbers where HBOT (1) is expected; XBODY set in the "
+         "configuration removes its values from that line: if it still holds them, remove them from run.pot, or XBODY "
+         "from the configuration\n\n  POT file run.pot, line 4: HBOT expected there; the configuration took XBODY "
+         "YBODY ZBODY PHIBODY off this line\n",
+         [] {}},
+        {"XBODY given, the depth line holding two of its numbers", [] { give(cfg::KEYXBODY); },
+         "T\n0\n0\n0.0  0. 0.\n0 0 0\n", 1, " Error reading POT file run.pot, HBOT line: 3 numbers where HBOT (1) is",
+         [] {}},
+        {"XBODY given, the depth line holding body 1's own position",
+         [] {
+             give(cfg::KEYXBODY);
+             cfg::XBODY.fill(0.f);
+             cfg::XBODY(1, 1) = 7.f;
+             cfg::XBODY(4, 1) = 30.f;
+         },
+         "T\n0\n0\n5.  7 0 0 30\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_FLOAT_EQ(HBOT, 5.f);
+             EXPECT_FLOAT_EQ(cfg::XBODY(1, 1), 7.f);
+             EXPECT_FLOAT_EQ(cfg::XBODY(4, 1), 30.f);
+             EXPECT_EQ(IRAD, 1);
+         }},
         // ISOR or IRR given in the configuration removes its line; a file
         // that still holds it gives no shifted depth and body position.
         {"IRR given, its line removed", [] { give(KIRR); }, "T\n0\n5. 1 2 3 4\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 0,
@@ -248,11 +294,43 @@ TEST_F(ModelTest, PotLayouts) {
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
          "from run.pot, or IQUAD and ILOG from the configuration\n",
          [] {}},
-        {"IDIAG given, the line kept whole after a blank line", [] { give(KIDIAG); },
-         "T\n0\n0\n5. 0 0 0 0\n\n1\t0,1\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
-         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IQUAD ILOG (2) are expected; "
-         "IDIAG set in the configuration removes its value from that line: if it still holds it, remove it from "
-         "run.pot, or IDIAG from the configuration\n",
+        // A line that still holds all three is taken where reading it by
+        // position gives the switches left the same values.
+        {"IDIAG given, the line kept whole after a blank line: the same by position",
+         [] {
+             give(KIDIAG);
+             cfg::IDIAG = 1;
+         },
+         "T\n0\n0\n5. 0 0 0 0\n\n1\t0,0\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_EQ(cfg::IQUAD, 1);
+             EXPECT_EQ(cfg::ILOG, 0);
+             EXPECT_EQ(cfg::IDIAG, 1);
+             EXPECT_EQ(IDIFF, -1);
+         }},
+        {"IQUAD given, the line 0 0 0 kept whole: the same by position",
+         [] {
+             give(KIQUAD);
+             cfg::IQUAD = 1;
+             cfg::ILOG = cfg::IDIAG = 7;
+         },
+         "T\n0\n0\n5. 0 0 0 0\n0  0  0   IQUAD ILOG IDIAG\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_EQ(cfg::IQUAD, 1);
+             EXPECT_EQ(cfg::ILOG, 0);
+             EXPECT_EQ(cfg::IDIAG, 0);
+             EXPECT_EQ(IDIFF, -1);
+         }},
+        {"IQUAD given, the line 0 1 0 kept whole: ILOG 1 by position, 0 shifted", [] { give(KIQUAD); },
+         "T\n0\n0\n5. 0 0 0 0\n0 1 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where ILOG IDIAG (2) are expected; "
+         "IQUAD set in the configuration removes its value from that line: if it still holds it, remove it from "
+         "run.pot, or IQUAD from the configuration\n\n  POT file run.pot, line 5: ILOG IDIAG expected there; the "
+         "configuration took IQUAD off this line\n",
+         [] {}},
+        {"ILOG given, the line kept whole over two lines", [] { give(KILOG); },
+         "T\n0\n0\n5. 0 0 0 0\n0\n0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+         " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IQUAD IDIAG (2) are expected",
          [] {}},
         {"IQUAD, ILOG and IDIAG given, their line still there after a blank line",
          [] {
@@ -278,7 +356,10 @@ TEST_F(ModelTest, PotLayouts) {
          },
          "T\n0\n0\n5. 0 0 0 0\n0 0 0\n", 1,
          " Error reading POT file run.pot, HBOT line: 1 number where HBOT XBODY YBODY ZBODY PHIBODY (5) are "
-         "expected; ISOR and IRR set in the configuration remove their lines from the file",
+         "expected; ISOR and IRR set in the configuration remove their lines from the file: if it still holds them, "
+         "remove those lines from run.pot, or ISOR and IRR from the configuration\n\n  POT file run.pot, line 2: "
+         "HBOT expected there; the configuration took no item off this line, and the lines of ISOR and IRR off the "
+         "file before it\n",
          [] {}},
         {"empty file", [] {}, "", 1, " Error reading POT file, header line\n", [] {}},
         // Counts of a damaged file are refused before anything is
@@ -301,7 +382,9 @@ TEST_F(ModelTest, PotLayouts) {
          " Error reading POT file, NEWMDS for body N=1\n", [] {}},
         {"second body's MODE line missing", [] { cfg::IALTPOT = 2; },
          "T\n0\n0.\n1 1\n0\n0\n2\na.gdf\n0 0 0 0\n1 1 1 1 1 1\n0\nb.gdf\n0 0 0 0\n", 1,
-         " Error reading POT file, MODE indices for body N=2\n", [] {}},
+         " Error reading POT file, MODE indices for body N=2\n\n\n  POT file run.pot, line 14 (past its end): MODE(1) "
+         "of body 2 expected there; the configuration took no item off this line or the lines before it\n",
+         [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,6 +503,12 @@ TEST_F(ModelTest, GlobalGeometryFile) {
 TEST_F(ModelTest, ConfiguredXbodyShorterThanBodyList) {
     copy_example("twoboxes");
     write_file("twoboxes.cfg", "ILOWHI=0\nXBODY = -2.5 0 0 0\n");
+    // The depth line without the body position, which XBODY takes off it.
+    std::vector<std::string> pot = read_lines("twoboxes.pot");
+    pot[3] = " 0.0   HBOT";
+    std::string text;
+    for (const std::string& l : pot) text += l + "\n";
+    write_file("twoboxes.pot", text);
     write_file("twoboxes.gdf", "Two boxes\n0.\n2\nbox.gdf\n1 1 1 1 1 1\nbox.gdf\n1 1 1 1 1 1\n");
     EXPECT_EQ(getip(), 1);
     EXPECT_TRUE(said(" XBODY is not given in the configuration file for body N=2\n")) << screen.str();

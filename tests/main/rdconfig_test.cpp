@@ -370,11 +370,16 @@ const std::vector<CfgCase>& cases() {
         {"IPLTDAT -1, FORCE only", 1, "IPOTEN = 0\nIPLTDAT = -1\n", 1,
          "\n  Illegal value of IPLTDAT =     -1\n\n" + std::string(READERR) + named(2, "IPLTDAT", "value \"-1\""),
          {"IPOTEN", "IPLTDAT"}, [] { force_arrays(1, 0); }},
-        {"IALTFRC 0", 0, "IALTFRC = 0\n", 1,
-         "\n  Illegal value of IALTFRC = 0\n" + std::string(READERR) + named(1, "IALTFRC", "value \"0\""), {"IALTFRC"}},
-        {"IALTFRC 0, FORCE only", 1, "IPOTEN = 0\nIALTFRC = 0\n", 1,
-         "\n  Illegal value of IALTFRC = 0\n" + std::string(READERR) + named(2, "IALTFRC", "value \"0\""),
-         {"IPOTEN", "IALTFRC"}, [] { force_arrays(1, 0); }},
+        // IALTFRC 0 or below asks for one force control file per body, as
+        // 3 and above do: the bodies keep their own layouts.
+        {"IALTFRC 0", 0, "IALTFRC = 0\n", 0, "", {"IALTFRC"}},
+        {"IALTFRC below 0, FORCE only", 1, "IPOTEN = 0\nIALTFRC = -4\n", 0, "", {"IPOTEN", "IALTFRC"},
+         [] { force_arrays(2, 0); },
+         [] {
+             EXPECT_EQ(IALTFRC, -4);
+             EXPECT_EQ(IALTFRCN(1), 1);
+             EXPECT_EQ(IALTFRCN(2), 1);
+         }},
         {"MODLST 2", 0, "MODLST = 2\n", 1,
          "\n  Illegal value of MODLST = 2\n\n" + std::string(READERR) + named(1, "MODLST", "value \"2\""), {"MODLST"}},
         {"MONITR -1", 0, "MONITR = -1\n", 1,
@@ -385,9 +390,17 @@ const std::vector<CfgCase>& cases() {
          {"IPOTEN", "NUMHDR"}, [] { force_arrays(1, 0); }},
         {"NUMNAM 2", 0, "NUMNAM = 2\n", 1,
          "\n  Illegal value of NUMNAM = 2\n\n" + std::string(READERR) + named(1, "NUMNAM", "value \"2\""), {"NUMNAM"}},
-        {"MAXMIT 31", 0, "MAXMIT = 31\n", 1,
-         "\n  Illegal value of MAXMIT = 31\n\n" + std::string(READERR) + named(1, "MAXMIT", "value \"31\""),
-         {"MAXMIT"}},
+        // MAXMIT above 30 passes of the angular integration is taken as 30
+        // by the stage that uses it, which says so.
+        {"MAXMIT 31, POTEN pass", 0, "MAXMIT = 31\n", 0, "", {"MAXMIT"}},
+        {"MAXMIT 31, FORCE pass", 1, "IPOTEN = 1\nMAXMIT = 31\n", 0,
+         "\n  WARNING: keyword MAXMIT in line 2 of configuration file run.cfg: 31 passes of the angular integration "
+         "taken as 30\n",
+         {"IPOTEN", "MAXMIT"}, [] { force_arrays(1, 0); }, [] { EXPECT_EQ(MAXMIT, 30); }},
+        {"MAXMIT at the largest integer, FORCE pass", 1, "MAXMIT = 2147483647\n", 0,
+         "\n  WARNING: keyword MAXMIT in line 1 of configuration file run.cfg: 2147483647 passes of the angular "
+         "integration taken as 30\n",
+         {"MAXMIT"}, [] { force_arrays(1, 0); }, [] { EXPECT_EQ(MAXMIT, 30); }},
         {"IPNLBPT without a size", 0, "IPNLBPT = -2147483648\n", 1,
          "\n  Illegal value of IPNLBPT = -2147483648\n" + std::string(READERR) +
              named(1, "IPNLBPT", "value \"-2147483648\""),
@@ -464,8 +477,21 @@ const std::vector<CfgCase>& cases() {
         {"too few tank heights", 0, "NPTANK(1) = (1 5) (6 9)\nZTANKFS = 0.5\n", 1,
          "\n  Not enough data for ZTANK in CONFIG.ZRV\n" + std::string(READERR) + named(2, "ZTANKFS", "value \"0.5\""),
          {"NPTANK", "ZTANKFS"}},
-        {"scratch path", 0, "SCRATCH_PATH =   /tmp/Scr  more\n", 0, "", {"SCRATCH_PATH"},
-         [] {}, [] { EXPECT_EQ(SCRATCH_PATH, "/tmp/Scr"); EXPECT_EQ(LSCRATCH, 8); }},
+        {"scratch path", 0, "SCRATCH_PATH =   Scr  more\n", 0, "", {"SCRATCH_PATH"},
+         [] { std::filesystem::create_directory("Scr"); },
+         [] { EXPECT_EQ(SCRATCH_PATH, "Scr"); EXPECT_EQ(LSCRATCH, 3); }},
+        // The scratch files of the solve need a folder the run can write
+        // to: a missing one or a file is refused.
+        {"scratch path that does not exist", 0, "ISOLVE = 1\nSCRATCH_PATH = Scr/none\n", 1,
+         "\n  SCRATCH_PATH is no folder this run can write to: Scr/none\n" +
+             named(2, "SCRATCH_PATH", "value \"Scr/none\""),
+         {"ISOLVE", "SCRATCH_PATH"}},
+        {"scratch path that is a file", 0, "SCRATCH_PATH = run.cfg\n", 1,
+         "\n  SCRATCH_PATH is no folder this run can write to: run.cfg\n" +
+             named(1, "SCRATCH_PATH", "value \"run.cfg\""),
+         {"SCRATCH_PATH"}},
+        {"scratch path: the FORCE stage does not use it", 1, "SCRATCH_PATH = Scr/none\n", 0, "", {"SCRATCH_PATH"},
+         [] { force_arrays(1, 0); }},
         {"scratch path too long", 0, "SCRATCH_PATH = /aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", 1,
          "\n  Path name for file in CONFIG.ZRV too long\n" +
              named(1, "SCRATCH_PATH", "value \"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\""),
@@ -641,6 +667,16 @@ TEST_F(RdConfig, KeysOfBodiesBeyondTheRun) {
     };
     EXPECT_EQ(screen.str(), beyond("XTRIM(3)", 1) + beyond("IRR(2)", 4) + beyond("NEWMDS(2)", 5) +
                                 beyond("NPDIPOLE(2)", 7) + beyond("XBODY(2)", 8) + beyond("XTRIM(2)", 9));
+    // An XBODY line that still takes the body position off an input file
+    // is not said to be ignored.
+    screen.str("");
+    warn_bodies("an XBODY line still leaves the body position out of the depth line of POT file run.pot");
+    EXPECT_EQ(screen.str(), beyond("XTRIM(3)", 1) + beyond("IRR(2)", 4) + beyond("NEWMDS(2)", 5) +
+                                beyond("NPDIPOLE(2)", 7) +
+                                "\n  WARNING: keyword XBODY(2) in line 8 of configuration file run.cfg not used: the run "
+                                "has 1 body; an XBODY line still leaves the body position out of the depth line of POT "
+                                "file run.pot\n" +
+                                beyond("XTRIM(2)", 9));
     screen.str("");
     NBODY = 3;
     warn_bodies();
