@@ -543,6 +543,8 @@ void force_control_layouts() {
     ext.write("box.frc", std::string(FRC_HEAD) + " 1025.\n 0. 0. 0.\n 1\n" + box_mass() + " 1\n" + heave_only(D * rho) +
                              " 2\nstiff.mat\n" + FRC_TAIL);
     ext.write("stiff.mat", "Heave spring\n" + heave_only(K * rho * g));
+    // Every layout here puts the centre of gravity at the origin.
+    one.replace_line("box.frc", "-0.25", " 0.00   ZCG");
     for (RunFolder* f : {&inl, &file, &ext}) f->append("box.cfg", "IALTFRC=2\n");
     for (RunFolder* f : {&body, &body1}) f->append("box.cfg", "IALTFRC=3\n");
     if (!solved(one)) return;

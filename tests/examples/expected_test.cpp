@@ -701,7 +701,7 @@ TEST_F(ExampleRun, KeysThatKeepTheBoxResults) {
     const Case cases[] = {
         {"IALTFRC 0", "IALTFRC=0\n",
          {{"box.frc", "Box per body\n 1  1  1  1  0  0  0  0  0\n 1025.\n body1.frc\n 0\n 0\n"},
-          {"body1.frc", "Body 1\n 1 1 1 1 0 0 0 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n"}},
+          {"body1.frc", "Body 1\n 1 1 1 1 0 0 0 0 0\n -0.25\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n"}},
          ""},
         {"IQUAD with the switches line kept whole", "IQUAD=0\n", {}, ""},
         {"MAXMIT 31", "MAXMIT=31\n", {},
