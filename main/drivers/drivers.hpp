@@ -8,8 +8,12 @@ namespace zorva {
 // The POTEN stage: set-up, period loop and the .p2f file.  IERR 0, or 1
 // after a failure (its message already written).  NOCONV (when given) is
 // set to 1 when a solution stopped at MAXITT iterations without converging
-// (the stage goes on; the solver has written its warning).
-void POTENRUN(int& IERR, int* NOCONV = nullptr);
+// (the stage goes on; the solver has written its warning).  A break asked
+// for by the break file keeps the periods solved before it (NPER is
+// reduced to them, and NPERBRK, when given, set to the periods the run
+// asked for); a break before the first period ends the stage with IERR 1
+// and no .p2f file.
+void POTENRUN(int& IERR, int* NOCONV = nullptr, int* NPERBRK = nullptr);
 
 // The FORCE stage: set-up and period loop over the periods of the .p2f file.
 void FORCERUN(int& IERR);
