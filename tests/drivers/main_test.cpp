@@ -267,7 +267,8 @@ TEST_F(Program, BreakDialogue) {
 // one, as for solutions that did not converge (the two notes together
 // when both hold); a stage that fails after it ends the run with status 1.
 TEST_F(Program, BreakFileCutsTheRunShort) {
-    const std::string CUT = "\n  Run cut short by break.zrv: wave period 1 of 3 solved. Remove break.zrv to run them all\n";
+    const std::string CUT =
+        "\n  Run cut short by break.zrv: wave period 1 of 3 solved. Remove break.zrv to run them all\n";
     const std::string NOCONV = "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n";
     struct Case {
         const char* name;
