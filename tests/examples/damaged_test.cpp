@@ -440,8 +440,9 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
 // or without its last record); both stages with the control-surface drift
 // asked for without the source method, with field arrays the force control
 // file does not hold (refused before the first period is solved), or with
-// a break file and no console (a break before the first period).  No
-// temporary file is left behind.
+// a break file and no console (a break before the first period); both
+// stages with a body-point file that gives no point count (the FORCE
+// set-up refuses it after the solve).  No temporary file is left behind.
 class EarlierOutputs : public TempDirTest {
 protected:
     // Start of each record of an unformatted file (4-byte little-endian
@@ -494,6 +495,7 @@ TEST_F(EarlierOutputs, StayAfterARefusedRun) {
         std::string frc;  // the force control file
         std::string p2f;  // the .p2f file the run finds
         std::string message;
+        bool solved = false;  // the run solves and writes its .p2f file before it stops
     };
     const std::vector<Case> cases = {
         {"field point above the free surface", "IPOTEN=0\n", pot,
@@ -504,6 +506,9 @@ TEST_F(EarlierOutputs, StayAfterARefusedRun) {
         {"body-point file without a count", "IPOTEN=0\nIPNLBPT=1\n", pot,
          with(frc, IOPTN, " 0  0  0  1  1  0  0  1  1"), p2f,
          " Error reading the number of points (record 2) of body-point file box.bpi"},
+        {"body-point file without a count, both stages", "IPNLBPT=1\n", pot,
+         with(frc, IOPTN, " 0  0  0  1  1  0  0  1  1"), p2f,
+         " Error reading the number of points (record 2) of body-point file box.bpi", true},
         {".p2f cut to 2/3", "IPOTEN=0\n", pot, frc, p2f.substr(0, p2f.size() * 2 / 3), CUT + ", record "},
         {".p2f cut to 95 %", "IPOTEN=0\n", pot, frc, p2f.substr(0, p2f.size() * 95 / 100), CUT + ", record "},
         {".p2f without its last record", "IPOTEN=0\n", pot, frc, p2f.substr(0, last),
@@ -523,13 +528,16 @@ TEST_F(EarlierOutputs, StayAfterARefusedRun) {
         write_file("box.p2f", c.p2f);
         write_file("box.bpi", "Body points\nnone\n");
         if (c.message.find("break.zrv") != std::string::npos) write_file("break.zrv", "");
-        // The user agrees to overwrite the .p2f file or the report.
-        EXPECT_EQ(run_program(fs::current_path(), screen, "Y\n"), 1) << screen;
+        // The user agrees to overwrite the .p2f file and the report.
+        EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
         EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
         EXPECT_NE(screen.find("Overwrite old file?"), std::string::npos) << screen;
         for (const auto& [f, text] : before)
             if (f != "box.p2f") EXPECT_EQ(read_file(f), text) << f;
-        EXPECT_EQ(read_file("box.p2f"), c.p2f);
+        if (c.solved)
+            EXPECT_NE(screen.find(" The solved potentials are kept in box.p2f"), std::string::npos) << screen;
+        else
+            EXPECT_EQ(read_file("box.p2f"), c.p2f);
         EXPECT_EQ(temporaries(), std::vector<std::string>());
         fs::remove("break.zrv");
     }
