@@ -1,7 +1,10 @@
 #include "common/channels.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +22,8 @@ namespace {
 
 struct Unit {
     std::unique_ptr<std::fstream> f;
-    std::string name;
+    std::string name;  // as given to open
+    std::string path;  // the file on disk: the name, or its staged file
     Form form = Form::Formatted;
     bool scratch = false;
     bool reading = false;  // last transfer was a read (a seek is needed to switch)
@@ -63,6 +67,14 @@ std::ostream* screen = nullptr;
 std::string scratch_dir;
 const std::string empty;
 
+// The open Staging, and the files it has staged: the name and the
+// temporary file written for it.
+bool staging = false;
+struct Staged {
+    std::string name, temp;
+};
+std::vector<Staged> staged;
+
 std::istream& kbd() { return keyboard ? *keyboard : std::cin; }
 std::ostream& scr() { return screen ? *screen : std::cout; }
 
@@ -96,37 +108,95 @@ int get_u32(std::istream& in, std::uint32_t& v) {
     return 0;
 }
 
+const Staged* staged_for(const std::string& name) {
+    for (const Staged& s : staged)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+bool on_disk(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// A new empty file beside NAME for its staged content; "" when none can be
+// made (a folder that is not there or not writable).
+std::string new_temp(const std::string& name) {
+    for (int k = 1; k < 100; ++k) {
+        std::string cand = name + ".zrvtmp" + (k > 1 ? std::to_string(k) : std::string());
+        const int fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return cand;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+// Closes the units open on the file PATH (keeping it).
+void close_on(const std::string& path) {
+    for (int i = 0; i <= MAXUNIT; ++i)
+        if (units[i].f && units[i].path == path) close(i);
+}
+
+// Removes the staged files and forgets them.
+void discard() {
+    for (const Staged& s : staged) {
+        close_on(s.temp);
+        std::remove(s.temp.c_str());
+    }
+    staged.clear();
+}
+
 }  // namespace
 
 int open(int unit, std::string_view name, Status st, Form form) {
     if (!valid(unit) || unit == KEYBOARD || unit == SCREEN) return 1;
     close(unit);
-    std::string path = trim_name(name);
-    if (path.empty()) return 1;
+    const std::string given = trim_name(name);
+    if (given.empty()) return 1;
+    std::string path = given;
+    bool fresh = false;  // a staged file made by this open
+    if (const Staged* s = staged_for(given)) {
+        path = s->temp;
+    } else if (staging && st == Status::Replace) {
+        struct stat sb;
+        if (::stat(given.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return 1;
+        path = new_temp(given);
+        if (path.empty()) return 1;
+        staged.push_back({given, path});
+        fresh = true;
+    }
+    auto refuse = [&] {
+        if (fresh) {
+            std::remove(path.c_str());
+            staged.pop_back();
+        }
+        return 1;
+    };
     std::ios::openmode m = std::ios::in | std::ios::out | std::ios::binary;
     switch (st) {
     case Status::Replace:
         m |= std::ios::trunc;
         break;
     case Status::Old:
-        if (!exists(path)) return 1;
+        if (!on_disk(path)) return 1;
         break;
     case Status::Unknown:
     case Status::Append:
-        if (!exists(path)) m |= std::ios::trunc;  // creates the file
+        if (!on_disk(path)) m |= std::ios::trunc;  // creates the file
         break;
     }
     auto f = std::make_unique<std::fstream>(path, m);
     if (!f->is_open()) {
         // An existing file without write permission may still be read.
         if (st == Status::Old) f = std::make_unique<std::fstream>(path, std::ios::in | std::ios::binary);
-        if (!f->is_open()) return 1;
+        if (!f->is_open()) return refuse();
     }
     if (st == Status::Append) f->seekp(0, std::ios::end);
     Unit& u = units[unit];
     u.f = std::move(f);
     u.tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
-    u.name = path;
+    u.name = given;
+    u.path = path;
     u.form = form;
     u.scratch = false;
     u.reading = (st != Status::Append);
@@ -156,6 +226,7 @@ int open_scratch(int unit, Form form) {
     u.f = std::move(f);
     u.tfd = fd;
     u.name.clear();
+    u.path.clear();
     u.form = form;
     u.scratch = true;
     u.reading = false;
@@ -172,7 +243,8 @@ bool is_open(int unit) {
 
 bool exists(std::string_view name) {
     std::string path = trim_name(name);
-    return !path.empty() && access(path.c_str(), F_OK) == 0;
+    if (const Staged* s = staged_for(path)) path = s->temp;
+    return !path.empty() && on_disk(path);
 }
 
 const std::string& name(int unit) {
@@ -210,9 +282,13 @@ void close(int unit, bool del) {
     u->f->close();
     if (u->tfd >= 0) ::close(u->tfd);
     u->tfd = -1;
-    if (del && !u->scratch && !u->name.empty()) std::remove(u->name.c_str());
+    if (del && !u->scratch && !u->path.empty()) {
+        std::remove(u->path.c_str());
+        std::erase_if(staged, [u](const Staged& s) { return s.temp == u->path; });
+    }
     u->f.reset();
     u->name.clear();
+    u->path.clear();
     u->scratch = false;
 }
 
@@ -381,11 +457,36 @@ void set_keyboard(std::istream* in) {
 void set_screen(std::ostream* out) { screen = out; }
 
 void reset() {
+    discard();
+    staging = false;
     for (int i = 0; i <= MAXUNIT; ++i) close(i);
     keyboard = nullptr;
     keyboard_begun = false;
     screen = nullptr;
     scratch_dir.clear();
+}
+
+Staging::Staging() { staging = true; }
+
+Staging::~Staging() {
+    discard();
+    staging = false;
+}
+
+int Staging::commit(std::string& failed) {
+    for (std::size_t k = 0; k < staged.size(); ++k) {
+        const Staged& s = staged[k];
+        if (std::rename(s.temp.c_str(), s.name.c_str()) != 0) {
+            failed = s.name;
+            staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(k));
+            discard();
+            return 1;
+        }
+        for (Unit& u : units)
+            if (u.f && u.path == s.temp) u.path = s.name;
+    }
+    staged.clear();
+    return 0;
 }
 
 }  // namespace zorva::chan

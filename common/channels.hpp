@@ -85,7 +85,30 @@ int skip_record(int unit);
 void set_keyboard(std::istream* in);
 void set_screen(std::ostream* out);
 
-// Close every unit (removing scratch files) and restore the keyboard and screen.
+// Close every unit (removing scratch files and files of an open Staging)
+// and restore the keyboard and screen.
 void reset();
+
+// Outputs that replace the files of an earlier run only once they are
+// written.  While a Staging lives, a file that open() creates with
+// Status::Replace is written under a temporary name beside it (NAME
+// followed by ".zrvtmp", or ".zrvtmp2" and on when that name is taken),
+// and every later open, exists and close of NAME reaches that file while
+// name() still gives NAME.  commit() renames the files to their own names,
+// replacing the earlier ones; the files of a Staging that ends without
+// commit are removed, and the earlier files stay as they were.  A name
+// that is a directory is refused at the open, as it was without a Staging.
+// One Staging at a time.
+class Staging {
+public:
+    Staging();
+    ~Staging();
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    // Renames every file staged so far (the units open on them stay open);
+    // 0, or 1 with the name that could not be replaced in FAILED (the files
+    // not yet renamed are removed).
+    int commit(std::string& failed);
+};
 
 }  // namespace zorva::chan

@@ -16,8 +16,6 @@ namespace zorva::fnames {
 
 namespace {
 
-constexpr int IUOLD = 14;  // old-output check
-
 // Places of the extensions used here in the extension table.
 constexpr int KGDF = 1, KPOT = 2, KP2F = 3, KFRC = 8, KOUT = 9, KCFG = 10, KHST = 14;
 
@@ -116,11 +114,12 @@ bool ask_new_name(int kbd, int scr, std::string& name) {
 }
 
 // Guards an output file that the run would create: while a file of that
-// name exists, the user either agrees to overwrite it (it is deleted now)
-// or gives another name.  A directory or an input file of the run (INPUTS)
-// is never offered for overwriting: another name is asked for.  Returns
-// false (message written) when the keyboard input has ended: the old file
-// is then left alone.
+// name exists, the user either agrees to overwrite it or gives another
+// name.  The old file stays until the run writes its replacement (a run
+// refused before then leaves it as it was).  A directory or an input file
+// of the run (INPUTS) is never offered for overwriting: another name is
+// asked for.  Returns false (message written) when the keyboard input has
+// ended: the old file is then left alone.
 bool check_old(int kbd, int scr, std::string& name, std::span<const std::string> inputs) {
     for (;;) {
         if (refused(name, inputs)) {
@@ -130,7 +129,7 @@ bool check_old(int kbd, int scr, std::string& name, std::span<const std::string>
             if (!ask_new_name(kbd, scr, name)) return false;
             continue;
         }
-        if (chan::open(IUOLD, name, chan::Status::Old) != 0) return true;
+        if (!chan::exists(name)) return true;
         chan::write_line(scr, "");
         chan::write_line(scr, "     WARNING!");
         chan::write_line(scr, "");
@@ -140,16 +139,11 @@ bool check_old(int kbd, int scr, std::string& name, std::span<const std::string>
         chan::write_text(scr, "     Overwrite old file?  (Y/N) :");
         std::string answer;
         if (fread::read_line(kbd, answer) != 0) {
-            chan::close(IUOLD);
             chan::write_line(scr, "");
             ERRMSG(" Keyboard input ended; old output file not overwritten: " + name, 0);
             return false;
         }
-        if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) {
-            chan::close(IUOLD, true);
-            return true;
-        }
-        chan::close(IUOLD);
+        if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) return true;
         if (!ask_new_name(kbd, scr, name)) return false;
     }
 }

@@ -43,5 +43,12 @@ void RDP2F(int IUNIT, int& IERR);
 void RDP2FRGK(int IUNIT, int& IERR);
 // One period's potentials (IFLAG the period's limit flag).
 void RDP2FPOT(int IUNIT, int IFLAG, int& IERR);
+// Once the header and model records are read: whether the .p2f file is
+// whole, its records framed to its end and the last of them the run
+// summary's closing line and the potentials of each of its periods, at the
+// lengths they have.  IERR 1 after a message naming the file when not (a
+// copy cut short), left as it is when whole.  The file is read on a unit
+// of its own; the reading of IUNIT goes on where it was.
+void P2FWHOLE(int& IERR);
 
 }  // namespace zorva

@@ -1,6 +1,8 @@
 // Readers of the POTEN-to-FORCE file: header, model records, kernel lines
 // and the potentials of each period.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "common/messages.hpp"
@@ -20,6 +22,7 @@ namespace zorva {
 namespace {
 constexpr int IUGX = 2;    // data lines handed to the user geometry routine
 constexpr int IURGK = 3;   // rgkinit.txt
+constexpr int IUWHOLE = 94;  // the .p2f file, walked record by record
 
 // What a failed pass met in the file: the record and item that a damaged
 // or foreign file fails on.
@@ -157,6 +160,51 @@ void RDP2FPOT(int IUNIT, int IFLAG, int& IERR) {
         fault_line(p);
         IERR = 1;
     }
+}
+
+void P2FWHOLE(int& IERR) {
+    const std::string& name = fnames::FILEP2F;
+    // The length and first character of every record, to the end of the
+    // file.
+    std::vector<std::size_t> len;
+    std::vector<char> head;
+    if (chan::open(IUWHOLE, name, chan::Status::Old, chan::Form::Unformatted) != 0) {
+        ERRMSG("Unable to open .P2F input file", 0);
+        IERR = 1;
+        return;
+    }
+    int st = 0;
+    for (;;) {
+        char c = ' ';
+        std::size_t n = 0;
+        st = chan::read_record(IUWHOLE, &c, 1, n);
+        if (st != 0) break;
+        len.push_back(n);
+        head.push_back(n > 0 ? c : ' ');
+    }
+    chan::close(IUWHOLE);
+    auto cut = [&](const std::string& what) {
+        ERRMSG(" Error reading .P2F file: the file is not whole (a copy cut short?); no output file is replaced", 0);
+        ERRMSG(" File " + name + what, 0);
+        IERR = 1;
+    };
+    if (st != -1)
+        return cut(", record " + std::to_string(len.size() + 1) + ": the file ends inside it or its frame is broken");
+
+    // The records of the periods, from the end of the file back.
+    std::vector<std::size_t> want;
+    for (int j = 1; j <= model::NPER; ++j)
+        for (const auto& r : p2f::period_layout(model::IPERFL(j)))
+            want.push_back(static_cast<std::size_t>(r.n) * sizeof(cplx));
+    bool whole = len.size() > want.size();
+    for (std::size_t k = 0; whole && k < want.size(); ++k) whole = len[len.size() - want.size() + k] == want[k];
+    // Before them the closing line of the run summary.
+    if (whole) {
+        const std::size_t star = len.size() - want.size() - 1;
+        whole = len[star] == 72 && head[star] == '*';
+    }
+    if (!whole)
+        return cut(": its records end without the potentials of its " + std::to_string(model::NPER) + " wave periods");
 }
 
 }  // namespace zorva

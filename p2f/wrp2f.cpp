@@ -94,9 +94,17 @@ void WRP2F(int IRAD, int IDIFF, int NPER, int NBETA, int NEQN, int& IERR) {
     model::NEQN = NEQN;
     const int IUP2F = p2f::IUP2F;
 
+    // The file is written under a temporary name and replaces a .p2f file
+    // of an earlier run only once it is whole.
+    chan::Staging staging;
     auto finish = [&](int status) {
+        std::string failed;
         if (status == 0) {
             chan::close(IUP2F);
+            if (staging.commit(failed) != 0) {
+                ERRMSG("Unable to replace the .P2F file " + failed, 0);
+                IERR = 1;
+            }
         } else {
             chan::close(IUP2F, true);  // a partial file must not pass for a whole one
             IERR = 1;

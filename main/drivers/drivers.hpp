@@ -18,8 +18,12 @@ struct Unconverged {
 // after a failure (its message already written).  NOCONV (when given)
 // receives, in order, every period with a solution that stopped at MAXITT
 // iterations without converging (the stage goes on; the solver has written
-// its warning, each followed by a line naming the period).
-void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV = nullptr);
+// its warning, each followed by a line naming the period).  A break asked
+// for by the break file keeps the periods solved before it (NPER is
+// reduced to them, and NPERBRK, when given, set to the periods the run
+// asked for); a break before the first period ends the stage with IERR 1
+// and no .p2f file.
+void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV = nullptr, int* NPERBRK = nullptr);
 
 // The FORCE stage: set-up and period loop over the periods of the .p2f file.
 // NOCONV (in a run of both stages) lists the periods whose solutions did
@@ -31,8 +35,8 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV = nullptr);
 std::string PERNAME(int JPER, float PER);
 
 // The closing line of a run that names the periods of NOCONV (the first
-// eight, and how many more), written to IUNIT.
-void WRUNCONV(int IUNIT, const std::vector<Unconverged>& NOCONV);
+// eight, and how many more).
+std::string UNCONVLINE(const std::vector<Unconverged>& NOCONV);
 
 // In the report's section of period JPER, after its banner: a line saying
 // that its solutions did not converge when NOCONV lists it (to IUOUT and the

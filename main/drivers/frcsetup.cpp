@@ -186,9 +186,6 @@ void FRCSETUP(int& IERR) {
     cfg::NOOUT.fill(1);
     fnames::SETFNAMES(IUOUT, IUKBD, IUSCR, fnames::RUNFILES[5], fnames::EXTS, 1, IERR);
     if (IERR != 0) return;
-    // The report is opened once the inputs and options are accepted: a
-    // refused run leaves no report behind.
-    if (chan::exists(fnames::FILEOUT)) return stop("Unable to open new .OUT file");
     if (chan::open(IUFRC, fnames::FILEFRC, chan::Status::Old) != 0) {
         stop("Unable to open .FRC input file");
         return fnames::name_unopened(fnames::FILEFRC);
@@ -237,6 +234,8 @@ void FRCSETUP(int& IERR) {
         pnl::PNLARR1.allocate(1, 1, 1);
     }
     RDP2F(IUP2F, IERR);
+    if (IERR == 1) return;
+    P2FWHOLE(IERR);
     if (IERR == 1) return;
     // The heading tables hold at least NBETAF entries.
     if (BETA.extent(1) < NBETAF) {
@@ -323,6 +322,14 @@ void FRCSETUP(int& IERR) {
         IERR = 1;
         return;
     }
+    // The report, the .hst file, the listings and the numeric files are
+    // written under temporary names until the set-up has passed its last
+    // check: a refused run leaves those of an earlier run as they were.
+    chan::Staging staging;
+    auto replace_outputs = [&] {
+        std::string failed;
+        if (staging.commit(failed) != 0) stop("Unable to replace the output file " + failed);
+    };
     if (chan::open(IUOUT, fnames::FILEOUT, chan::Status::Replace) != 0) return stop("Unable to open new .OUT file");
     std::string date, time;
     OPHEAD(date, time, IERR);
@@ -405,7 +412,7 @@ void FRCSETUP(int& IERR) {
     IBPPRS = IBPVEL = 0;
     bool centroid = true;
     if (IOPTN[5] < 1) {
-        if (cfg::ILOWHI != 0 || IOPTN[9] < 1) return;
+        if (cfg::ILOWHI != 0 || IOPTN[9] < 1) return replace_outputs();
         NPBOUT = NEQN;
         IBPPRS = IBPVEL = 1;
     } else {
@@ -433,6 +440,7 @@ void FRCSETUP(int& IERR) {
             ok = ok && VTOTB.allocate(nt, 3, NBETAF) && VDIFB.allocate(nt, 3, NBETAF) && VRADB.allocate(nt, 3, nsolc);
     }
     if (!ok) return stop("Insufficient RAM to allocate BPBV arrays");
+    replace_outputs();
 }
 
 void CHKFRC(int& IERR) {

@@ -79,7 +79,7 @@ void WRHEAD(const int* NITER, const int* NITERS, float PER, std::string& RUNDATE
     chan::write_line(IUSCR, line);
 }
 
-void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV) {
+void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
     using namespace model;
     IERR = 0;
 
@@ -176,8 +176,20 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV) {
         WRHEAD(NITER, NITERS, PER(JPER), RUNDATE, RUNTIME);
     }
 
-    // Wrap-up: a break keeps the periods finished before it.
-    if (nper > 0 && IBRK == 1) NPER = JPER - 1;
+    // Wrap-up: a break keeps the periods finished before it; one before
+    // the first period stops the run, the files of an earlier run kept.
+    if (nper > 0 && IBRK == 1) {
+        const std::string brk(fnames::RUNFILES[4]);
+        if (JPER == 1) {
+            ERRMSG(" Run stopped by " + brk + " before the first of " + std::to_string(nper) +
+                       " wave periods was solved; no .p2f file is written. Remove " + brk + " to run them all",
+                   0);
+            IERR = 1;
+            return;
+        }
+        NPER = JPER - 1;
+        if (NPERBRK) *NPERBRK = nper;
+    }
     WRP2F(IRAD, IDIFF, NPER, NBETA, NEQN, IERR);
     if (IERR != 0) return;
     IMODE.deallocate();

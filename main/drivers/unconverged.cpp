@@ -30,13 +30,13 @@ std::string PERNAME(int JPER, float PER) {
     return s + "wave period = infinite";
 }
 
-void WRUNCONV(int IUNIT, const std::vector<Unconverged>& NOCONV) {
+std::string UNCONVLINE(const std::vector<Unconverged>& NOCONV) {
     constexpr std::size_t shown = 8;
     std::string line = "  Periods whose solutions did not converge (number and period):";
     for (std::size_t i = 0; i < NOCONV.size() && i < shown; ++i)
         line += (i ? ", " : " ") + std::to_string(NOCONV[i].JPER) + " (" + short_period(NOCONV[i].PER) + ")";
     if (NOCONV.size() > shown) line += " and " + std::to_string(NOCONV.size() - shown) + " more";
-    chan::write_line(IUNIT, line);
+    return line;
 }
 
 void WRUNCONVP(int JPER, const std::vector<Unconverged>* NOCONV, int IUOUT) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <filesystem>
@@ -158,6 +159,71 @@ TEST_F(Channels, ScratchFilesLeaveNothingBehind) {
     chan::set_scratch_path("no/such/dir");
     EXPECT_EQ(chan::open_scratch(25), 1);
     EXPECT_FALSE(chan::is_open(25));
+}
+
+// Staged outputs: the earlier files stay until commit, which renames the
+// new ones over them (a unit open on one goes on writing to it); a name
+// that is a directory is refused; a taken temporary name is passed over; a
+// Staging that ends without commit, or a staged unit closed with deletion,
+// leaves the earlier files and nothing else.
+TEST_F(Channels, StagedOutputsReplaceEarlierFilesOnlyAtCommit) {
+    write_file("a.out", "old a\n");
+    write_file("b.1", "old b\n");
+    write_file("d.3.zrvtmp", "a file of the user\n");
+    fs::create_directory("c.2");
+    auto listing = [] {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(".")) v.push_back(e.path().filename().string());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<std::string> before = listing();
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(11, "a.out", chan::Status::Replace), 0);
+        EXPECT_EQ(chan::name(11), "a.out");
+        chan::write_line(11, "new a");
+        ASSERT_EQ(chan::open(12, "b.1", chan::Status::Replace), 0);
+        chan::write_line(12, "x");
+        chan::close(12);
+        EXPECT_TRUE(chan::exists("b.1"));
+        ASSERT_EQ(chan::open(12, "b.1", chan::Status::Append), 0);
+        chan::write_line(12, "y");
+        chan::close(12);
+        EXPECT_EQ(chan::open(13, "c.2", chan::Status::Replace), 1);
+        ASSERT_EQ(chan::open(14, "d.3", chan::Status::Replace), 0);
+        chan::write_line(14, "d");
+        chan::close(14);
+        ASSERT_EQ(chan::open(15, "e.4", chan::Status::Replace), 0);
+        chan::close(15, true);
+        EXPECT_FALSE(chan::exists("e.4"));
+        chan::flush(11);
+        EXPECT_EQ(read_file("a.out"), "old a\n");
+        EXPECT_EQ(read_file("b.1"), "old b\n");
+        EXPECT_FALSE(fs::exists("d.3"));
+        std::string failed;
+        ASSERT_EQ(staging.commit(failed), 0);
+        chan::write_line(11, "more");
+        chan::close(11);
+    }
+    EXPECT_EQ(read_file("a.out"), "new a\nmore\n");
+    EXPECT_EQ(read_file("b.1"), "x\ny\n");
+    EXPECT_EQ(read_file("d.3"), "d\n");
+    EXPECT_EQ(read_file("d.3.zrvtmp"), "a file of the user\n");
+    std::vector<std::string> now = before;
+    now.push_back("d.3");
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(listing(), now);
+
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(11, "a.out", chan::Status::Replace), 0);
+        chan::write_line(11, "lost");
+        ASSERT_EQ(chan::open(12, "e.4", chan::Status::Replace, chan::Form::Unformatted), 0);
+    }
+    EXPECT_FALSE(chan::is_open(11));
+    EXPECT_EQ(read_file("a.out"), "new a\nmore\n");
+    EXPECT_EQ(listing(), now);
 }
 
 TEST_F(Channels, UnformattedRecords) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -156,9 +157,13 @@ TEST_F(DriverTest, ForceOrder) {
         {"higher-order drift", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {8}, {0}, SRC,
          [](PotSpec&) { higher_order_body(); }, none, 0, {"period", "drift pressure"}},
         {"potential read failure", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 9}, {0, 0}, SRC, plain,
+         // A value of the last period's record that is not a number (a
+         // file cut short is refused by the set-up, before the report).
          [] {
              std::string b = read_file("run.p2f");
-             write_file("run.p2f", b.substr(0, b.size() - 10));
+             const float nan = std::numeric_limits<float>::quiet_NaN();
+             b.replace(b.size() - 8, sizeof nan, reinterpret_cast<const char*>(&nan), sizeof nan);
+             write_file("run.p2f", b);
          },
          1, {"period", "added mass"}},
         // The FORCE stage's depth made 1e7 (at the control-surface input of

@@ -73,6 +73,9 @@ TEST_F(DriverTest, MainRuns) {
     const V PDONE = stamp("POTEN run completed: ");
     const V FSTART = stamp("FORCE run started: ");
     const V FDONE = stamp("FORCE run completed: ");
+    // A stage that failed, or that never ran after one that failed.
+    const V PSTOP = stamp("POTEN run stopped: ");
+    const V FSTOP = stamp("FORCE run stopped: ");
     const V ZDONE = msg(" ZORVA run completed");
     const V NOTP = msg(" See WARNING messages in ERRORP.LOG file ");
     const V NOTF = msg(" See WARNING messages in ERRORF.LOG file ");
@@ -103,19 +106,19 @@ TEST_F(DriverTest, MainRuns) {
          0, cat({PDONE, FSTART, FECHO, FDONE, ZDONE}), NOFILE, ZDONE},
         {"neither stage", "IPOTEN=0\nIFORCE=0\n", [] {}, 0, cat({PDONE, FDONE, ZDONE}), NOFILE, NOFILE},
         {"POTEN fails", "", [DEEPPOT] { write_file("run.pot", DEEPPOT); }, 1,
-         cat({PSTART_DEEP, EDEEP, PDONE, FDONE}), EDEEP, NOFILE},
+         cat({PSTART_DEEP, EDEEP, PSTOP, FSTOP}), EDEEP, NOFILE},
         {"configuration fails", "ISOLVE=?\n", [] {}, 1,
          cat({msg(" Error reading input file CONFIG.ZRV"),
-              msg(" Configuration file run.cfg, line 1, keyword ISOLVE: value \"?\" not accepted"), PDONE, FDONE}),
+              msg(" Configuration file run.cfg, line 1, keyword ISOLVE: value \"?\" not accepted"), PSTOP, FSTOP}),
          NOFILE, NOFILE},
         // What the FORCE stage would refuse is refused before the solve.
         {"force control file missing", "", [] { std::remove("run.frc"); }, 1,
-         cat({PSTART, msg("Unable to open .FRC input file"), NOFRC, REFUSED, PDONE, FDONE}),
+         cat({PSTART, msg("Unable to open .FRC input file"), NOFRC, REFUSED, PSTOP, FSTOP}),
          cat({msg("Unable to open .FRC input file"), NOFRC, REFUSED}), NOFILE},
         // A refusal that only the FORCE stage can make: the potentials stay.
         {"FORCE fails after the solve", "", [] { write_file("run.out", ""); }, 1,
          cat({POTEN, PDONE, FSTART, msg(" Keyboard input ended; old output file not overwritten: run.out"), KEPT,
-              FDONE}),
+              FSTOP}),
          msg(" POTEN module run completed"),
          cat({msg(" Keyboard input ended; old output file not overwritten: run.out"), KEPT})},
         {"POTEN warning", "",
@@ -137,7 +140,7 @@ TEST_F(DriverTest, MainRuns) {
              write_file("run.pot", SRCPOT);
              write_file("run.frc", "Bad options\n 1 5 0 0 0 0 0 0 0\n1025.0\n0 0 0\n0\n0\n0\n0\n0\n");
          },
-         1, cat({PSTART_SRC, WIRR, msgv(" Illegal option index IOPTN(I), I=2"), REFUSED, PDONE, FDONE}),
+         1, cat({PSTART_SRC, WIRR, msgv(" Illegal option index IOPTN(I), I=2"), REFUSED, PSTOP, FSTOP}),
          cat({WIRR, msgv(" Illegal option index IOPTN(I), I=2"), REFUSED}), NOFILE},
     };
     for (const auto& c : cases) {
@@ -250,7 +253,7 @@ TEST_F(Program, BreakDialogue) {
     config("IFORCE=0\nISOLVE=-1\n", pot("0\n0\n", "0 0 0", "1 -1"));
     write_file("break.zrv", "");
     std::string out;
-    EXPECT_EQ(run("Y\\nb\\n", out), 0);
+    EXPECT_EQ(run("Y\\nb\\n", out), 1);
     out = after_summary(out);
     const std::string menu =
         "\n        File BREAK.ZRV exists.  Select option (b,c,d):\n\n"
@@ -263,14 +266,66 @@ TEST_F(Program, BreakDialogue) {
               std::string(NOSOLVE) + "\n  Break at start of period loop, period JPER=1\n\n");
     std::size_t second = out.find(menu, out.find(menu) + 1);
     ASSERT_NE(second, std::string::npos);
-    // The break message is logged in errorp.log, so the run ends with the notice.
-    EXPECT_EQ(out.substr(second + menu.size()),
-              "\n  POTEN module run completed\n\n  ZORVA run completed\n"
-              "\n  See WARNING messages in ERRORP.LOG file \n");
+    // A break before the first period has solved nothing: the run stops.
+    const std::string stopped = "  Run stopped by break.zrv before the first of 2 wave periods was solved; no .p2f "
+                                "file is written. Remove break.zrv to run them all\n";
+    EXPECT_EQ(out.substr(second + menu.size()), "\n" + stopped);
     EXPECT_TRUE(chan::exists("break.zrv"));
+    EXPECT_FALSE(chan::exists("run.p2f"));
     std::string log = read_file("zorvalog.txt");
     EXPECT_NE(log.find(" Break at start of period loop, period JPER=1\n"), std::string::npos);
-    EXPECT_NE(log.find(" POTEN module run completed"), std::string::npos);
+    EXPECT_NE(log.find(stopped + "\nPOTEN run stopped: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("completed"), std::string::npos) << log;
+}
+
+// A break after the first period: both stages run on the periods solved,
+// and the closing lines and the exit status (2) tell the run from a clean
+// one, as for solutions that did not converge (the two notes together
+// when both hold); a stage that fails after it ends the run with status 1.
+TEST_F(Program, BreakFileCutsTheRunShort) {
+    const std::string CUT =
+        "\n  Run cut short by break.zrv: wave period 1 of 3 solved. Remove break.zrv to run them all\n";
+    const std::string NOCONV =
+        "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n"
+        "  Periods whose solutions did not converge (number and period): 1 (4 s)\n";
+    struct Case {
+        const char* name;
+        const char* cfg;
+        bool old_report;  // a report of an earlier run, which the run may not replace without a console
+        int status;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"cut short", "", false, 2, "\n  ZORVA run completed\n\n  See WARNING messages in ERRORP.LOG file \n" + CUT},
+        {"cut short, not converged", "MAXITT=1\n", false, 2,
+         "\n  ZORVA run completed\n\n  See WARNING messages in ERRORP.LOG file \n" + NOCONV + CUT},
+        {"cut short, FORCE stopped", "", true, 1,
+         "\n  Keyboard input ended; old output file not overwritten: box.out\n"
+         "\n  The solved potentials are kept in box.p2f: a run with IPOTEN=0 computes the forces from it\n"
+         "\n  See WARNING messages in ERRORP.LOG file \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+        test::copy_example("box");
+        write_file("box.cfg", read_file("box.cfg") + c.cfg);
+        write_file("break.zrv", "");
+        if (c.old_report) write_file("box.out", "old report\n");
+        std::string out;
+        // Period 1 at its start and before its solve: go on; period 2: break.
+        EXPECT_EQ(run("c\\nc\\nb\\n", out), c.status);
+        ASSERT_GE(out.size(), c.tail.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - c.tail.size()), c.tail);
+        // The one period solved reaches the numeric files.
+        if (c.status == 2) {
+            const V rows = read_lines("box.1");
+            ASSERT_FALSE(rows.empty());
+            for (const std::string& r : rows) EXPECT_EQ(r.substr(0, 14), "  0.400000E+01") << r;
+            EXPECT_EQ(read_lines("zorvalog.txt").back(), CUT.substr(1, CUT.size() - 2));
+        } else {
+            EXPECT_EQ(read_file("box.out"), "old report\n");
+        }
+    }
 }
 
 // A body whose centre of gravity lies above its metacentre is warned about

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -521,61 +522,160 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
     }
 }
 
-// A refused run leaves the numeric outputs of an earlier run as they were:
-// the FORCE stage alone with a field point above the free surface (refused
-// by the option checks, with no report written) or with a body-point file
-// that gives no point count, and both stages with the control-surface drift
-// asked for without the source method (refused before the first period is
-// solved, with no report written).
-class EarlierOutputs : public TempDirTest {};
+// A refused run leaves every output of an earlier run as it was, the
+// report and the .p2f file too, also when the user has agreed to overwrite
+// them: the FORCE stage alone with a field point above the free surface,
+// an illegal option or a body-point file that gives no point count (refused
+// by its set-up), or on a .p2f file cut short (2/3 or 95 % of its length,
+// or without its last record); both stages with the control-surface drift
+// asked for without the source method, with field arrays the force control
+// file does not hold (refused before the first period is solved), or with
+// a break file and no console (a break before the first period); both
+// stages with a body-point file that gives no point count (the FORCE
+// set-up refuses it after the solve).  No temporary file is left behind.
+class EarlierOutputs : public TempDirTest {
+protected:
+    // Start of each record of an unformatted file (4-byte little-endian
+    // length before and after its data), and last where the walk ended.
+    static std::vector<std::size_t> record_starts(const std::string& b) {
+        std::vector<std::size_t> at;
+        std::size_t p = 0;
+        while (p + 4 <= b.size()) {
+            const auto* u = reinterpret_cast<const unsigned char*>(b.data() + p);
+            const std::size_t n = u[0] | u[1] << 8 | u[2] << 16 | static_cast<std::size_t>(u[3]) << 24;
+            at.push_back(p);
+            p += n + 8;
+        }
+        at.push_back(p);
+        return at;
+    }
+    static std::vector<std::string> temporaries() {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator("."))
+            if (e.path().filename().string().find(".zrvtmp") != std::string::npos) v.push_back(e.path().string());
+        return v;
+    }
+};
 
 TEST_F(EarlierOutputs, StayAfterARefusedRun) {
     copy_example("boxcsf");
     std::string screen;
     ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
     std::map<std::string, std::string> before;
-    for (const char* f : {"box.4", "box.8", "box.9", "box.9c", "box.hst"}) {
+    for (const char* f : {"box.p2f", "box.out", "box.4", "box.8", "box.9", "box.9c", "box.hst"}) {
         before[f] = read_file(f);
         ASSERT_FALSE(before[f].empty()) << f;
     }
-    fs::remove("box.out");
     const std::string cfg = read_file("box.cfg"), frc = read_file("box.frc"), pot = read_file("box.pot");
-    auto unchanged = [&](bool report = false) {
-        for (const auto& [f, text] : before) EXPECT_EQ(read_file(f), text) << f;
-        EXPECT_EQ(fs::exists("box.out"), report);
-        fs::remove("box.out");
+    const std::string p2f = before["box.p2f"];
+    auto with = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
     };
+    const std::string IOPTN = " 0  0  0  1  0  0  0  1  1";
+    const std::vector<std::size_t> rec = record_starts(p2f);
+    ASSERT_EQ(rec.back(), p2f.size());
+    const std::size_t last = rec[rec.size() - 2];  // start of the last record
+    const std::string CUT = "Error reading .P2F file: the file is not whole (a copy cut short?); no output file is "
+                            "replaced\n\n  File box.p2f";
+    struct Case {
+        const char* name;
+        std::string cfg;  // added to the configuration
+        std::string pot;  // the potential control file
+        std::string frc;  // the force control file
+        std::string p2f;  // the .p2f file the run finds
+        std::string message;
+        bool solved = false;  // the run solves and writes its .p2f file before it stops
+    };
+    const std::vector<Case> cases = {
+        {"field point above the free surface", "IPOTEN=0\n", pot,
+         with(with(frc, IOPTN, " 0  0  0  1  0  1  0  1  1"), " 0                            NFIELD", " 1\n 0. 0. 0.5"),
+         p2f, " Field point above free surface, N=1"},
+        {"illegal option", "IPOTEN=0\n", pot, with(frc, IOPTN, " 0  5  0  1  0  0  0  1  1"), p2f,
+         " Illegal option index IOPTN(I), I=2"},
+        {"body-point file without a count", "IPOTEN=0\nIPNLBPT=1\n", pot,
+         with(frc, IOPTN, " 0  0  0  1  1  0  0  1  1"), p2f,
+         " Error reading the number of points (record 2) of body-point file box.bpi"},
+        {"body-point file without a count, both stages", "IPNLBPT=1\n", pot,
+         with(frc, IOPTN, " 0  0  0  1  1  0  0  1  1"), p2f,
+         " Error reading the number of points (record 2) of body-point file box.bpi", true},
+        {".p2f cut to 2/3", "IPOTEN=0\n", pot, frc, p2f.substr(0, p2f.size() * 2 / 3), CUT + ", record "},
+        {".p2f cut to 95 %", "IPOTEN=0\n", pot, frc, p2f.substr(0, p2f.size() * 95 / 100), CUT + ", record "},
+        {".p2f without its last record", "IPOTEN=0\n", pot, frc, p2f.substr(0, last),
+         CUT + ": its records end without the potentials of its 3 wave periods"},
+        {"drift without the source method", "", with(pot, " 1                   ISOR", " 0  ISOR"), frc, p2f,
+         " IOPTN(9) > 0 requires source method with ISOR=1"},
+        {"field arrays not in the force control file", "IFIELD_ARRAYS=1\n", pot, frc, p2f,
+         " Force control file box.frc refused before the first period is solved; no .p2f file is written"},
+        {"break before the first period", "", pot, frc, p2f,
+         " Run stopped by break.zrv before the first of 3 wave periods was solved; no .p2f file is written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("box.cfg", cfg + c.cfg);
+        write_file("box.pot", c.pot);
+        write_file("box.frc", c.frc);
+        write_file("box.p2f", c.p2f);
+        write_file("box.bpi", "Body points\nnone\n");
+        if (c.message.find("break.zrv") != std::string::npos) write_file("break.zrv", "");
+        // The user agrees to overwrite the .p2f file and the report.
+        EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
+        EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Overwrite old file?"), std::string::npos) << screen;
+        for (const auto& [f, text] : before)
+            if (f != "box.p2f") EXPECT_EQ(read_file(f), text) << f;
+        if (c.solved)
+            EXPECT_NE(screen.find(" The solved potentials are kept in box.p2f"), std::string::npos) << screen;
+        else
+            EXPECT_EQ(read_file("box.p2f"), c.p2f);
+        EXPECT_EQ(temporaries(), std::vector<std::string>());
+        fs::remove("break.zrv");
+    }
+}
 
-    write_file("box.cfg", cfg + "IPOTEN=0\n");
-    std::string f = frc;
-    f.replace(f.find(" 0  0  0  1  0  0  0  1  1"), 26, " 0  0  0  1  0  1  0  1  1");
-    f.replace(f.find(" 0                            NFIELD"), 37, " 1\n 0. 0. 0.5");
-    write_file("box.frc", f);
-    EXPECT_EQ(run_program(fs::current_path(), screen), 1) << screen;
-    EXPECT_NE(screen.find(" Field point above free surface, N=1"), std::string::npos) << screen;
-    unchanged();
-
-    write_file("box.cfg", cfg + "IPOTEN=0\nIPNLBPT=1\n");
-    f = frc;
-    f.replace(f.find(" 0  0  0  1  0  0  0  1  1"), 26, " 0  0  0  1  1  0  0  1  1");
-    write_file("box.frc", f);
-    write_file("box.bpi", "Body points\nnone\n");
-    EXPECT_EQ(run_program(fs::current_path(), screen), 1) << screen;
-    EXPECT_NE(screen.find(" Error reading the number of points (record 2) of body-point file box.bpi"),
-              std::string::npos)
-        << screen;
-    unchanged(true);
-
-    write_file("box.cfg", cfg);
-    write_file("box.frc", frc);
-    std::string p = pot;
-    p.replace(p.find(" 1                   ISOR"), 2, " 0");
-    write_file("box.pot", p);
-    fs::remove("box.p2f");
-    EXPECT_EQ(run_program(fs::current_path(), screen), 1) << screen;
-    EXPECT_NE(screen.find(" IOPTN(9) > 0 requires source method with ISOR=1"), std::string::npos) << screen;
-    EXPECT_FALSE(fs::exists("box.p2f"));
-    unchanged();
+// A run that succeeds over the outputs of an earlier one leaves the files
+// a run in an empty folder leaves, with the same numeric results, and no
+// temporary file: the .p2f file and the report overwritten, the numeric
+// files under the names NUMNAM=1 gives, and a .p2f file given a new name at
+// the prompt (the FORCE stage of the run reads that one; the old file
+// stays).
+TEST_F(EarlierOutputs, ReplacedWholeByARunThatSucceeds) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    std::set<std::string> fresh;
+    for (const auto& e : fs::directory_iterator(".")) fresh.insert(e.path().filename().string());
+    std::map<std::string, std::string> results;
+    for (const char* f : {"box.1", "box.2", "box.3", "box.4", "box.hst"}) results[f] = read_file(f);
+    const std::string cfg = read_file("box.cfg"), p2f = read_file("box.p2f");
+    struct Case {
+        const char* name;
+        const char* cfg;
+        const char* keys;
+        std::map<std::string, std::string> renamed;  // output name: name it has in this run
+    };
+    const Case cases[] = {
+        {"overwritten", "", "Y\nY\n", {}},
+        {"numeric files named by option", "NUMNAM=1\n", "Y\nY\n",
+         {{"box.1", "optn.1"}, {"box.2", "optn.2"}, {"box.3", "optn.3"}, {"box.4", "optn.4"}}},
+        {".p2f file under a new name", "", "N\nnew.p2f\nY\n", {{"box.p2f", "new.p2f"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("box.cfg", cfg + c.cfg);
+        ASSERT_EQ(run_program(fs::current_path(), screen, c.keys), 0) << screen;
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(".")) files.insert(e.path().filename().string());
+        std::set<std::string> want = fresh;
+        for (const auto& [from, to] : c.renamed) want.insert(to);
+        EXPECT_EQ(files, want);
+        for (const auto& [f, text] : results) {
+            const auto r = c.renamed.find(f);
+            EXPECT_EQ(read_file(r == c.renamed.end() ? f : r->second), text) << f;
+        }
+        EXPECT_EQ(read_file("box.p2f").size(), p2f.size());
+        for (const auto& [from, to] : c.renamed) fs::remove(to);
+    }
 }
 
 // The box of hobox (2 x 1 x 0.5, no deck) lifted by 0.4 and trimmed 6

@@ -156,7 +156,8 @@ TEST_F(SetFnames, OldOutputOverwrite) {
     set_input("y\n");
     EXPECT_EQ(run(0), 0);
     EXPECT_EQ(FILEP2F, "a.p2f");
-    EXPECT_FALSE(std::filesystem::exists("a.p2f"));
+    // The old file stays until the run writes its replacement.
+    EXPECT_EQ(read_file("a.p2f"), "old results");
     EXPECT_EQ(screen.str(), kOld + "a.p2f\n" + kAsk);
 }
 

@@ -142,17 +142,33 @@ void copy_example(const std::string& name, const std::filesystem::path& to) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+namespace {
+// The program's exit status, or -1, with the keyboard read from INPUT.
+int run_from(const std::filesystem::path& dir, const std::string& input) {
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" + ZORVA_BINARY_DIR_STR + "/zorva' < " + input + " > screen.txt 2>&1";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+}  // namespace
+
 int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out) { return run_program_in(dir, out); }
 
 int run_program_in(const std::filesystem::path& dir, std::string& out) {
-    const std::string cmd =
-        "cd '" + dir.string() + "' && '" + ZORVA_BINARY_DIR_STR + "/zorva' < /dev/null > screen.txt 2>&1";
-    const int st = std::system(cmd.c_str());
+    const int st = run_from(dir, "/dev/null");
     std::ifstream f(dir / "screen.txt", std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     out = ss.str();
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return st;
+}
+
+int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out, const std::string& keys) {
+    write_file((dir / "keys.txt").string(), keys);
+    const int st = run_from(dir, "keys.txt");
+    std::filesystem::remove(dir / "keys.txt");
+    out = read_file((dir / "screen.txt").string());
+    return st;
 }
 
 }  // namespace zorva::test

@@ -28,6 +28,9 @@ protected:
     // screen output goes to DIR/screen.txt and to OUT.  Its exit status, or
     // -1 when it did not end normally.
     static int run_program(const std::filesystem::path& dir, std::string& out);
+    // The same with the lines of KEYS as the console's answers (read from
+    // DIR/keys.txt, removed after the run).
+    static int run_program(const std::filesystem::path& dir, std::string& out, const std::string& keys);
     void set_input(const std::string& text);
 
     std::istringstream keyboard;
