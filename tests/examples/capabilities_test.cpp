@@ -468,11 +468,6 @@ void generalized_modes() {
     for (const Case c : {Case{"mod", false, false}, Case{"modquarter", true, false}, Case{"newmodes", false, true},
                          Case{"newmodesquarter", true, true}}) {
         SCOPED_TRACE(c.name);
-        if (c.quarter && c.routine) {
-            // A mode of NEWMODES is solved in the symmetry class of surge
-            // whatever its parity: being mended apart.
-            GTEST_SKIP() << "NEWMODES mode with planes of symmetry";
-        }
         const std::string ex = c.quarter ? "boxquarter" : "box", stem = c.quarter ? "boxq" : "box";
         RunFolder f(c.name, ex);
         f.append(stem + ".cfg", c.routine ? "NEWMDS(1) = 1\nIGENMDS(1) = 1\n" : "NEWMDS(1) = 1\n");
