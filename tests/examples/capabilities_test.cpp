@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/moonpool.hpp"
 #include "tests/support/panelsets.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
@@ -468,11 +469,6 @@ void generalized_modes() {
     for (const Case c : {Case{"mod", false, false}, Case{"modquarter", true, false}, Case{"newmodes", false, true},
                          Case{"newmodesquarter", true, true}}) {
         SCOPED_TRACE(c.name);
-        if (c.quarter && c.routine) {
-            // A mode of NEWMODES is solved in the symmetry class of surge
-            // whatever its parity: being mended apart.
-            GTEST_SKIP() << "NEWMODES mode with planes of symmetry";
-        }
         const std::string ex = c.quarter ? "boxquarter" : "box", stem = c.quarter ? "boxq" : "box";
         RunFolder f(c.name, ex);
         f.append(stem + ".cfg", c.routine ? "NEWMDS(1) = 1\nIGENMDS(1) = 1\n" : "NEWMDS(1) = 1\n");
@@ -669,6 +665,59 @@ void irregular_frequencies() {
     same_outputs(projected, none, "box", FIRST_ORDER, DISCRETE, "IRR=2 against IRR=0");
 }
 
+// A floating cylinder of radius R 1 and draft 1 with a moonpool of radius
+// r 0.3 through its axis (672 panels), heaving in a sweep of frequencies
+// round the moonpool's piston resonance, without (IRR=0) and with (IRR=2)
+// the interior free surface, which lids the annulus between the walls and
+// leaves the moonpool open (a lid over the moonpool too takes the
+// resonance away); both with ILOG=1, which IRR=2 needs.  Both have the waterplane stiffness of the
+// annulus: C33 the area of the two 32-sided polygons, (N/2) sin(2 pi/N)
+// (R^2 - r^2), to 1e-4, pi (R^2 - r^2) to the faceting (0.64 %).  Both
+// show the resonance as a sharp peak of the heave damping, near 2.81 rad/s
+// by hand, and put it at the same frequency to 0.5 %: 2.8256 and 2.8343
+// rad/s with these panels, 0.31 % apart (0.9 % with 16 panels round, the
+// two discretisations meeting as the panels are refined).
+void moonpool() {
+    constexpr double R = 1.0, r = 0.3, step = 0.005;
+    constexpr int NTH = 32, NW = 11;
+    std::string sweep;
+    for (int i = 0; i < NW; ++i) sweep += ' ' + std::to_string(2.805 + step * i);
+    RunFolder open("irr0", "box"), lid("irr2", "box");
+    for (RunFolder* f : {&open, &lid}) {
+        f->write("box.gdf", moonpool_gdf(R, r, 1.0, NTH));
+        f->write("box.pot", std::string("Moonpool\n 0   ISOR\n ") + (f == &open ? "0" : "2") +
+                                "   IRR\n 0. 0. 0. 0. 0.\n 0 1 0   IQUAD ILOG IDIAG\n 0 -1   IRAD IDIFF\n"
+                                " 0 0 1 0 0 0\n " + std::to_string(NW) + "\n" + sweep + "\n 1\n 0.\n");
+        f->replace_line("box.frc", "1  1  1  1  0", " 1 0 0 0 0 0 0 0 0   IOPTN");
+        f->append("box.cfg", "IPERIO=2\nISOLVE=1\n");
+    }
+    if (!solved(open) || !solved(lid)) return;
+    const double pi = std::numbers::pi, polygon = NTH / 2.0 * std::sin(2 * pi / NTH) * (R * R - r * r);
+    std::vector<double> c33s, peaks;
+    for (RunFolder* f : {&open, &lid}) {
+        const std::string tag = f == &open ? "IRR=0" : "IRR=2";
+        const double c33 = c33s.emplace_back(read_numeric(f->path("box.hst"), 2).at({3, 3})[0]);
+        figure(tag + " C33 against the polygons' area", std::abs(c33 - polygon) / polygon, SAME);
+        figure(tag + " C33 against pi (R^2 - r^2)", std::abs(c33 / (pi * (R * R - r * r)) - 1), 0.01);
+        // B33 by ascending frequency (the keys are the periods).
+        std::vector<double> w, b;
+        for (const auto& [k, v] : numeric(*f, "box.1"))
+            if (k[1] == 3 && k[2] == 3) w.insert(w.begin(), 2 * pi / k[0]), b.insert(b.begin(), v[1]);
+        ASSERT_EQ(w.size(), static_cast<std::size_t>(NW)) << tag;
+        // The peak inside the sweep and well above both of its ends; the
+        // parabola through the largest sample and its neighbours puts it
+        // between samples.
+        const auto m = static_cast<std::size_t>(std::max_element(b.begin(), b.end()) - b.begin());
+        ASSERT_TRUE(m > 0 && m + 1 < b.size()) << tag << ": the damping peaks at an end of the sweep, " << w[m];
+        EXPECT_GT(b[m], 3 * std::max(b.front(), b.back())) << tag << ": no resonance";
+        const double h = w[m + 1] - w[m];
+        peaks.push_back(w[m] + h / 2 * (b[m - 1] - b[m + 1]) / (b[m - 1] - 2 * b[m] + b[m + 1]));
+        std::cout << "  " << tag << " piston resonance: " << peaks.back() << " rad/s\n";
+    }
+    figure("C33, IRR=2 against IRR=0", std::abs(c33s[1] / c33s[0] - 1), SAME);
+    figure("piston resonance, IRR=2 against IRR=0", std::abs(peaks[1] / peaks[0] - 1), 0.005);
+}
+
 // The higher-order box exported as low-order panels (ILOWGDF, IPLTDAT):
 // the written _low.gdf run back as a low-order body agrees with the
 // higher-order run to 2 %.
@@ -737,7 +786,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Dipoles", dipoles}, Row{"GeneralizedModes", generalized_modes},
                       Row{"ForceControlLayouts", force_control_layouts}, Row{"MotionsRead", motions_read},
                       Row{"BodyAndFieldPoints", body_and_field_points},
-                      Row{"IrregularFrequencies", irregular_frequencies}, Row{"LowOrderExport", low_order_export},
+                      Row{"IrregularFrequencies", irregular_frequencies}, Row{"Moonpool", moonpool},
+                      Row{"LowOrderExport", low_order_export},
                       Row{"ControlSurfaceDrift", control_surface_drift}),
     [](const auto& info) { return std::string(info.param.name); });
 
