@@ -2,6 +2,7 @@
 // the preambles written when they are created, and the re-open for
 // append and the modulus-and-phase form that every result writer uses.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -36,8 +37,8 @@ constexpr int ISEL[3][18] = {
     {0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 0, 5, 0},
 };
 
-bool selected(int e) {
-    const auto& IOPTN = run::IOPTN;
+// Whether the options IOPTN (those of the run unless given) select entry e.
+bool selected(int e, const std::array<int, 10>& IOPTN = run::IOPTN) {
     bool sel = false;
     for (int k = 1; k <= 3; ++k) {
         const int j = ISEL[k - 1][e - 1];
@@ -162,17 +163,12 @@ void CHKNUMOUT(int& IERR) {
 }
 
 std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED) {
-    std::array<bool, run::NNUM + 1> now{};
-    for (int e = 1; e <= run::NNUM; ++e) now[static_cast<std::size_t>(e)] = selected(e);
-    const std::array<int, 10> stand = run::IOPTN;
-    run::IOPTN = ASKED;
     std::vector<std::string> out;
     for (int e = 1; e <= run::NNUM; ++e) {
         const auto ue = static_cast<std::size_t>(e);
-        if (e == 15 || now[ue] || !selected(e)) continue;
+        if (e == 15 || selected(e) || !selected(e, ASKED)) continue;
         out.push_back(cfg::NUMNAM != 1 ? runname(run::NUMNAME[ue]) : run::NUMNAME[ue]);
     }
-    run::IOPTN = stand;
     return out;
 }
 

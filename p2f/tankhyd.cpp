@@ -17,22 +17,6 @@
 
 namespace zorva {
 
-namespace {
-
-// Refusal of body IB, whose tanks hold a fluid mass not less than its
-// displaced mass: the message, then the line of RHOTANK that gave the
-// density of its first tank.
-void mass_refused(int ib) {
-    ERRMSG("Tank fluid mass not less than the displaced mass of body=", ib);
-    for (int t = 1; t <= cfg::NTANKS; ++t)
-        if (cfg::ITANKB(t) == ib) {
-            cfg::name_rhotank(t);
-            return;
-        }
-}
-
-}  // namespace
-
 float TANKMASS(int IB) {
     float ml = 0.0f;
     for (int t = 1; t <= cfg::NTANKS; ++t) {
@@ -50,7 +34,14 @@ int TANKMASSCHK(int NBODY) {
         // out; otherwise the centre of gravity is undefined.
         const float vol = pnl::VOLB(ib);
         if (!(vol > 0.0f) || !(TANKMASS(ib) < vol)) {
-            mass_refused(ib);
+            // The message, then the line of RHOTANK that gave the density
+            // of the body's first tank.
+            ERRMSG("Tank fluid mass not less than the displaced mass of body=", ib);
+            for (int t = 1; t <= cfg::NTANKS; ++t)
+                if (cfg::ITANKB(t) == ib) {
+                    cfg::name_rhotank(t);
+                    break;
+                }
             return 1;
         }
     }
@@ -62,6 +53,10 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
     using frc::VMOMB;
     const float L = model::ULEN(1);
     const float ULENI = 1.0f / L;
+    if (TANKMASSCHK(NBODY) != 0) {
+        IERR = 1;
+        return;
+    }
     int o = 0;
     for (int ib = 1; ib <= NBODY; ++ib) {
         const int nmod = 6 + (cfg::NEWMDS.extent(1) >= ib ? cfg::NEWMDS(ib) : 0);
@@ -92,11 +87,6 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
         }
         if (layout1) {
             const float vol = pnl::VOLB(ib), ml = TANKMASS(ib);
-            if (!(vol > 0.0f) || !(ml < vol)) {
-                mass_refused(ib);
-                IERR = 1;
-                return;
-            }
             const float f = 1.0f - ml / vol;
             for (int j = 1; j <= 6; ++j)
                 for (int i = 1; i <= 6; ++i) frc::EXTMATND(1, o + i, o + j) *= f;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
 namespace zorva::test {
@@ -58,19 +59,6 @@ std::string barge_gdf() {
     face(panels, n, {-L / 2, -B / 2, 0}, {0, B, 0}, {0, 0, -T}, h);   // end x = -2, normal -x
     return "Barge 4 x 2 x 1, panels 0.5\n 2.0 9.80665   ULEN GRAV\n 0 0   ISX ISY\n " + std::to_string(n) +
            "   NPAN\n" + panels.str();
-}
-
-// Rows of numbers of a numeric output file.
-std::vector<std::vector<double>> rows(const std::string& file) {
-    std::vector<std::vector<double>> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream ss(line);
-        std::vector<double> r;
-        for (double x; ss >> x;) r.push_back(x);
-        if (!r.empty()) out.push_back(r);
-    }
-    return out;
 }
 
 class Barge : public TempDirTest {};
@@ -134,8 +122,8 @@ TEST_F(Barge, WrittenFromTheReferenceMatchesTheBoxByFroudeScaling) {
     for (const File f : {File{".1", 3, false}, File{".2", 3, true}, File{".3", 3, true}, File{".4", 3, true},
                          File{".hst", 2, false}}) {
         SCOPED_TRACE(f.ext);
-        const auto a = rows((box / (std::string("box") + f.ext)).string());
-        const auto b = rows((barge / (std::string("barge") + f.ext)).string());
+        const auto a = numeric_rows(box / (std::string("box") + f.ext));
+        const auto b = numeric_rows(barge / (std::string("barge") + f.ext));
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
         std::vector<double> big(a[0].size(), 0.0);

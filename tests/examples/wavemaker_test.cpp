@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "tests/support/panelsets.hpp"
+#include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 #include "tools/wgref.hpp"
 
@@ -42,19 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using cd = std::complex<double>;
-
-// The rows of a numeric output file, as numbers.
-std::vector<std::vector<double>> numbers(const fs::path& file) {
-    std::vector<std::vector<double>> rows;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream s(line);
-        std::vector<double> row;
-        for (double v; s >> v;) row.push_back(v);
-        if (!row.empty()) rows.push_back(row);
-    }
-    return rows;
-}
 
 // Int over the rectangle x = 0, y0 <= y <= y1, -d <= z <= 0 of G(p; xi),
 // Gauss-Legendre on squares of side h.
@@ -94,7 +82,7 @@ TEST_F(WavemakerRun, FlapFieldPressureIsTheSourceIntegralOfTheGreenFunction) {
     copy_example("wavemaker");
     std::string out;
     ASSERT_EQ(run_program(dir, out), 0) << out;
-    const auto rows = numbers(dir / "flap.6");
+    const auto rows = numeric_rows(dir / "flap.6");
     const std::vector<std::array<double, 3>> points = {{2.0, 0.0, -0.5}, {3.0, 1.0, -0.25}, {4.0, -2.0, -1.0}};
     ASSERT_EQ(rows.size(), 6u);  // two periods, three points
     for (const auto& row : rows) {
@@ -148,7 +136,7 @@ void write_box_and_flap(const fs::path& d, int isolve, int ipoten, int iforce, b
 using Table = std::map<std::vector<double>, std::vector<double>>;
 Table table(const fs::path& file, std::size_t nkeys) {
     Table t;
-    for (const auto& row : numbers(file)) {
+    for (const auto& row : numeric_rows(file)) {
         if (row.size() <= nkeys) continue;
         t[std::vector<double>(row.begin(), row.begin() + static_cast<long>(nkeys))] =
             std::vector<double>(row.begin() + static_cast<long>(nkeys), row.end());

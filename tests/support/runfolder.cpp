@@ -76,6 +76,18 @@ NumericFile read_numeric(const fs::path& file, int nkeys) {
     return rows;
 }
 
+std::vector<std::vector<double>> numeric_rows(const fs::path& file) {
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ss(line);
+        std::vector<double> row;
+        for (double x; ss >> x;) row.push_back(x);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
 int numeric_keys(const fs::path& file) {
     const std::string ext = file.extension().string();
     if (ext == ".hst") return 2;

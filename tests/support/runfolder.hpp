@@ -38,6 +38,9 @@ public:
 // skipped.
 using NumericFile = std::map<std::vector<double>, std::vector<double>>;
 NumericFile read_numeric(const std::filesystem::path& file, int nkeys);
+// Every line of FILE that starts with a number, as its numbers up to the
+// first word that is none.
+std::vector<std::vector<double>> numeric_rows(const std::filesystem::path& file);
 // The number of keys of a numeric output file, by its extension: 2 for
 // .hst, 4 for the drift files .8, .9, .9c and the body pressures .5p, 3
 // for the others.
