@@ -1,10 +1,14 @@
 #include "common/channels.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +79,42 @@ struct Staged {
 };
 std::vector<Staged> staged;
 
+// The staged files of the moment as C strings, for a signal handler that
+// removes them: a slot is filled while it is marked unused and marked used
+// after, so that a handler, in whichever thread, reads only whole names.
+// Only the program's main thread changes the table.
+constexpr int NSLOT = 128;
+constexpr std::size_t SLOTLEN = 1024;
+struct Slot {
+    std::atomic<bool> used{false};
+    char path[SLOTLEN] = {};
+};
+Slot slots[NSLOT];
+// Set while commit() puts the files in place; a signal met then is kept in
+// `deferred` and raised again at the end of the commit.
+std::atomic<bool> committing{false};
+std::atomic<int> deferred{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// A name too long for a slot, or more files than slots, goes untracked: the
+// next run names what a signal left.
+void track(const std::string& path) {
+    if (path.size() >= SLOTLEN) return;
+    for (Slot& s : slots)
+        if (!s.used.load(std::memory_order_acquire)) {
+            std::memcpy(s.path, path.c_str(), path.size() + 1);
+            s.used.store(true, std::memory_order_release);
+            return;
+        }
+}
+void untrack(const std::string& path) {
+    for (Slot& s : slots)
+        if (s.used.load(std::memory_order_acquire) && path == s.path) {
+            s.used.store(false, std::memory_order_release);
+            return;
+        }
+}
+
 std::istream& kbd() { return keyboard ? *keyboard : std::cin; }
 std::ostream& scr() { return screen ? *screen : std::cout; }
 
@@ -124,6 +164,7 @@ std::string new_temp(const std::string& name) {
         const int fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            track(cand);
             return cand;
         }
         if (errno != EEXIST) break;
@@ -142,8 +183,25 @@ void discard() {
     for (const Staged& s : staged) {
         close_on(s.temp);
         std::remove(s.temp.c_str());
+        untrack(s.temp);
     }
     staged.clear();
+}
+
+// Moves the earlier file NAME aside to a free name beside it, keeping it
+// under NAME too where a hard link can be made: the backup's name, "" when
+// none could be made.
+std::string back_up(const std::string& name) {
+    for (int k = 1; k < 100; ++k) {
+        const std::string cand = name + ".zrvtmp" + std::to_string(k + 100);
+        if (::link(name.c_str(), cand.c_str()) == 0) return cand;
+        if (errno == EEXIST) continue;
+        // No link on this file system or for this file: rename it aside.
+        struct stat sb;
+        if (::lstat(cand.c_str(), &sb) == 0) continue;
+        return std::rename(name.c_str(), cand.c_str()) == 0 ? cand : std::string();
+    }
+    return {};
 }
 
 }  // namespace
@@ -284,6 +342,7 @@ void close(int unit, bool del) {
     u->tfd = -1;
     if (del && !u->scratch && !u->path.empty()) {
         std::remove(u->path.c_str());
+        untrack(u->path);
         std::erase_if(staged, [u](const Staged& s) { return s.temp == u->path; });
     }
     u->f.reset();
@@ -473,20 +532,110 @@ Staging::~Staging() {
     staging = false;
 }
 
-int Staging::commit(std::string& failed) {
-    for (std::size_t k = 0; k < staged.size(); ++k) {
-        const Staged& s = staged[k];
-        if (std::rename(s.temp.c_str(), s.name.c_str()) != 0) {
-            failed = s.name;
-            staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(k));
-            discard();
-            return 1;
+int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
+    kept.clear();
+    // The new files stay under their temporary names, the earlier ones
+    // under their own.
+    auto keep_new = [&] {
+        for (const Staged& s : staged) {
+            kept.push_back(s.temp);
+            untrack(s.temp);
         }
-        for (Unit& u : units)
-            if (u.f && u.path == s.temp) u.path = s.name;
+        staged.clear();
+        return 1;
+    };
+    for (const Staged& s : staged)
+        if (!unreplaceable(s.name).empty()) {
+            failed = s.name;
+            return keep_new();
+        }
+
+    committing.store(true);
+    std::vector<std::string> backup(staged.size());
+    std::size_t k = 0;
+    for (; k < staged.size(); ++k) {
+        const Staged& s = staged[k];
+        struct stat sb;
+        if (::lstat(s.name.c_str(), &sb) == 0) {
+            backup[k] = back_up(s.name);
+            if (backup[k].empty()) break;
+        }
+        if (std::rename(s.temp.c_str(), s.name.c_str()) != 0) {
+            // The earlier file back under its name (a link leaves it there).
+            if (!backup[k].empty()) {
+                if (::lstat(s.name.c_str(), &sb) == 0)
+                    std::remove(backup[k].c_str());
+                else
+                    std::rename(backup[k].c_str(), s.name.c_str());
+            }
+            break;
+        }
     }
-    staged.clear();
-    return 0;
+    const bool whole = k == staged.size();
+    if (!whole) {
+        // Every file replaced so far goes back to its temporary name and
+        // its earlier file back to its own.
+        failed = staged[k].name;
+        while (k-- > 0) {
+            const Staged& s = staged[k];
+            std::rename(s.name.c_str(), s.temp.c_str());
+            if (!backup[k].empty()) std::rename(backup[k].c_str(), s.name.c_str());
+        }
+        keep_new();
+    } else {
+        for (const std::string& b : backup)
+            if (!b.empty()) std::remove(b.c_str());
+        for (const Staged& s : staged) {
+            for (Unit& u : units)
+                if (u.f && u.path == s.temp) u.path = s.name;
+            untrack(s.temp);
+        }
+        staged.clear();
+    }
+    committing.store(false);
+    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    return whole ? 0 : 1;
+}
+
+std::string unreplaceable(std::string_view name) {
+    const std::string path = trim_name(name);
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) == 0) {
+        if (S_ISDIR(sb.st_mode)) return "it is a directory";
+        if (::access(path.c_str(), W_OK) != 0) return "this user may not write it";
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "this user may not write its folder";
+    return {};
+}
+
+std::vector<std::string> stale_temporaries() {
+    std::vector<std::string> found;
+    DIR* d = ::opendir(".");
+    if (!d) return found;
+    constexpr std::string_view mark = ".zrvtmp";
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        const std::size_t at = n.rfind(mark);
+        if (at == std::string_view::npos || at == 0) continue;
+        const std::string_view tail = n.substr(at + mark.size());
+        if (std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            found.emplace_back(n);
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool remove_staged_files(int sig) noexcept {
+    if (committing.load()) {
+        deferred.store(sig);
+        return false;
+    }
+    for (Slot& s : slots)
+        if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);
+    return true;
 }
 
 }  // namespace zorva::chan

@@ -105,10 +105,28 @@ public:
     ~Staging();
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
-    // Renames every file staged so far (the units open on them stay open);
-    // 0, or 1 with the name that could not be replaced in FAILED (the files
-    // not yet renamed are removed).
-    int commit(std::string& failed);
+    // Puts every file staged so far in the place of its earlier file (the
+    // units open on them stay open), all or none: 0, or 1 with the name that
+    // could not be replaced in FAILED and the files that hold the new
+    // results in KEPT (their temporary names; the earlier files are then
+    // all as they were, and the Staging no longer removes those files).
+    int commit(std::string& failed, std::vector<std::string>& kept);
 };
+
+// Why NAME cannot take a new file in the place of an earlier one: "" when
+// it can, else the reason ("it is a directory", "this user may not write
+// it", "this user may not write its folder").
+std::string unreplaceable(std::string_view name);
+
+// The files of the working folder whose names end in ".zrvtmp" or
+// ".zrvtmp" and a number: temporary files of a run that did not finish,
+// sorted by name.
+std::vector<std::string> stale_temporaries();
+
+// Removes the temporary files of the open Staging, for a handler of a
+// signal that ends the run: async-signal-safe (unlink only).  False, and
+// nothing removed, while commit() is putting the files in place: the
+// signal is then raised again once the files are all new or all old.
+bool remove_staged_files(int sig) noexcept;
 
 }  // namespace zorva::chan

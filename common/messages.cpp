@@ -68,6 +68,14 @@ void MessageHold::release() {
 
 void SCRLINE(std::string_view text) { put(IUSCR, text); }
 
+void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept) {
+    ERRMSG(std::string(text) + std::string(failed), 0);
+    std::string list;
+    for (const std::string& k : kept) list += (list.empty() ? "" : ", ") + k;
+    if (!list.empty())
+        ERRMSG(" The new results are in " + list + "; every earlier file is as it was", 0);
+}
+
 void ERRMSG(std::string_view text, int value) {
     std::lock_guard<std::mutex> lk(msgmutex);
     if (MessageHold::keep(0, text, value)) return;

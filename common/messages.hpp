@@ -26,6 +26,11 @@ void ERRMSG(std::string_view text, int value);
 // The value as ERRMSG places it after the text ("" for 0).
 std::string errmsg_value(int value);
 
+// The messages of outputs that could not be put in the place of the
+// earlier ones: TEXT followed by the name that failed, then where the new
+// results are (the earlier files being as they were).
+void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept);
+
 // One line to the screen, kept back like the messages while a hold lasts.
 void SCRLINE(std::string_view text);
 

@@ -297,6 +297,19 @@ void FINDBPT(int& IERR) {
     }
 }
 
+std::vector<std::string> OUTLISTS() {
+    std::vector<std::string> out;
+    const int o5 = run::IOPTN[5];
+    if (o5 < 1 || o5 > 3) return out;
+    for (int ib = 1; ib <= cfg::NBODY && ib <= fnames::GDFNAME.extent(1); ++ib) {
+        if (cfg::IPNLBPT == 0)
+            out.push_back(PNLNAME(ib));
+        else if (chan::exists(bpname(ib, ".bpi")))
+            out.push_back(bpname(ib, ".bpo"));
+    }
+    return out;
+}
+
 void OPNPNL(int& IERR) {
     const auto& IOPTN = run::IOPTN;
     if (IOPTN[5] < 1 || IOPTN[5] > 3) return;

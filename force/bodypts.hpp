@@ -2,6 +2,9 @@
 // in the low-order method, the panels around it with their weights.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/farray.hpp"
 
 namespace zorva {
@@ -46,5 +49,11 @@ void GETPCT(int& IERR);
 void OPNPNL(int& IERR);
 // Panel listing per body.
 void WRPNL(int& IERR);
+// The name of the panel listing of body IB.
+std::string PNLNAME(int ib);
+// The names of the option-5 listings that the options (run::IOPTN) make
+// the set-up write: the .bpo file of each body with a .bpi file, or the
+// .pnl file of each body.
+std::vector<std::string> OUTLISTS();
 
 }  // namespace zorva

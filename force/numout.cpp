@@ -50,20 +50,6 @@ bool selected(int e, const std::array<int, 10>& IOPTN = run::IOPTN) {
     return sel;
 }
 
-// The report's base name followed by the extension of the table name,
-// at most 20 characters.
-std::string runname(std::string_view table) {
-    std::string root(fnames::FILEOUT);
-    root = root.substr(0, root.find_first_of(". "));
-    std::string ext(table.substr(std::min(table.find('.'), table.size())));
-    ext = ext.substr(0, 4);
-    std::string out;
-    FNAMEXT(root, out, ext);
-    if (out.size() > 20) out.resize(20);
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
 template <typename T>
 std::span<const T> all(const Arr1<T>& a, long n) {
     return a.allocated() ? std::span<const T>(a.data(), static_cast<std::size_t>(std::min(n, a.extent(1))))
@@ -132,7 +118,7 @@ std::array<std::string, run::NNUM + 1> numnames() {
     std::array<std::string, run::NNUM + 1> names = run::NUMNAME;
     for (int e = 1; e <= run::NNUM; ++e)
         if (e != 15 && selected(e) && cfg::NUMNAM != 1)
-            names[static_cast<std::size_t>(e)] = runname(run::NUMNAME[static_cast<std::size_t>(e)]);
+            names[static_cast<std::size_t>(e)] = fnames::NUMFILENAME(fnames::FILEOUT, run::NUMNAME[static_cast<std::size_t>(e)]);
     return names;
 }
 
@@ -167,8 +153,16 @@ std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED) {
     for (int e = 1; e <= run::NNUM; ++e) {
         const auto ue = static_cast<std::size_t>(e);
         if (e == 15 || selected(e) || !selected(e, ASKED)) continue;
-        out.push_back(cfg::NUMNAM != 1 ? runname(run::NUMNAME[ue]) : run::NUMNAME[ue]);
+        out.push_back(cfg::NUMNAM != 1 ? fnames::NUMFILENAME(fnames::FILEOUT, run::NUMNAME[ue]) : run::NUMNAME[ue]);
     }
+    return out;
+}
+
+std::vector<std::string> NUMFILES() {
+    const std::array<std::string, run::NNUM + 1> names = numnames();
+    std::vector<std::string> out;
+    for (int e = 1; e <= run::NNUM; ++e)
+        if (e != 15 && selected(e)) out.push_back(names[static_cast<std::size_t>(e)]);
     return out;
 }
 

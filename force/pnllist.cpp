@@ -27,8 +27,7 @@ constexpr float SX[5] = {0, 1, -1, -1, 1}, SY[5] = {0, 1, 1, -1, -1}, SO[5] = {0
 // Opens the .pnl file of body IB and writes its header; false after a
 // message when it cannot be opened.
 bool open_pnl(int ib, std::string& name, int& st, int& IERR) {
-    FNAMEXT(fnames::GDFNAME(ib), name, ".pnl");
-    if (name.size() > 20) name.resize(20);
+    name = PNLNAME(ib);
     if (chan::open(IU, name, chan::Status::Replace) != 0) {
         ERRMSG("Error opening .PNL file for body IB=", ib);
         IERR = 1;
@@ -103,6 +102,13 @@ void wrpnl_hi(int& IERR) {
     close_pnl(1, name, st, IERR);
 }
 }  // namespace
+
+std::string PNLNAME(int ib) {
+    std::string name;
+    FNAMEXT(fnames::GDFNAME(ib), name, ".pnl");
+    if (name.size() > 20) name.resize(20);
+    return name;
+}
 
 void WRPNL(int& IERR) {
     if (cfg::ILOWHI != 0) return wrpnl_hi(IERR);

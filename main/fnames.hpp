@@ -44,6 +44,16 @@ std::string listed_in(std::string_view name);
 // taken as written, case included).
 void name_unopened(std::string_view name);
 
+// The name of the numeric output file of table name TABLE ("optn.5vx") in a
+// run whose report is REPORT: the report's base name followed by the
+// extension of the table name, at most 20 characters.
+std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE);
+
+// A .p2f name that no output of the run may take: a FORCE stage run on
+// FILEPOT and GDFNAME(1) would write its report, .hst file, any numeric
+// file or an option-5 listing under that name.
+bool force_output(const std::string& name);
+
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its
 // first blank.  IDOT = position (from 1) of the first "." in NAME, 0 if

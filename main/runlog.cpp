@@ -33,4 +33,10 @@ void LOGCOUNT(int& FLAG) {
     if (n >= 4) FLAG = 1;
 }
 
+void WARNSTALE() {
+    for (const std::string& f : chan::stale_temporaries())
+        ERRMSG(" WARNING: " + f + " is a temporary file left by a run that did not finish; it is not used and may be deleted",
+               0);
+}
+
 }  // namespace zorva

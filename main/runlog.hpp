@@ -16,4 +16,9 @@ void RUNSTAMP(std::string_view TEXT);
 // is.  The unit is left at its end, so later messages are appended.
 void LOGCOUNT(int& FLAG);
 
+// At the start of the first stage that runs, once its error log is open: a
+// warning naming each temporary file that a run which did not finish left
+// in the working folder (none of them is used).
+void WARNSTALE();
+
 }  // namespace zorva

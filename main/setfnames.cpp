@@ -11,6 +11,7 @@
 #include "common/messages.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
+#include "main/runparams.hpp"
 
 namespace zorva::fnames {
 
@@ -81,11 +82,13 @@ bool ask(int kbd, int scr, std::string_view listname, std::string_view prompt, s
 
 // True when NAME is no file that an output may replace: a directory, or
 // one of the run's input files (compared as files, so that another spelling
-// of the same file is caught too).
-bool refused(const std::string& name, std::span<const std::string> inputs) {
+// of the same file is caught too), or, with OUTPUTS, another output of the
+// run.
+bool refused(const std::string& name, std::span<const std::string> inputs, bool outputs = false) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_directory(name, ec)) return true;
+    if (outputs && force_output(name)) return true;
     for (const std::string& in : inputs) {
         if (in.empty()) continue;
         if (in == name || fs::equivalent(in, name, ec)) return true;
@@ -120,11 +123,11 @@ bool ask_new_name(int kbd, int scr, std::string& name) {
 // of the run (INPUTS) is never offered for overwriting: another name is
 // asked for.  Returns false (message written) when the keyboard input has
 // ended: the old file is then left alone.
-bool check_old(int kbd, int scr, std::string& name, std::span<const std::string> inputs) {
+bool check_old(int kbd, int scr, std::string& name, std::span<const std::string> inputs, bool outputs = false) {
     for (;;) {
-        if (refused(name, inputs)) {
+        if (refused(name, inputs, outputs)) {
             chan::write_line(scr, "");
-            chan::write_line(scr, "     " + name + " is a directory or an input file of this run;");
+            chan::write_line(scr, "     " + name + " is a directory, an input file or another output of this run;");
             chan::write_line(scr, "     it cannot take the output.");
             if (!ask_new_name(kbd, scr, name)) return false;
             continue;
@@ -167,6 +170,39 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT) {
     }
     std::size_t d = NAME.find('.');
     IDOT = d == std::string::npos ? 0 : static_cast<int>(d) + 1;
+}
+
+std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE) {
+    std::string root(REPORT);
+    root = root.substr(0, root.find_first_of(". "));
+    std::string ext(TABLE.substr(std::min(TABLE.find('.'), TABLE.size())));
+    ext = ext.substr(0, 4);
+    std::string out;
+    FNAMEXT(root, out, ext);
+    if (out.size() > 20) out.resize(20);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool force_output(const std::string& name) {
+    std::string report, hst, list;
+    FNAMEXT(FILEPOT, report, EXTS[9]);
+    FNAMEXT(report, hst, EXTS[14]);
+    std::vector<std::string> outs = {report, hst};
+    for (int e = 1; e <= run::NNUM; ++e) {
+        const std::string& table = run::NUMNAME[static_cast<std::size_t>(e)];
+        if (e != 15) outs.push_back(cfg::NUMNAM == 1 ? table : NUMFILENAME(report, table));
+    }
+    if (GDFNAME.size() >= 1)
+        for (std::string_view ext : {EXTS[12], std::string_view(".pnl")}) {
+            FNAMEXT(GDFNAME(1), list, ext);
+            outs.push_back(list);
+        }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const std::string& o : outs)
+        if (o == name || fs::equivalent(o, name, ec)) return true;
+    return false;
 }
 
 void name_unopened(std::string_view name) {
@@ -225,7 +261,7 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         FILEFRC = frc;
         const std::string inputs[] = {std::string(LISTNAME), FILECFG, FILEPOT,
                                       GDFNAME.size() >= 1 ? GDFNAME(1) : std::string(), frc};
-        if (!check_old(KEYBOARD, SCREEN, FILEP2F, inputs)) return fail();
+        if (!check_old(KEYBOARD, SCREEN, FILEP2F, inputs, true)) return fail();
     } else if (MODE == 1) {
         if (!get(KPOT, FILEPOT, " Enter RUNID (name of POT or P2F data file): ")) return fail();
         if (!get(KFRC, FILEFRC, " Enter full name of force control file (FRC): ")) return fail();

@@ -99,10 +99,11 @@ void WRP2F(int IRAD, int IDIFF, int NPER, int NBETA, int NEQN, int& IERR) {
     chan::Staging staging;
     auto finish = [&](int status) {
         std::string failed;
+        std::vector<std::string> kept;
         if (status == 0) {
             chan::close(IUP2F);
-            if (staging.commit(failed) != 0) {
-                ERRMSG("Unable to replace the .P2F file " + failed, 0);
+            if (staging.commit(failed, kept) != 0) {
+                NOTREPLACED("Unable to replace the .P2F file ", failed, kept);
                 IERR = 1;
             }
         } else {

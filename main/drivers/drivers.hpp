@@ -1,8 +1,11 @@
 // The stage drivers of a run and the services that only they use.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/channels.hpp"
 
 namespace zorva {
 
@@ -45,8 +48,9 @@ void WRUNCONVP(int JPER, const std::vector<Unconverged>* NOCONV, int IUOUT);
 
 // The FORCE set-up before the period loop (file names, .p2f and force
 // control files, arrays, report header, numeric output files).  IERR 1
-// after a message.
-void FRCSETUP(int& IERR);
+// after a message.  The outputs are written under temporary names from the
+// report on: STAGING holds them until the caller commits it.
+void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING);
 
 // In a run of both stages, before the first period is solved: the FORCE
 // stage's configuration pass, its force control file (when the list file

@@ -1,5 +1,10 @@
 // The FORCE stage: set-up from the .p2f and force control files, then the
 // results of each stored period in a fixed order, as the output options ask.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/channels.hpp"
 #include "common/datetime.hpp"
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
@@ -8,6 +13,7 @@
 #include "kernels/wgsetup.hpp"
 #include "main/config.hpp"
 #include "main/drivers/drivers.hpp"
+#include "main/runlog.hpp"
 #include "main/runparams.hpp"
 #include "main/symmetry.hpp"
 #include "force/bodyprs.hpp"
@@ -37,7 +43,11 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     ERRLOGOPEN("errorf.log", "FORCE", RUNDATE, RUNTIME, IERR);
     if (IERR == 1) return;
     cfg::warn_file();  // those of a run without the POTEN stage
-    FRCSETUP(IERR);
+    if (cfg::IPOTEN != 1) WARNSTALE();
+    // The outputs stay under temporary names until the last period is
+    // written: a stop before (a failure, a signal) leaves the earlier ones.
+    std::optional<chan::Staging> staging;
+    FRCSETUP(IERR, staging);
     if (IERR == 1) return;
     CHKOPT(IERR);
     if (IERR == 1) return;
@@ -176,6 +186,19 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     }
 
     if (model::NRGKBODY > 0) RGKDONE();
+    if (IERR != 0 || !staging) return;
+    // The report is whole on disk before it takes the earlier one's place.
+    if (chan::flush(IUOUT) != 0) {
+        ERRMSG("Error writing output file " + chan::name(IUOUT) + ", UNIT=", IUOUT);
+        IERR = 1;
+        return;
+    }
+    std::string failed;
+    std::vector<std::string> kept;
+    if (staging->commit(failed, kept) != 0) {
+        NOTREPLACED("Unable to replace the output file ", failed, kept);
+        IERR = 1;
+    }
 }
 
 }  // namespace zorva

@@ -9,9 +9,11 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "common/fmtwrite.hpp"
+#include "common/fnamext.hpp"
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/bodypts.hpp"
@@ -141,6 +143,32 @@ int options_refused(bool names) {
     return ierr;
 }
 
+// The files that the FORCE stage writes in the place of those of an earlier
+// run, as the options (settled for the period loop) select them: the
+// report, the .hst file, the numeric files and the option-5 listings.
+std::vector<std::string> FRCOUTPUTS() {
+    std::vector<std::string> out = {fnames::FILEOUT, fnames::FILEHST};
+    for (std::string& n : NUMFILES()) out.push_back(std::move(n));
+    for (std::string& n : OUTLISTS()) out.push_back(std::move(n));
+    return out;
+}
+
+// Refuses the run (1, after a message naming the file, in NAME) when an
+// earlier file of one of its outputs cannot be replaced: a directory of
+// that name, or a file or folder this user may not write.
+int outputs_refused(std::string& name) {
+    Restore keep(run::IOPTN, model::NBETA);
+    settle(run::IOPTN, model::NBETA);
+    for (const std::string& n : FRCOUTPUTS()) {
+        const std::string why = chan::unreplaceable(n);
+        if (why.empty()) continue;
+        ERRMSG("Output file " + n + " cannot be replaced: " + why, 0);
+        name = n;
+        return 1;
+    }
+    return 0;
+}
+
 // Warns of every body whose total restoring coefficient in roll or pitch
 // (hydrostatic and gravity terms with the external stiffness) is negative
 // beyond round-off, 1e-4 of its heave coefficient: such a body does not
@@ -171,7 +199,7 @@ void UPRIGHT() {
 }
 }  // namespace
 
-void FRCSETUP(int& IERR) {
+void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
     using namespace model;
     using namespace frc;
     auto& IOPTN = run::IOPTN;
@@ -191,8 +219,15 @@ void FRCSETUP(int& IERR) {
         return fnames::name_unopened(fnames::FILEFRC);
     }
     ECHOINP(fnames::FILEFRC, IUFRC, 0);
-    if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Old, chan::Form::Unformatted) != 0)
-        return stop("Unable to open .P2F input file");
+    if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Old, chan::Form::Unformatted) != 0) {
+        stop("Unable to open .P2F input file");
+        const std::string temp = fnames::FILEP2F + ".zrvtmp";
+        if (!chan::exists(fnames::FILEP2F) && chan::exists(temp))
+            return ERRMSG(" File " + fnames::FILEP2F + " is not there; " + temp +
+                              " is a temporary file of a run that did not finish",
+                          0);
+        return fnames::name_unopened(fnames::FILEP2F);
+    }
 
     // Header and heading counts.
     RDP2FH(IUP2F, IERR);
@@ -318,18 +353,16 @@ void FRCSETUP(int& IERR) {
         RDRAO(IERR);
         if (IERR == 1) return;
     }
-    if (options_refused(true) != 0) {
+    std::string unfit;
+    if (options_refused(true) != 0 || outputs_refused(unfit) != 0) {
         IERR = 1;
         return;
     }
     // The report, the .hst file, the listings and the numeric files are
-    // written under temporary names until the set-up has passed its last
-    // check: a refused run leaves those of an earlier run as they were.
-    chan::Staging staging;
-    auto replace_outputs = [&] {
-        std::string failed;
-        if (staging.commit(failed) != 0) stop("Unable to replace the output file " + failed);
-    };
+    // written under temporary names until the period loop has written its
+    // last period (the caller then puts them in place): a run that stops
+    // before leaves those of an earlier run as they were.
+    STAGING.emplace();
     if (chan::open(IUOUT, fnames::FILEOUT, chan::Status::Replace) != 0) return stop("Unable to open new .OUT file");
     std::string date, time;
     OPHEAD(date, time, IERR);
@@ -412,7 +445,7 @@ void FRCSETUP(int& IERR) {
     IBPPRS = IBPVEL = 0;
     bool centroid = true;
     if (IOPTN[5] < 1) {
-        if (cfg::ILOWHI != 0 || IOPTN[9] < 1) return replace_outputs();
+        if (cfg::ILOWHI != 0 || IOPTN[9] < 1) return;
         NPBOUT = NEQN;
         IBPPRS = IBPVEL = 1;
     } else {
@@ -440,7 +473,6 @@ void FRCSETUP(int& IERR) {
             ok = ok && VTOTB.allocate(nt, 3, NBETAF) && VDIFB.allocate(nt, 3, NBETAF) && VRADB.allocate(nt, 3, nsolc);
     }
     if (!ok) return stop("Insufficient RAM to allocate BPBV arrays");
-    replace_outputs();
 }
 
 void CHKFRC(int& IERR) {
@@ -497,6 +529,14 @@ void CHKFRC(int& IERR) {
     // The output options against the run that is about to be solved.
     NMODWM = sym::NSOLC - body_columns();
     if (options_refused(false) != 0) return refused("Force control file " + fnames::FILEFRC);
+
+    // The earlier outputs that the FORCE stage will replace, under the
+    // names it will give them.
+    Restore keepn(fnames::FILEOUT, fnames::FILEHST);
+    FNAMEXT(fnames::FILEPOT, fnames::FILEOUT, fnames::EXTS[9]);
+    FNAMEXT(fnames::FILEOUT, fnames::FILEHST, fnames::EXTS[14]);
+    std::string unfit;
+    if (outputs_refused(unfit) != 0) return refused("Output file " + unfit);
 }
 
 }  // namespace zorva

@@ -13,6 +13,7 @@
 #include "kernels/wgsetup.hpp"
 #include "main/brkchk.hpp"
 #include "main/config.hpp"
+#include "main/runlog.hpp"
 #include "main/drivers/drivers.hpp"
 #include "main/fnames.hpp"
 #include "main/runparams.hpp"
@@ -97,6 +98,7 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
     ERRLOGOPEN("errorp.log", "POTEN", RUNDATE, RUNTIME, IERR);
     if (IERR == 1) return;
     cfg::warn_file();
+    WARNSTALE();
     GETIP(run::IMODFL, run::NBETAX, IERR);
     if (IERR == 1) return;
     float TOLS = 1.0E-6f;

@@ -1,4 +1,43 @@
 // Program entry: everything happens in MAIN.
+#include <signal.h>
+#include <unistd.h>
+
+#include "common/channels.hpp"
 #include "main/drivers/mainprog.hpp"
 
-int main() { return zorva::MAIN(); }
+namespace {
+
+// A Ctrl-C, SIGTERM or a closed terminal ends the run: the temporary files
+// of the outputs being written are removed (the earlier outputs stay as
+// they were), and the signal is raised again under its default action, so
+// that the caller sees the run ended by it.  Only async-signal-safe calls.
+extern "C" void on_stop(int sig) {
+    // While the outputs are being put in place the signal waits for the end
+    // of that step, which raises it again.
+    if (!zorva::chan::remove_staged_files(sig)) return;
+    static const char note[] = "\n ZORVA run stopped by a signal; its temporary files are removed\n";
+    const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+    static_cast<void>(n);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void catch_stops() {
+    struct sigaction sa = {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was = {};
+        // A signal the caller has the program ignore (nohup) stays ignored.
+        if (::sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &sa, nullptr);
+    }
+}
+
+}  // namespace
+
+int main() {
+    catch_stops();
+    return zorva::MAIN();
+}

@@ -202,7 +202,8 @@ TEST_F(Channels, StagedOutputsReplaceEarlierFilesOnlyAtCommit) {
         EXPECT_EQ(read_file("b.1"), "old b\n");
         EXPECT_FALSE(fs::exists("d.3"));
         std::string failed;
-        ASSERT_EQ(staging.commit(failed), 0);
+        std::vector<std::string> kept;
+        ASSERT_EQ(staging.commit(failed, kept), 0);
         chan::write_line(11, "more");
         chan::close(11);
     }

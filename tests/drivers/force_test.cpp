@@ -191,7 +191,9 @@ TEST_F(DriverTest, ForceOrder) {
         c.pre(ps);
         std::string per = std::to_string(c.per.size()) + "\n";
         for (float t : c.per) per += std::to_string(t) + " ";
-        config(c.cfg, std::string("Test model\n") + (std::strstr(c.cfg, "ISOR") ? "" : "0\n") + "0\n" + ps.hbot +
+        // A stage that stops leaves no report: the sections it wrote before
+        // are read from the screen copy (MONITR = 1).
+        config(std::string(c.cfg) + (c.ierr != 0 ? "MONITR = 1\n" : ""), std::string("Test model\n") + (std::strstr(c.cfg, "ISOR") ? "" : "0\n") + "0\n" + ps.hbot +
                           " 0. 0. 0. 0.\n0 0 0\n" + ps.raddiff + "\n" + ps.mode + "\n" + per + "\n1\n0.\n",
                ps.gdf ? ps.gdf : GDF);
         frc_file(c.ioptn);
@@ -200,11 +202,18 @@ TEST_F(DriverTest, ForceOrder) {
             EXPECT_EQ(model::IPERFL(static_cast<int>(j) + 1), c.iperfl[j]);
         wgcoef::reset();  // what the POTEN stage left
         c.post();
+        const std::size_t from = screen.str().size();
+        watch.text.clear();
         int ierr = -1;
         FORCERUN(ierr);
         EXPECT_EQ(ierr, c.ierr);
         chan::close(11);
-        EXPECT_EQ(sections(chan::exists("run.out") ? read_file("run.out") : ""), c.report);
+        if (c.ierr == 0) {
+            EXPECT_EQ(sections(chan::exists("run.out") ? read_file("run.out") : ""), c.report);
+        } else {
+            EXPECT_FALSE(chan::exists("run.out"));
+            EXPECT_EQ(sections(screen.str().substr(from) + watch.text), c.report);
+        }
         if (c.green == 1) {
             const double nu = std::pow(2 * M_PI / 8.0, 2) / 9.80665;
             EXPECT_NEAR(wgcoef::AKNU, kappa0(nu * 2.0), 1e-5);

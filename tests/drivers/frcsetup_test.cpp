@@ -1,6 +1,7 @@
 // The FORCE set-up on the .p2f file of a small model: heading counts,
 // column order, wavemaker split, kernel file, the report header and the
 // hydrostatic matrix file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,8 +43,12 @@ protected:
         fnames::FILECFG = "run.cfg";  // set by the POTEN stage's file-name step
         chan::open(4, "zorvalog.txt", chan::Status::Replace);
         int ierr = -1;
-        FRCSETUP(ierr);
+        std::optional<chan::Staging> staging;
+        FRCSETUP(ierr, staging);
         if (ierr) std::cerr << screen.str();
+        std::string failed;
+        std::vector<std::string> kept;
+        if (ierr == 0 && staging && staging->commit(failed, kept) != 0) ierr = 1;
         return ierr;
     }
 };

@@ -193,6 +193,8 @@ TEST_F(SetFnames, OldOutputEndOfInputKeepsFile) {
 // A directory or an input file of the run is never offered for
 // overwriting: the dialogue says so and asks for another name, and the
 // input stays as it was.  Another spelling of an input file is caught too.
+// Nor is a name that the FORCE stage of the run writes (its report, .hst,
+// numeric files and option-5 listings) given to the .p2f file.
 TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
     struct Case {
         int mode;
@@ -206,6 +208,9 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         {0, "a.p2f", "./a.gdf", "a.gdf"},   {0, "a.p2f", "a.frc", "a.frc"},
         {0, "a.p2f", "sub", "sub/keep"},    {1, "a.out", "a.p2f", "a.p2f"},
         {1, "a.out", "a.frc", "a.frc"},     {1, "a.out", "sub", "sub/keep"},
+        {0, "a.p2f", "a.1", "a.p2f"},       {0, "a.p2f", "a.out", "a.p2f"},
+        {0, "a.p2f", "a.hst", "a.p2f"},     {0, "a.p2f", "a.5vx", "a.p2f"},
+        {0, "a.p2f", "a.9c", "a.p2f"},      {0, "a.p2f", "a.pnl", "a.p2f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.old) + " -> " + c.answer);
@@ -224,7 +229,7 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         EXPECT_EQ(run(c.mode), 0) << screen.str();
         EXPECT_EQ(c.mode == 0 ? FILEP2F : FILEOUT, next);
         EXPECT_EQ(count(screen.str(), std::string("     ") + c.answer +
-                                          " is a directory or an input file of this run;\n"),
+                                          " is a directory, an input file or another output of this run;\n"),
                   1)
             << screen.str();
         const std::string in(c.input);
