@@ -1,7 +1,10 @@
 // Channel table, unformatted records and the clock.
 #include "common/channels.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <complex>
@@ -15,6 +18,21 @@
 #include "common/textline.hpp"
 #include "common/unformatted.hpp"
 #include "tests/support/testdir.hpp"
+
+// The test's own rename: the program's calls reach it in this test binary.
+// It fails the rename onto the name `fail_onto` (when set), as a file
+// system might between the check and the rename, and passes every other
+// call to the system.
+namespace {
+const char* fail_onto = nullptr;
+}
+extern "C" int rename(const char* from, const char* to) {
+    if (fail_onto && std::string(to) == fail_onto) {
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace zorva {
 namespace {
@@ -225,6 +243,74 @@ TEST_F(Channels, StagedOutputsReplaceEarlierFilesOnlyAtCommit) {
     EXPECT_FALSE(chan::is_open(11));
     EXPECT_EQ(read_file("a.out"), "new a\nmore\n");
     EXPECT_EQ(listing(), now);
+}
+
+// A commit puts every staged file in place or none: when one earlier file
+// cannot be replaced (found so by the check before the first rename, or by
+// a rename that fails on the way), every earlier file is as it was, the new
+// contents are kept under the temporary names the commit returns, and no
+// backup is left beside them.
+TEST_F(Channels, CommitIsAllOrNone) {
+    struct Case {
+        const char* name;
+        const char* dir;   // made a directory after the open (the check finds it)
+        const char* fail;  // the rename onto this name fails
+    };
+    const Case cases[] = {
+        {"directory met by the check", "c.3", nullptr},
+        {"second rename fails", nullptr, "b.2"},
+        {"last rename fails", nullptr, "c.3"},
+    };
+    const std::vector<std::string> names = {"a.1", "b.2", "c.3"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        for (const std::string& n : {names[0], names[1]}) write_file(n, "earlier " + n + "\n");
+        std::string failed;
+        std::vector<std::string> kept;
+        {
+            chan::Staging staging;
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                ASSERT_EQ(chan::open(20, names[k], chan::Status::Replace), 0);
+                chan::write_line(20, "new " + names[k]);
+                chan::close(20);
+            }
+            if (c.dir) fs::create_directory(c.dir);
+            fail_onto = c.fail;
+            EXPECT_EQ(staging.commit(failed, kept), 1);
+            fail_onto = nullptr;
+        }
+        EXPECT_EQ(failed, c.dir ? c.dir : c.fail);
+        EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+        EXPECT_EQ(read_file("b.2"), "earlier b.2\n");
+        EXPECT_EQ(fs::exists("c.3"), c.dir != nullptr);
+        const std::vector<std::string> temps = {"a.1.zrvtmp", "b.2.zrvtmp", "c.3.zrvtmp"};
+        EXPECT_EQ(kept, temps);
+        for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(read_file(temps[k]), "new " + names[k] + "\n");
+        EXPECT_EQ(count_entries("."), 5 + (c.dir ? 1 : 0));  // no backup left
+    }
+}
+
+// What cannot take a new file: a directory, a file or a folder this user
+// may not write; and the temporary files a run that did not finish left.
+TEST_F(Channels, UnreplaceableAndStaleTemporaries) {
+    fs::create_directory("d");
+    write_file("plain", "x");
+    write_file("d/inner", "x");
+    EXPECT_EQ(chan::unreplaceable("plain"), "");
+    EXPECT_EQ(chan::unreplaceable("new"), "");
+    EXPECT_EQ(chan::unreplaceable("d"), "it is a directory");
+    EXPECT_EQ(chan::unreplaceable("d/inner"), "");
+    if (geteuid() != 0) {  // the superuser writes any file
+        fs::permissions("plain", fs::perms::owner_read);
+        EXPECT_EQ(chan::unreplaceable("plain"), "this user may not write it");
+        fs::permissions("d", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(chan::unreplaceable("d/new"), "this user may not write its folder");
+        fs::permissions("d", fs::perms::owner_all);
+    }
+    for (const char* f : {"box.1.zrvtmp", "box.out.zrvtmp12", "box.zrvtmpx", "box.zrvtmp.txt", ".zrvtmp"})
+        write_file(f, "");
+    EXPECT_EQ(chan::stale_temporaries(), (std::vector<std::string>{"box.1.zrvtmp", "box.out.zrvtmp12"}));
 }
 
 TEST_F(Channels, UnformattedRecords) {
