@@ -1,4 +1,5 @@
 // Program entry: everything happens in MAIN.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,9 +16,14 @@ extern "C" void on_stop(int sig) {
     // While the outputs are being put in place the signal waits for the end
     // of that step, which raises it again.
     if (!zorva::chan::remove_staged_files(sig)) return;
+    // The note only where it cannot block (a full pipe to a reader that has
+    // stopped reading).
     static const char note[] = "\n ZORVA run stopped by a signal; its temporary files are removed\n";
-    const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
-    static_cast<void>(n);
+    struct pollfd p = {STDERR_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+        const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        static_cast<void>(n);
+    }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }

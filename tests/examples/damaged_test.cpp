@@ -10,7 +10,12 @@
 // periods beyond what the run can solve or report, are refused before any
 // period is solved, with no .p2f file written; a period whose solution is not finite
 // stops the run naming the period, again with no .p2f file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -676,6 +681,189 @@ TEST_F(EarlierOutputs, ReplacedWholeByARunThatSucceeds) {
         EXPECT_EQ(read_file("box.p2f").size(), p2f.size());
         for (const auto& [from, to] : c.renamed) fs::remove(to);
     }
+}
+
+// A FORCE stage that stops inside its period loop, by a signal or a write
+// error, leaves every output of the earlier run byte-identical and no
+// temporary file.  The earlier run: the hemisphere with 12 periods and 8
+// headings, options 1 to 5 and 8.  The run that stops: the FORCE stage
+// alone with another ZCG, its report echoed to the screen (MONITR=1, some
+// 50 kB a period), read through a pipe.  Once the second period's banner
+// has come (the first period is written) the test stops reading: the
+// program blocks on the full pipe and cannot finish before the signal.
+class StoppedForce : public EarlierOutputs {
+protected:
+    void SetUp() override {
+        EarlierOutputs::SetUp();
+        copy_example("hemisphere");
+        std::string pot;
+        for (const std::string& l : read_lines("hemi.pot")) {
+            std::string line = l;
+            if (l.find("NPER") != std::string::npos) line = " 12    NPER";
+            if (l.find("PER (s)") != std::string::npos) line = " 2.0 2.5 3.0 3.5 4.0 4.5 5.0 5.5 6.0 6.5 7.0 7.5";
+            if (l.find("NBETA") != std::string::npos) line = " 8    NBETA";
+            if (l.find("BETA (deg") != std::string::npos) line = " 0. 22.5 45. 67.5 90. 112.5 135. 157.5";
+            pot += line + "\n";
+        }
+        write_file("hemi.pot", pot);
+        frc = read_lines("hemi.frc");
+        frc[1] = " 1  1  1  1  1  0  0  1  0    IOPTN(1..9)";
+        write_frc();
+        std::string screen;
+        ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+        for (const char* f : {"hemi.p2f", "hemi.out", "hemi.hst", "hemi.1", "hemi.2", "hemi.3", "hemi.4", "hemi.5p",
+                              "hemi.8", "hemi.pnl"}) {
+            before[f] = read_file(f);
+            ASSERT_FALSE(before[f].empty()) << f;
+        }
+        // The run that stops: FORCE alone, another centre of gravity.
+        write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\n");
+        frc[2] = " 0.10    ZCG";
+        write_frc();
+        write_file("keys.txt", "Y\n");
+    }
+    void write_frc() {
+        std::string t;
+        for (const std::string& l : frc) t += l + "\n";
+        write_file("hemi.frc", t);
+    }
+    // Starts the program in the working folder, its screen on a pipe, with
+    // FSIZE as its largest file size (0: no limit); the pipe's reading end
+    // in `out`.
+    static pid_t start(int& out, rlim_t fsize = 0) {
+        int p[2];
+        if (::pipe(p) != 0) return -1;
+        const std::string exe = std::string(ZORVA_BINARY_DIR) + "/zorva";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int in = ::open("keys.txt", O_RDONLY);
+            ::dup2(in, 0);
+            ::dup2(p[1], 1);
+            ::dup2(p[1], 2);
+            ::close(p[0]);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+            if (fsize > 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit r = {fsize, fsize};
+                ::setrlimit(RLIMIT_FSIZE, &r);
+            }
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(p[1]);
+        out = p[0];
+        return pid;
+    }
+    // Reads OUT until TEXT has come (true) or the pipe ends.
+    static bool read_until(int out, const std::string& text, std::string& got) {
+        char buf[4096];
+        for (;;) {
+            if (got.find(text) != std::string::npos) return true;
+            const ssize_t n = ::read(out, buf, sizeof buf);
+            if (n <= 0) return false;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    void expect_earlier_outputs() {
+        for (const auto& [f, text] : before) EXPECT_EQ(read_file(f), text) << f;
+        EXPECT_EQ(temporaries(), std::vector<std::string>());
+    }
+    std::vector<std::string> frc;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(StoppedForce, BySignalAfterItsFirstPeriod) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
+        int out = -1;
+        const pid_t pid = start(out);
+        ASSERT_GT(pid, 0);
+        std::string got;
+        const bool first = read_until(out, " Wave period (sec) =  2.500000E+00", got);
+        ::kill(pid, sig);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        ::close(out);
+        ASSERT_TRUE(first) << got.substr(0, 2000);
+        ASSERT_TRUE(WIFSIGNALED(st)) << got.substr(got.size() - std::min<std::size_t>(got.size(), 2000));
+        EXPECT_EQ(WTERMSIG(st), sig);
+        expect_earlier_outputs();
+    }
+}
+
+// A write that fails in the period loop (a file size limit standing for a
+// full disk: the report passes it in the fourth period) ends the run with
+// its message and exit status 1, the earlier outputs as they were.
+TEST_F(StoppedForce, ByAWriteErrorInItsPeriodLoop) {
+    int out = -1;
+    const pid_t pid = start(out, 200000);
+    ASSERT_GT(pid, 0);
+    std::string got;
+    read_until(out, "\x01", got);  // the whole screen, to the end
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ::close(out);
+    ASSERT_TRUE(WIFEXITED(st)) << got;
+    EXPECT_EQ(WEXITSTATUS(st), 1) << got;
+    EXPECT_NE(got.find(" Error writing output file hemi."), std::string::npos) << got;
+    EXPECT_NE(got.find(" Wave period (sec) =  3.500000E+00"), std::string::npos) << got;
+    expect_earlier_outputs();
+}
+
+// An earlier output that cannot be replaced (here a directory of its name)
+// is refused before the first period is solved, naming it: in a run of
+// both stages no .p2f file is written; the FORCE stage alone leaves every
+// earlier output as it was.
+TEST_F(EarlierOutputs, UnreplaceableOutputRefusedBeforeTheSolve) {
+    copy_example("hemisphere");
+    std::string screen;
+    fs::create_directory("hemi.3");
+    EXPECT_EQ(run_program(fs::current_path(), screen), 1) << screen;
+    EXPECT_NE(screen.find(" Output file hemi.3 cannot be replaced: it is a directory"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Output file hemi.3 refused before the first period is solved; no .p2f file is written"),
+              std::string::npos)
+        << screen;
+    EXPECT_FALSE(fs::exists("hemi.p2f"));
+    fs::remove("hemi.3");
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    std::map<std::string, std::string> before;
+    for (const char* f : {"hemi.p2f", "hemi.out", "hemi.hst", "hemi.1", "hemi.2", "hemi.4"}) before[f] = read_file(f);
+    fs::remove("hemi.3");
+    fs::create_directory("hemi.3");
+    write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\n"), 1) << screen;
+    EXPECT_NE(screen.find(" Output file hemi.3 cannot be replaced: it is a directory"), std::string::npos) << screen;
+    for (const auto& [f, text] : before) EXPECT_EQ(read_file(f), text) << f;
+    EXPECT_EQ(temporaries(), std::vector<std::string>());
+}
+
+// A temporary file that a killed run left is named by the next run, which
+// leaves it alone; a FORCE stage that finds only the temporary file of its
+// .p2f file says so.
+TEST_F(EarlierOutputs, TemporaryOfAKilledRunIsNamed) {
+    copy_example("hemisphere");
+    write_file("hemi.1.zrvtmp", "partial");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    EXPECT_NE(screen.find(" WARNING: hemi.1.zrvtmp is a temporary file left by a run that did not finish; it is not "
+                          "used and may be deleted"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(read_file("errorp.log").find("hemi.1.zrvtmp"), std::string::npos);
+    EXPECT_EQ(read_file("hemi.1.zrvtmp"), "partial");
+    fs::remove("hemi.1.zrvtmp");
+    fs::rename("hemi.p2f", "hemi.p2f.zrvtmp");
+    write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\n"), 1) << screen;
+    EXPECT_NE(screen.find(" WARNING: hemi.p2f.zrvtmp is a temporary file"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Unable to open .P2F input file\n\n  File hemi.p2f is not there; hemi.p2f.zrvtmp is a "
+                          "temporary file of a run that did not finish"),
+              std::string::npos)
+        << screen;
 }
 
 // The box of hobox (2 x 1 x 0.5, no deck) lifted by 0.4 and trimmed 6
