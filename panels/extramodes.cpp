@@ -104,7 +104,7 @@ void RDMOD(int NB, int IPAN1, int IPAN2, std::array<int, 2> ISXY, int& IERR) {
     chan::close(IUMOD);
 }
 
-bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& IERR) {
+bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int NPOS, int& IERR) {
     IERR = 0;
     const bool sx = model::ISX == 1, sy = model::ISY == 1;
     const int m0 = model::IBMOD(NB), nm = cfg::NEWMDS(NB), nmodt = model::NMODT;
@@ -132,53 +132,74 @@ bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& I
         for (int k = 0; k < nm; ++k) V[static_cast<std::size_t>(k)] = vnm[static_cast<std::size_t>(m0 + 6 + k)];
         return IERR == 0;
     };
-    // Per mode: the largest normal velocity, and per plane (0 x = 0, 1
-    // y = 0) the largest departure from an even and from an odd velocity.
+    // Per mode: the largest normal velocity, per plane (0 x = 0, 1 y = 0)
+    // the largest departure from an even and from an odd velocity, and the
+    // largest change at one point from one panel number to another.
     const auto n = static_cast<std::size_t>(nm);
-    std::vector<double> big(n, 0.0), v0(n), v1(n);
+    std::vector<double> big(n, 0.0), byipos(n, 0.0), v0(n), v1(n), v2(n);
     std::vector<std::array<double, 4>> dev(n, {0.0, 0.0, 0.0, 0.0});
     for (const ModePoint& p : PTS) {
         if (!eval(p.X, p.VN, p.IPOS, v0)) return true;
         for (int plane = 0; plane < 2; ++plane) {
             if (!(plane == 0 ? sx : sy)) continue;
             float P[3] = {p.X[0], p.X[1], p.X[2]}, N[3] = {p.VN[0], p.VN[1], p.VN[2]};
-            // The image about the plane through the frame's origin.
+            // The image about the plane through the frame's origin, with the
+            // panel number of the point's own panel (that of the image patch
+            // in higher order), then with another panel of the body: a mode
+            // whose values there depend on the panel number has no parity
+            // that these probes can see.
             P[plane] = -P[plane];
             N[plane] = -N[plane];
             if (!eval(P, N, p.IPOS, v1)) return true;
+            if (NPOS > 1) {
+                if (!eval(P, N, p.IPOS % NPOS + 1, v2)) return true;
+            } else {
+                v2 = v1;
+            }
             for (std::size_t k = 0; k < n; ++k) {
-                big[k] = std::max({big[k], std::fabs(v0[k]), std::fabs(v1[k])});
+                big[k] = std::max({big[k], std::fabs(v0[k]), std::fabs(v1[k]), std::fabs(v2[k])});
+                byipos[k] = std::max(byipos[k], std::fabs(v2[k] - v1[k]));
                 dev[k][2 * plane] = std::max(dev[k][2 * plane], std::fabs(v1[k] - v0[k]));
                 dev[k][2 * plane + 1] = std::max(dev[k][2 * plane + 1], std::fabs(v1[k] + v0[k]));
             }
         }
     }
+    // A refused mode: the reason, then what the user can do instead.
+    auto refuse = [&](std::size_t k, const std::string& why) {
+        const int g = static_cast<int>(k) + 1;
+        ERRMSG("Error: generalized mode " + std::to_string(g) + " (mode " + std::to_string(m0 + 6 + g) +
+                   ") of body N=" + std::to_string(NB) + " from NEWMODES " + why,
+               0);
+        ERRMSG(cfg::ILOWHI == 0 ? "Run the whole body without planes of symmetry, or give the mode's class "
+                                  "in the ISYM record of a .mod file (IGENMDS=0)"
+                                : "Run the whole body without planes of symmetry",
+               0);
+        IERR = 1;
+        return false;
+    };
+    static const char* const PLANE[2] = {"x = 0 (ISX=1)", "y = 0 (ISY=1)"};
     // Class of each parity (odd in x, odd in y): heave (even, even), sway
     // (even, odd), surge (odd, even), yaw (odd, odd).  A plane not in use
     // leaves the parity of surge, the class the mode has without a test.
     static constexpr int CLASS[2][2] = {{3, 2}, {1, 6}};
     for (std::size_t k = 0; k < n; ++k) {
         const double tol = 1.0E-4 * big[k];
+        if (byipos[k] > tol) {
+            const std::string pos = cfg::ILOWHI == 0 ? "panel" : "patch";
+            const std::string planes = sx && sy ? std::string("planes ") + PLANE[0] + " and " + PLANE[1]
+                                                : std::string("plane ") + PLANE[sx ? 0 : 1];
+            return refuse(k, "depends on the " + pos + " number: at the mirror image of a point it gives different "
+                             "normal velocities for different " + pos + " numbers (IPOS), so its parity about the " +
+                             planes + " cannot be found");
+        }
         int odd[2] = {1, 0};
         for (int plane = 0; plane < 2; ++plane) {
             if (!(plane == 0 ? sx : sy)) continue;
             const bool even = dev[k][2 * plane] <= tol, isodd = dev[k][2 * plane + 1] <= tol;
             if (even && isodd) continue;
-            if (!even && !isodd) {
-                const int g = static_cast<int>(k) + 1;
-                const std::string where = plane == 0 ? "x = 0 (ISX=1)" : "y = 0 (ISY=1)";
-                ERRMSG("Error: generalized mode " + std::to_string(g) + " (mode " + std::to_string(m0 + 6 + g) +
-                           ") of body N=" + std::to_string(NB) +
-                           " from NEWMODES fits no symmetry class: its normal velocity is neither even nor odd "
-                           "about the plane " + where,
-                       0);
-                ERRMSG(cfg::ILOWHI == 0 ? "Run the whole body without planes of symmetry, or give the mode's class "
-                                          "in the ISYM record of a .mod file (IGENMDS=0)"
-                                        : "Run the whole body without planes of symmetry",
-                       0);
-                IERR = 1;
-                return false;
-            }
+            if (!even && !isodd)
+                return refuse(k, std::string("fits no symmetry class: its normal velocity is neither even nor odd "
+                                             "about the plane ") + PLANE[plane]);
             odd[plane] = isodd ? 1 : 0;
         }
         model::IMODE(m0 + 7 + static_cast<int>(k)) = CLASS[odd[0]][odd[1]];
@@ -217,7 +238,7 @@ void NEWMDVEL(int NB, int IPAN1, int IPAN2, int& IERR) {
                            {VNMODE(m0 + 1, i), VNMODE(m0 + 2, i), VNMODE(m0 + 3, i)},
                            i - IPAN1 + 1});
         const float xo[3] = {cfg::XBODY(1, NB) * ulen, cfg::XBODY(2, NB) * ulen, cfg::XBODY(3, NB) * ulen};
-        GENMDSYM(NB, pts, xo, IERR);
+        GENMDSYM(NB, pts, xo, IPAN2 - IPAN1 + 1, IERR);
         if (IERR != 0) return;
     }
     mode = 2;

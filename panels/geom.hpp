@@ -90,10 +90,14 @@ struct ModePoint {
 // velocity at the points PTS and at their images in each plane in use is
 // even or odd to 1.E-4 of its largest value there, and IMODE of the mode
 // becomes the class of that parity (heave, sway, surge or yaw).  XO the
-// body origin in the frame of PTS: NEWMODES takes the point from it.  A mode
-// with neither parity about a plane is refused (message naming the body
-// and the mode, IERR = 1, false).  True when a NEWMODES call failed: IERR
-// then holds the value it returned, and no message is written.
-bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int& IERR);
+// body origin in the frame of PTS: NEWMODES takes the point from it.  At
+// each image NEWMODES is called with the point's own IPOS and again with
+// the next of the NPOS panel numbers the body has (1..NPOS, the first after
+// the last): a mode whose values there differ by more than that tolerance
+// depends on the panel number and is refused, as is a mode with neither
+// parity about a plane (message naming the body, the mode and the planes,
+// IERR = 1, false).  True when a NEWMODES call failed: IERR then holds the
+// value it returned, and no message is written.
+bool GENMDSYM(int NB, const std::vector<ModePoint>& PTS, const float* XO, int NPOS, int& IERR);
 
 }  // namespace zorva

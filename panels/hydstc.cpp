@@ -160,7 +160,7 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
         if (cfg::NEWMDS(NB) <= 0) continue;
         set_modname(NB);
         const float XO[3] = {0.0f, 0.0f, 0.0f};
-        if (GENMDSYM(NB, modepts[static_cast<std::size_t>(NB - 1)], XO, IERR)) {
+        if (GENMDSYM(NB, modepts[static_cast<std::size_t>(NB - 1)], XO, NPATCH(NB), IERR)) {
             ERRMSG(" Error calling NEWMODES from HYDSTC, BODY N=", NB);
             return;
         }

@@ -57,6 +57,11 @@ protected:
     static constexpr int PERIODS[] = {4, 6, 8};
     static constexpr int HEADINGS[] = {0, 45};
 
+    void TearDown() override {
+        test::stubmodes::POSPART = 0.0f;
+        DriverTest::TearDown();
+    }
+
     // Runs the body's example with one generalized mode of the given
     // shape (in place of the outputs of the run before); the program's exit
     // status into STATUS.
@@ -185,6 +190,40 @@ TEST_F(ModeSymmetry, ModeOfNoClassIsRefused) {
         EXPECT_EQ(status, 1);
         const std::string log = read_file("errorp.log");
         EXPECT_NE(log.find(head + "\n\n" + c.remedy + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Period"), std::string::npos);
+        EXPECT_FALSE(chan::exists(std::string(c.base) + ".p2f"));
+    }
+}
+
+// A mode whose values the routine looks up by panel number (1 + IPOS,
+// whatever the point) looks even at the images of the points when they
+// carry the panel number of their own panel; at the image, a second panel
+// number gives another value, and the mode is refused before the solve.
+TEST_F(ModeSymmetry, ModeLookedUpByPanelNumberIsRefused) {
+    struct Case {
+        Body body;
+        const char* base;
+        const char* pos;  // what IPOS numbers
+        std::string remedy;
+    };
+    for (const Case& c :
+         {Case{Body::BoxQuarter, "boxq", "panel",
+               " Run the whole body without planes of symmetry, or give the mode's class in the ISYM record of a "
+               ".mod file (IGENMDS=0)"},
+          Case{Body::HoQuarter, "hobox", "patch", " Run the whole body without planes of symmetry"}}) {
+        SCOPED_TRACE(c.base);
+        const std::string pos = c.pos;
+        test::stubmodes::POSPART = 1.0f;
+        int status = -1;
+        run(c.body, -2, status);
+        EXPECT_EQ(status, 1);
+        const std::string log = read_file("errorp.log");
+        EXPECT_NE(log.find(" Error: generalized mode 1 (mode 7) of body N=1 from NEWMODES depends on the " + pos +
+                           " number: at the mirror image of a point it gives different normal velocities for "
+                           "different " + pos + " numbers (IPOS), so its parity about the planes x = 0 (ISX=1) and "
+                           "y = 0 (ISY=1) cannot be found\n\n" + c.remedy + "\n"),
+                  std::string::npos)
+            << log;
         EXPECT_EQ(log.find("Period"), std::string::npos);
         EXPECT_FALSE(chan::exists(std::string(c.base) + ".p2f"));
     }

@@ -28,6 +28,9 @@ extern "C" void NEWMODES(const float* X, const float* VN, const int* IBMOD, cons
             vn = w = 1.0f;
         } else if (SHAPE > 0) {
             rigid(SHAPE, vn, w);
+        } else if (SHAPE == -2) {
+            vn = 1.0f + ODDPART * X[0] + POSPART * static_cast<float>(*IPOS);
+            w = 1.0f;
         } else {
             float v1 = 0.0f, w1 = 0.0f;
             rigid(1, v1, w1);
