@@ -154,6 +154,13 @@ std::string series_item(const char* name, int n, long k) {
 }
 
 // The value K (from 0) of a group of the NAMES.
+// A line that still holds all three switches IQUAD ILOG IDIAG: the group
+// read is one line of three integers, which AT receives.
+bool kept_switches(const fr::Taken& taken, int (&at)[3]) {
+    return taken.records.size() == 1 && fr::count_numbers(taken.records.front()) == 3 &&
+           fr::parse_group(taken.records.front(), {fr::I(at, 3)}) == 0;
+}
+
 std::string item_of(std::initializer_list<const char*> names, long k) {
     return *(names.begin() + std::min<long>(k, static_cast<long>(names.size()) - 1));
 }
@@ -312,9 +319,8 @@ void RDPOT(int IU, int& IERR) {
             // A line that still holds all three switches is taken when
             // reading its values by position gives the switches left to
             // the file the values they were just given.
-            bool same = taken.records.size() == 1 && fr::count_numbers(taken.records.front()) == 3;
             int at[3] = {};
-            if (same) same = fr::parse_group(taken.records.front(), {fr::I(at, 3)}) == 0;
+            bool same = kept_switches(taken, at);
             for (int i = 0; same && i < 3; ++i)
                 if (!given(switches[i].key)) same = at[i] == *switches[i].value;
             if (ngiven > 0 && fr::count_numbers(taken.rest) > 0 && !same)
@@ -325,7 +331,8 @@ void RDPOT(int IU, int& IERR) {
         }
         off.here.clear();
     }
-    if (switches_gone) off.lines.push_back("IQUAD ILOG IDIAG");
+    bool switches_off = switches_gone;
+    if (switches_off) off.lines.push_back("IQUAD ILOG IDIAG");
     if (cfg::ILOG == 0) {
         for (long i = 1; i <= cfg::IRR.extent(1); ++i)
             if (cfg::IRR(i) > 0) {
@@ -339,11 +346,27 @@ void RDPOT(int IU, int& IERR) {
 
     {
         fr::Taken taken;
-        if (const int st = fr::read_group(IU, {fr::I(IRAD), fr::I(IDIFF)}, taken); st != 0)
-            return failed(st, "Error reading POT file, IRAD,IDIFF line", 0, item_of({"IRAD", "IDIFF"}, taken.values));
+        auto read_irad = [&] {
+            taken = {};
+            const int st = fr::read_group(IU, {fr::I(IRAD), fr::I(IDIFF)}, taken);
+            if (st != 0)
+                failed(st, "Error reading POT file, IRAD,IDIFF line", 0, item_of({"IRAD", "IDIFF"}, taken.values));
+            return st == 0;
+        };
+        if (!read_irad()) return;
         // With all three switches given, a line of them still in the file
-        // is read here, its third number left over.
-        if (switches_gone && fr::count_numbers(taken.rest) > 0)
+        // is read here, its third number left over.  It is taken, as one
+        // with fewer switches given, when its three values are the
+        // switches' own in order: IRAD and IDIFF then follow on the next
+        // line.
+        int at[3] = {};
+        if (switches_gone && kept_switches(taken, at) && at[0] == cfg::IQUAD && at[1] == cfg::ILOG &&
+            at[2] == cfg::IDIAG) {
+            switches_off = false;
+            off.lines.pop_back();
+            if (!read_irad()) return;
+        }
+        if (switches_off && fr::count_numbers(taken.rest) > 0)
             return line_left(IU, "IRAD,IDIFF", numbers_of(taken), "IRAD IDIFF (2) are", "IQUAD, ILOG and IDIAG",
                              true, Removed::Line, fr::line_number(IU), "IRAD IDIFF", off, IERR);
     }

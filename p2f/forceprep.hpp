@@ -22,6 +22,14 @@ void MASSGYR(int NMODT, float ULENI, int IB, int IOFF);
 // External matrices of bodies IB1..IB2 (mode offset IOFF of IB1) to
 // nondimensional form, with the gravitational restoring terms.
 void SCALEXM(int NMODT, float RHO, float GRAV, float ULENI, int IB1, int IB2, int IOFF);
+// The layout of the force control file's body data by IALTFRC: 1 (ZCG and
+// radii of gyration, the mass from the displacement), 2 (density, centres
+// of gravity and external matrices) or 3 (one force control file per body,
+// for every value other than 1 and 2).
+int FRCRUNLAYOUT();
+// The layout of body IB's data by the same rule: 1 or 2 as the run's, or,
+// in a per-body file, 1 when the body's IALTFRCN is 1 and 2 otherwise.
+int FRCBODYLAYOUT(int IB);
 // Grow the field-point arrays to NEW points, keeping the old ones.
 void ALLXFLD(int NEW, int& IERR);
 

@@ -64,7 +64,7 @@ void OPHEAD(std::string& DATE, std::string& TIME, int& IERR) {
     const std::string depth = HBOT <= 0.0f ? std::string(" Water depth:        infinite")
                                            : fmt::format("(' Water depth: ',F15.5)", {HBOT * L})[0];
     const std::string dens =
-        cfg::IALTFRC < 2 ? std::string(30, ' ') : fmt::format("(' Water density:',F15.5)", {frc::RHO})[0];
+        FRCRUNLAYOUT() == 1 ? std::string(30, ' ') : fmt::format("(' Water density:',F15.5)", {frc::RHO})[0];
     out("(/,' Gravity:',F12.5,15X,' Length scale:',F15.5,/,A,6X,A,/,' Panel quadrature indices:       IQUAD =',I2,"
         "'   ILOG =',I2,'   IDIAG =',I2)",
         {GRAV, L, depth, dens, cfg::IQUAD, cfg::ILOG, cfg::IDIAG});
@@ -146,15 +146,17 @@ void OPHEAD(std::string& DATE, std::string& TIME, int& IERR) {
         out("(' Hydrostatic and gravitational restoring coefficients: ',/,' C(3,3),C(3,4),C(3,5):',3G13.5,/,"
             "' C(4,4),C(4,5),C(4,6):             ',3G13.5,/,'        C(5,5),C(5,6):                          ',2G13.5)",
             {C(3, 3), C(3, 4), C(3, 5), C(4, 4), C(4, 5), C(4, 6), C(5, 5), C(5, 6)});
-        const int alt = cfg::IALTFRC, altb = cfg::IALTFRCN.extent(1) >= ib ? cfg::IALTFRCN(ib) : 1;
+        // Centre of gravity, radii of gyration and matrices as the body's
+        // layout in the force control file gives them.
+        const int layout = FRCBODYLAYOUT(ib);
         const auto& CG = frc::CGBODY;
-        if (alt == 1 || (alt == 3 && altb == 1)) {
+        if (layout == 1) {
             out("(' Center of Gravity  (Xg,Yg,Zg):',3F13.6,/,' Radii of gyration:',3F13.6,2(/,19X,3F13.6),/)",
                 {CG(1, ib), CG(2, ib), CG(3, ib), std::span<const float>(frc::XPRDCT.ptr(1, 1, ib), 9)});
-        } else if (alt == 2 || (alt == 3 && altb == 2)) {
+        } else {
             out("(' Center of Gravity  (Xg,Yg,Zg):',3F13.6,/)", {CG(1, ib), CG(2, ib), CG(3, ib)});
         }
-        if (alt == 3 && altb == 2) {
+        if (FRCRUNLAYOUT() == 3 && layout == 2) {
             static const char* const title[4] = {"", " Global body and external mass matrix:        ",
                                                  " Global external damping matrix      :        ",
                                                  " Global external stiffness matrix    :        "};

@@ -142,7 +142,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
     int skip[9];
     if (fread::read_group(u, {I(skip, 9)}) != 0) return bad();
     auto far = [&](std::string_view item) { return too_far(IERR, "", name, item, ib); };
-    if (cfg::IALTFRCN(ib) == 1) {
+    if (FRCBODYLAYOUT(ib) == 1) {
         if (fread::read_group(u, {R(CGBODY(3, ib))}) != 0) return bad();
         if (!lengths_ok(&CGBODY(3, ib), 1)) return far("ZCG");
         if (fread::read_group(u, {R(XPRDCT.ptr(1, 1, ib), 9)}) != 0) return bad();
@@ -172,6 +172,14 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
     return true;
 }
 }  // namespace
+
+int FRCRUNLAYOUT() { return cfg::IALTFRC == 1 || cfg::IALTFRC == 2 ? cfg::IALTFRC : 3; }
+
+int FRCBODYLAYOUT(int IB) {
+    const int run = FRCRUNLAYOUT();
+    if (run != 3) return run;
+    return cfg::IALTFRCN.extent(1) < IB || cfg::IALTFRCN(IB) == 1 ? 1 : 2;
+}
 
 void ALLXFLD(int NEW, int& IERR) {
     if (!frc::XFIELD.resize_keep(3, NEW) || !frc::IFPTANK.resize_keep(NEW)) {
@@ -297,7 +305,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
     }
 
     // Body data.
-    const int alt = cfg::IALTFRC;
+    const int alt = FRCRUNLAYOUT();
     if (alt == 1) {
         int o = 0;
         for (int ib = 1; ib <= nb; ++ib) {

@@ -29,7 +29,7 @@ float TANKMASS(int IB) {
 
 int TANKMASSCHK(int NBODY) {
     for (int ib = 1; ib <= NBODY; ++ib) {
-        if (cfg::IALTFRCN(ib) != 1) continue;
+        if (FRCBODYLAYOUT(ib) != 1) continue;
         // The body must keep a positive mass once its tank fluid is taken
         // out; otherwise the centre of gravity is undefined.
         const float vol = pnl::VOLB(ib);
@@ -61,7 +61,7 @@ void TANKHYD(int NBODY, int NTANKS, int& IERR) {
     for (int ib = 1; ib <= NBODY; ++ib) {
         const int nmod = 6 + (cfg::NEWMDS.extent(1) >= ib ? cfg::NEWMDS(ib) : 0);
         auto C = [&](int i, int j) -> float& { return pnl::CHYD(o + i, o + j); };
-        const bool layout1 = cfg::IALTFRCN(ib) == 1;
+        const bool layout1 = FRCBODYLAYOUT(ib) == 1;
         for (int t = 1; t <= NTANKS; ++t) {
             if (cfg::ITANKB(t) != ib) continue;
             const float r = cfg::RHOTANK(t);

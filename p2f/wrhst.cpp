@@ -32,7 +32,7 @@ void WRHST(const std::string& DATE, const std::string& TIME, int& IERR) {
 
     int o = 0;
     for (int ib = 1; ib <= cfg::NBODY; ++ib) {
-        if (cfg::IALTFRCN(ib) == 1) {
+        if (FRCBODYLAYOUT(ib) == 1) {
             fmt::write(IULOG, "(/,' Nondimensional inertia matrix for body N =',I4,/)", {ib});
             for (int i = 1; i <= 6; ++i) {
                 float row[6];

@@ -36,7 +36,8 @@ std::vector<std::vector<std::string>> closing_notes(const std::vector<Unconverge
     std::vector<std::vector<std::string>> notes;
     if (!NOCONV.empty())
         notes.push_back({"  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file",
-                         UNCONVLINE(NOCONV)});
+                         UNCONVLINE(NOCONV),
+                         "  A larger MAXITT may suffice; the direct solver (ISOLVE=1) always converges"});
     if (NPERBRK > 0) {
         const std::string brk(fnames::RUNFILES[4]), n = std::to_string(model::NPER);
         notes.push_back({"  Run cut short by " + brk + ": wave period" + (model::NPER == 1 ? " 1" : "s 1 to " + n) +

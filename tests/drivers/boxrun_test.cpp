@@ -157,5 +157,124 @@ TEST_F(BoxRun, HigherOrderForceOnlyRunKeepsTheIndexOfALid) {
     EXPECT_TRUE(read_file("hobox.out") == both) << read_file("hobox.out");
 }
 
+// The body data of a run in one force control file per body (IALTFRC 3,
+// and every value other than 1 and 2, 0 and below too): the report shows
+// the density, the centre of gravity and, by the body file's layout, the
+// radii of gyration or the external matrices, whatever that value is.
+TEST_F(BoxRun, ReportHeaderOfPerBodyFilesWhateverTheirIaltfrc) {
+    const std::string main_frc =
+        "Box, one force control file per body\n 1 1 1 1 0 0 0 0 0\n 1025.   RHO\n boxb.frc\n 0\n 0\n";
+    auto matrix = [](float d1, float d4) {
+        std::string m;
+        for (int j = 1; j <= 6; ++j) {
+            for (int i = 1; i <= 6; ++i) {
+                m += ' ';
+                m += i != j ? std::string("0.") : std::to_string(i <= 3 ? d1 : d4);
+            }
+            m += "\n";
+        }
+        return m;
+    };
+    const struct {
+        const char* layout;
+        std::string body;   // the body's own force control file
+        std::string cfg;    // its layout in the configuration
+        std::vector<std::string> lines;  // hand-written lines the report must hold
+    } layouts[] = {
+        // (Xg, Yg: those of the centre of buoyancy, 0 to round-off.)
+        {"body file layout 1", "Box body\n 1 1 1 1 0 0 0 0 0\n -0.25\n 0.35 0. 0.  0. 0.5 0.  0. 0. 0.5\n", "",
+         {" Water density:     1025.00000", " Center of Gravity  (Xg,Yg,Zg):",
+          " Radii of gyration:     0.350000     0.000000     0.000000"}},
+        {"body file layout 2",
+         "Box body\n 1 1 1 1 0 0 0 0 0\n 1.\n 0. 0. -0.25\n 1\n" + matrix(1025.f, 100.f) + " 0\n 1\n" +
+             matrix(0.f, 5000.f),
+         "IALTFRCN=2\n",
+         {" Water density:     1025.00000",
+          " Center of Gravity  (Xg,Yg,Zg):     0.000000     0.000000    -0.250000",
+          " Global external stiffness matrix    :        ",
+          "   0.0000E+00  0.0000E+00  0.0000E+00  5.0000E+03  0.0000E+00  0.0000E+00"}},
+    };
+    for (const auto& l : layouts) {
+        std::string first;  // the report of IALTFRC=3
+        for (const char* alt : {"3", "0", "-1"}) {
+            SCOPED_TRACE(std::string(l.layout) + ", IALTFRC=" + alt);
+            for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+            copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\nIALTFRC=" + std::string(alt) + "\n" + l.cfg);
+            write_file("box.frc", main_frc);
+            write_file("boxb.frc", l.body);
+            ASSERT_EQ(main_run(), 0) << screen.str();
+            const std::string out = read_file("box.out");
+            for (const auto& line : l.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+            if (first.empty()) first = out;
+            else EXPECT_TRUE(out == first) << out;
+        }
+    }
+}
+
+// A .pot file that keeps its IQUAD ILOG IDIAG line whole while the
+// configuration gives one, two or all three of them is read as before when
+// the line agrees with them: the results are those of the plain box.  A line
+// that disagrees is refused before the solve.
+TEST_F(BoxRun, SwitchesLineKeptWholeBesideConfiguredSwitches) {
+    copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n");
+    ASSERT_EQ(main_run(), 0);
+    std::vector<std::pair<std::string, std::string>> plain;
+    for (const char* f : {"box.1", "box.2", "box.3", "box.4"}) plain.emplace_back(f, read_file(f));
+    const struct {
+        const char* keys;
+        const char* line;  // the .pot's switches line
+        int status;
+    } cases[] = {
+        {"IQUAD=0\n", " 0 0 0", 0},
+        {"IQUAD=0\nILOG=0\n", " 0 0 0", 0},
+        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 0 0", 0},
+        {"IQUAD=0\n", " 0 1 0", 1},
+        {"IQUAD=0\nILOG=0\n", " 0 0 1", 1},
+        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 1 0", 1},
+        {"IQUAD=0\nILOG=0\nIDIAG=1\n", " 0 0 0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + "line" + c.line);
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+        copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n" + std::string(c.keys));
+        std::string pot = read_file("box.pot");
+        pot.replace(pot.find(" 0  0  0             IQUAD ILOG IDIAG"), 8, c.line);
+        write_file("box.pot", pot);
+        ASSERT_EQ(main_run(), c.status) << screen.str();
+        if (c.status == 0) {
+            for (const auto& [f, text] : plain) EXPECT_TRUE(read_file(f) == text) << f << " differs";
+        } else {
+            EXPECT_NE(screen.str().find("numbers where"), std::string::npos) << screen.str();
+            EXPECT_FALSE(std::filesystem::exists("box.p2f"));
+        }
+    }
+}
+
+// A .p2f file cut at the end of a record in the middle of its period
+// records (the copy of a run's file that stopped short) is refused by a
+// FORCE-only run before it replaces any output: the report and numeric
+// files of the earlier run stay as they were.
+TEST_F(BoxRun, ForceOnlyRunRefusesAFileCutAtARecordEnd) {
+    copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n");
+    ASSERT_EQ(main_run(), 0);
+    std::vector<std::pair<std::string, std::string>> earlier;
+    for (const char* f : OUTPUTS) earlier.emplace_back(f, read_file(f));
+    // The records of the file, from their frames: each of the three
+    // periods ends it with two, radiation and diffraction.  The cut keeps
+    // the radiation record of the second period and drops what follows.
+    const std::vector<std::uint32_t> lens = record_lengths("box.p2f");
+    const std::string whole = read_file("box.p2f");
+    ASSERT_EQ(lens.size(), 59u);
+    const std::size_t keep = lens.size() - 3;
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < keep; ++k) end += 8 + lens[k];
+    write_file("box.p2f", whole.substr(0, end));
+    write_file("box.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\n");
+    set_input("Y\n");
+    EXPECT_EQ(main_run(), 1);
+    EXPECT_NE(screen.str().find(" Error reading .P2F file: the file is not whole"), std::string::npos) << screen.str();
+    for (const auto& [f, text] : earlier) EXPECT_TRUE(read_file(f) == text) << f << " replaced";
+}
+
 }  // namespace
 }  // namespace zorva

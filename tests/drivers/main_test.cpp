@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/channels.hpp"
+#include "main/drivers/drivers.hpp"
 #include "main/drivers/mainprog.hpp"
 #include "tests/drivers/fixture.hpp"
 
@@ -287,7 +288,8 @@ TEST_F(Program, BreakFileCutsTheRunShort) {
         "\n  Run cut short by break.zrv: wave period 1 of 3 solved. Remove break.zrv to run them all\n";
     const std::string NOCONV =
         "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n"
-        "  Periods whose solutions did not converge (number and period): 1 (4 s)\n";
+        "  Periods whose solutions did not converge (number and period): 1 (4 s)\n"
+        "  A larger MAXITT may suffice; the direct solver (ISOLVE=1) always converges\n";
     struct Case {
         const char* name;
         const char* cfg;
@@ -333,15 +335,41 @@ TEST_F(Program, BreakFileCutsTheRunShort) {
 // the run solves for the motions; the results stay.  Hand values for the
 // 2 x 1 x 0.5 box of 0.25 panels (centroid sums): C44 = 0.15625 - 0.25 -
 // ZCG, C55 = 0.65625 - 0.25 - ZCG.  The hemisphere of patches with its
-// centre of gravity at the waterline is neutral: C44 = 0, no warning.
+// centre of gravity at the waterline is neutral: C44 = 0, no warning.  In
+// layout 2 (mass 1000 kg, density 1000: m = 1) an external stiffness of
+// 9806.65 N m/rad in roll and pitch adds 1 to both and makes the box with
+// ZCG 0.5 stable.
 TEST_F(Program, BodyThatCannotFloatUprightIsWarnedAbout) {
     const std::string W = " Warning: body N=1, total restoring coefficient in ";
+    auto diagonal = [](const char* d) {
+        std::string m;
+        for (int j = 0; j < 6; ++j) {
+            for (int i = 0; i < 6; ++i) m += i != j ? " 0." : std::string(" ") + d[i] + "000.";
+            m += "\n";
+        }
+        return m;
+    };
+    // The force control file of layout 2 with the centre of gravity at 0.5
+    // and the stiffness matrix STIF (or none).
+    auto layout2 = [&](const std::string& stif) {
+        return "Box, layout 2\n 1 1 1 1 0 0 0 0 0\n 1000.\n 0. 0. 0.5\n 1\n" + diagonal("111111") + " 0\n" +
+               (stif.empty() ? " 0\n" : " 1\n" + stif) + " 0\n 0\n";
+    };
+    std::string stiffness = diagonal("000000");
+    for (int k : {3, 4}) {
+        std::string row;
+        for (int i = 0; i < 6; ++i) row += i == k ? " 9806.65" : " 0.";
+        std::size_t at = 0;
+        for (int j = 0; j < k; ++j) at = stiffness.find('\n', at) + 1;
+        stiffness.replace(at, stiffness.find('\n', at) - at, row);
+    }
     struct Case {
         const char* example;
         const char* frc;
         const char* zcg;
         bool motions;
         std::vector<std::string> warnings;  // empty: none
+        std::string text = "";              // the whole force control file, in layout 2
     };
     const Case cases[] = {
         {"box", "box.frc", "0.", true,
@@ -353,18 +381,30 @@ TEST_F(Program, BodyThatCannotFloatUprightIsWarnedAbout) {
         {"box", "box.frc", "-0.2", true, {}},
         {"box", "box.frc", "0.", false, {}},
         {"hohemi", "hohemi.frc", "0.", true, {}},
+        {"box", "box.frc", "0.5", true,
+         {W + "roll C(4,4) = -0.59375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5)",
+          W + "pitch C(5,5) = -0.09375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5): its motion in pitch"},
+         layout2("")},
+        {"box", "box.frc", "0.5", true, {}, layout2(stiffness)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.example) + " ZCG " + c.zcg + (c.motions ? "" : " without motions"));
+        SCOPED_TRACE(std::string(c.example) + " ZCG " + c.zcg + (c.motions ? "" : " without motions") +
+                     (c.text.empty() ? "" : " layout 2, " + std::string(c.warnings.empty() ? "with" : "no") +
+                                                " external stiffness"));
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
         test::copy_example(c.example);
-        std::vector<std::string> lines = read_lines(c.frc);
-        ASSERT_GE(lines.size(), 3u);
-        lines[2] = std::string(" ") + c.zcg + "   ZCG";
-        if (!c.motions) lines[1] = " 1  1  1  0  0  0  0  0  0    IOPTN(1..9)";
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        write_file(c.frc, text);
+        if (c.text.empty()) {
+            std::vector<std::string> lines = read_lines(c.frc);
+            ASSERT_GE(lines.size(), 3u);
+            lines[2] = std::string(" ") + c.zcg + "   ZCG";
+            if (!c.motions) lines[1] = " 1  1  1  0  0  0  0  0  0    IOPTN(1..9)";
+            std::string text;
+            for (const auto& l : lines) text += l + "\n";
+            write_file(c.frc, text);
+        } else {
+            write_file(c.frc, c.text);
+            write_file("box.cfg", read_file("box.cfg") + "IALTFRC=2\n");
+        }
         std::string out;
         EXPECT_EQ(run("", out), 0) << out;
         for (const auto& w : c.warnings) EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
@@ -387,16 +427,18 @@ TEST_F(Program, UnconvergedSolutionsEndWithTheirOwnStatus) {
     EXPECT_EQ(run("", out), 2);
     const std::string closing =
         "  Periods whose solutions did not converge (number and period): 1 (4 s), 2 (6 s), 3 (8 s)";
+    const std::string advice = "  A larger MAXITT may suffice; the direct solver (ISOLVE=1) always converges";
     const std::string tail =
         "\n  ZORVA run completed\n\n  See WARNING messages in ERRORP.LOG file \n"
         "\n  Solutions did not converge within MAXITT iterations: see ERRORP.LOG file\n" +
-        closing + "\n";
+        closing + "\n" + advice + "\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     for (const char* f : {"box.p2f", "box.out", "box.1", "box.4"}) EXPECT_TRUE(chan::exists(f)) << f;
     const V log = read_lines("zorvalog.txt");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), closing);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], closing);
+    EXPECT_EQ(log.back(), advice);
 
     // Each solver message is followed by the line of its period, in order.
     const V elog = read_lines("errorp.log");
@@ -428,6 +470,26 @@ TEST_F(Program, UnconvergedSolutionsEndWithTheirOwnStatus) {
             EXPECT_EQ(report[i - 2].rfind(" Wave period (sec) = ", 0), 0u);
         }
     EXPECT_EQ(marks, 3);
+}
+
+// The closing line names at most eight periods and counts the rest.
+TEST(UnconvergedLine, NamesEightPeriodsAndCountsTheRest) {
+    const std::string head = "  Periods whose solutions did not converge (number and period):";
+    const std::string eight = " 1 (1 s), 2 (2 s), 3 (3 s), 4 (4 s), 5 (5 s), 6 (6 s), 7 (7 s), 8 (8 s)";
+    const struct {
+        int n;
+        std::string line;
+    } cases[] = {
+        {1, head + " 1 (1 s)"},
+        {8, head + eight},
+        {9, head + eight + " and 1 more"},
+        {10, head + eight + " and 2 more"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Unconverged> noconv;
+        for (int j = 1; j <= c.n; ++j) noconv.push_back({j, static_cast<float>(j)});
+        EXPECT_EQ(UNCONVLINE(noconv), c.line) << c.n << " periods";
+    }
 }
 
 // A configuration that gives nothing (emptied, of blanks only, of comments

@@ -332,17 +332,19 @@ TEST_F(ModelTest, PotLayouts) {
          "T\n0\n0\n5. 0 0 0 0\n0\n0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
          " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IQUAD IDIAG (2) are expected",
          [] {}},
-        {"IQUAD, ILOG and IDIAG given, their line still there after a blank line",
+        {"IQUAD, ILOG and IDIAG given, their line still there after a blank line, other values",
          [] {
              for (int k : {KIQUAD, KILOG, KIDIAG}) give(k);
+             cfg::IQUAD = 1;  // the line's 0 0 0 differs
          },
          "T\n0\n0\n5. 0 0 0 0\n\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
          " Error reading POT file run.pot, IRAD,IDIFF line: 3 numbers where IRAD IDIFF (2) are expected; IQUAD, "
          "ILOG and IDIAG set in the configuration remove their line from the file",
          [] {}},
-        {"IQUAD, ILOG and IDIAG given, their line still there",
+        {"IQUAD, ILOG and IDIAG given, their line still there, other values",
          [] {
              for (int k : {KIQUAD, KILOG, KIDIAG}) give(k);
+             cfg::IQUAD = 1;  // the line's 0 0 0 differs
          },
          "T\n0\n0\n5. 0 0 0 0\n0 0 0   IQUAD ILOG IDIAG\n1 1\n", 1,
          " Error reading POT file run.pot, IRAD,IDIFF line: 3 numbers where IRAD IDIFF (2) are expected; IQUAD, "

@@ -21,6 +21,7 @@ protected:
         cfg::NBODY = 2;
         model::NMODT = 12;
         cfg::NEWMDS.allocate(2);
+        cfg::IALTFRC = 3;  // one force control file per body, in layouts 1 and 2
         cfg::IALTFRCN.allocate(2);
         cfg::IALTFRCN(1) = 1;
         cfg::IALTFRCN(2) = 2;
