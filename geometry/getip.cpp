@@ -22,6 +22,7 @@
 #include "geometry/rgklink.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
+#include "panels/geom.hpp"
 #include "panels/irrfs.hpp"
 
 namespace zorva {
@@ -249,6 +250,10 @@ void GETIP(int& IMODFL, int& NBETAX, int& IERR) {
         int irrmax = 0;
         for (int ib = 1; ib <= nb; ++ib) irrmax = std::max(irrmax, cfg::IRR(ib));
         if (irrmax == 3) {
+            // A body panelled the wrong way round would give the mesher its
+            // waterline reversed: it is refused first.
+            BODYREV(IERR);
+            if (IERR != 0) return;
             WTLPND(nb, IERR);
             if (IERR != 0) return;
             FSPANL(IUGDF, fnames::EXTS, {ISX, ISY}, NWTLD, cfg::ISOR, IERR);

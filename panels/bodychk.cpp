@@ -1,6 +1,7 @@
 // Checks of each body's wetted surface before the solve: a body whose
 // three volumes are negative has its panels the wrong way round and is
-// refused; a surface that is open below the waterline is warned about.
+// refused; a surface that is open (below the waterline, or anywhere on a
+// submerged body) is warned about.
 // The method routines (GEOMN, HYDSTC) gather the sums of SURFSUM while they
 // go over the panels or quadrature points; BODYCHK judges them once the
 // volumes are finished.
@@ -21,6 +22,50 @@ namespace zorva {
 
 using namespace pnl;
 
+namespace {
+
+// Number of images of the input surface: 1, 2 or 4.
+float images() { return static_cast<float>((std::max(model::ISX, 0) + 1) * (std::max(model::ISY, 0) + 1)); }
+
+// Wavemaker bodies enclose no volume and are not judged.
+bool wavemaker(int NB) {
+    const int ibw = cfg::IBODY_WAVEMAKER;
+    return ibw < 0 || (ibw > 0 && NB >= ibw);
+}
+
+// Refusal of body NB whose three finished volumes V (nondimensional) are
+// all negative beyond a small part of its wetted area AW: 1 after the
+// message, else 0.
+int reversed(int NB, const float* V, double AW) {
+    const float lim = -1.0E-4f * images() * static_cast<float>(AW);
+    if (!(V[0] < lim && V[1] < lim && V[2] < lim)) return 0;
+    const float L = model::ULEN(1), L3 = L * L * L;
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) +
+               ": its volumes (VOLX,VOLY,VOLZ) = (" + fmt::num(V[0] * L3, 6) + ", " + fmt::num(V[1] * L3, 6) + ", " +
+               fmt::num(V[2] * L3, 6) +
+               ") are negative: the vertex order of its panels is reversed (a panel's vertices must run "
+               "anticlockwise seen from the water)",
+           0);
+    return 1;
+}
+
+// Area within a horizontal line of the surface, into SURFSUM(K, NB): x dy
+// along the side from A to B taken with the body on its left, so that a
+// closed contour adds the area it encloses and a moonpool's contour takes
+// its water away.  The horizontal part of N points into the body.
+void line_area(int K, int NB, const float* A, const float* B, const float* N) {
+    const double dx = static_cast<double>(B[0]) - static_cast<double>(A[0]),
+                 dy = static_cast<double>(B[1]) - static_cast<double>(A[1]);
+    const double side = -static_cast<double>(N[0]) * dy + static_cast<double>(N[1]) * dx;
+    if (side == 0.0) return;
+    const double xm = 0.5 * (static_cast<double>(A[0]) + static_cast<double>(B[0]));
+    SURFSUM(K, NB) += (side > 0.0 ? 1.0 : -1.0) * xm * dy;
+}
+
+bool summing(int NB) { return SURFSUM.allocated() && NB <= SURFSUM.extent(2); }
+
+}  // namespace
+
 void SURFRESET(int NBODY) {
     if (SURFSUM.allocate(NSURF, std::max(NBODY, 1))) {
         SURFSUM.fill(0.0);
@@ -31,65 +76,56 @@ void SURFRESET(int NBODY) {
     }
 }
 
-void SURFADD(int NB, double dS, const float* N, const float* X) {
-    if (!SURFSUM.allocated() || NB > SURFSUM.extent(2)) return;
+bool ONBED(float Z) { return model::HBOT > 0.0f && std::fabs(Z + model::HBOT) < 1.0E-4f; }
+
+void SURFADD(int NB, double dS, const float* N, const float* X, float Z) {
+    if (!summing(NB)) return;
     SURFSUM(1, NB) += dS;
     for (int c = 0; c < 3; ++c) SURFSUM(2 + c, NB) += dS * static_cast<double>(N[c]);
     SURFSUM(6, NB) = std::min(SURFSUM(6, NB), static_cast<double>(X[0]));
     SURFSUM(7, NB) = std::max(SURFSUM(7, NB), static_cast<double>(X[0]));
     SURFSUM(8, NB) = std::min(SURFSUM(8, NB), static_cast<double>(X[1]));
     SURFSUM(9, NB) = std::max(SURFSUM(9, NB), static_cast<double>(X[1]));
+    if (std::fabs(N[2]) > 0.9999f && ONBED(Z)) SURFSUM(11, NB) += dS * static_cast<double>(N[2]);
 }
 
 void SURFWL(int NB, const float* A, const float* B, const float* N) {
-    if (!SURFSUM.allocated() || NB > SURFSUM.extent(2)) return;
-    // x dy along the waterline taken with the body on its left, so that a
-    // closed contour adds the area it encloses and a moonpool's contour
-    // takes its water away.  The horizontal part of N points into the body.
-    const double dx = static_cast<double>(B[0]) - static_cast<double>(A[0]),
-                 dy = static_cast<double>(B[1]) - static_cast<double>(A[1]);
-    const double side = -static_cast<double>(N[0]) * dy + static_cast<double>(N[1]) * dx;
-    SURFSUM(10, NB) += std::hypot(dx, dy);
-    if (side == 0.0) return;
-    const double xm = 0.5 * (static_cast<double>(A[0]) + static_cast<double>(B[0]));
-    SURFSUM(5, NB) += (side > 0.0 ? 1.0 : -1.0) * xm * dy;
+    if (!summing(NB)) return;
+    SURFSUM(10, NB) += std::hypot(static_cast<double>(B[0]) - static_cast<double>(A[0]),
+                                  static_cast<double>(B[1]) - static_cast<double>(A[1]));
+    line_area(5, NB, A, B, N);
+}
+
+void SURFBED(int NB, const float* A, const float* B, const float* N) {
+    if (summing(NB)) line_area(12, NB, A, B, N);
 }
 
 void BODYCHK(int& IERR) {
     if (!SURFSUM.allocated()) return;
     const int nb = std::min(cfg::NBODY, static_cast<int>(SURFSUM.extent(2)));
-    const int ibw = cfg::IBODY_WAVEMAKER;
     const int isx = model::ISX, isy = model::ISY;
-    const float F = static_cast<float>((std::max(isx, 0) + 1) * (std::max(isy, 0) + 1));
     const float L = model::ULEN(1);
     for (int NB = 1; NB <= nb; ++NB) {
         // Wavemaker bodies and bodies of dipole panels alone enclose no volume.
-        if (ibw < 0 || (ibw > 0 && NB >= ibw)) continue;
+        if (wavemaker(NB)) continue;
         const double aw = SURFSUM(1, NB);
         if (!(aw > 0.0)) continue;
-        const std::string where = " Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": ";
-        const float v1 = VOLXYZ(1, NB), v2 = VOLXYZ(2, NB), v3 = VOLXYZ(3, NB);
-        const float lim = -1.0E-4f * F * static_cast<float>(aw);
-        if (v1 < lim && v2 < lim && v3 < lim) {
-            const float L3 = L * L * L;
-            ERRMSG(where + "its volumes (VOLX,VOLY,VOLZ) = (" + fmt::num(v1 * L3, 6) + ", " + fmt::num(v2 * L3, 6) +
-                       ", " + fmt::num(v3 * L3, 6) +
-                       ") are negative: the vertex order of its panels is reversed (a panel's vertices must run "
-                       "anticlockwise seen from the water)",
-                   0);
+        if (reversed(NB, &VOLXYZ(1, NB), aw) != 0) {
             IERR = 1;
             continue;
         }
 
-        // A body that does not reach the free surface is not judged here.
-        if (!(SURFSUM(10, NB) > 0.0)) continue;
-        // Over a closed wetted surface the normal's horizontal components
-        // sum to zero (but across a plane of symmetry or a wall) and its
-        // vertical one to the area within the waterline.
+        // Over a closed surface the normal's horizontal components sum to
+        // zero (but across a plane of symmetry or a wall) and its vertical
+        // one to the area within the waterline, less the area within the
+        // surface's line on the sea bed, where the bed closes it, and
+        // with what lies flat on the bed.
+        const bool floating = SURFSUM(10, NB) > 0.0, onbed = SURFSUM(12, NB) != 0.0 || SURFSUM(11, NB) != 0.0;
+        const double ez = SURFSUM(5, NB) - SURFSUM(12, NB) + SURFSUM(11, NB);
         const double tol = 1.0E-3 * aw;
         const bool openx = isx == 0 && std::fabs(SURFSUM(2, NB)) > tol;
         const bool openy = isy == 0 && std::fabs(SURFSUM(3, NB)) > tol;
-        const bool openz = std::fabs(std::fabs(SURFSUM(4, NB)) - std::fabs(SURFSUM(5, NB))) > tol;
+        const bool openz = std::fabs(std::fabs(SURFSUM(4, NB)) - std::fabs(ez)) > tol;
         if (!openx && !openy && !openz) continue;
         // A missing plane of symmetry: the surface lies on one side of the
         // plane and reaches it.
@@ -101,7 +137,8 @@ void BODYCHK(int& IERR) {
         const bool px = openx && touches(SURFSUM(6, NB), SURFSUM(7, NB));
         const bool py = openy && touches(SURFSUM(8, NB), SURFSUM(9, NB));
         std::string text = " Warning: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) +
-                           ": the wetted surface is not closed below the waterline; ";
+                           (floating ? ": the wetted surface is not closed below the waterline; "
+                                     : ": the surface of the submerged body is not closed; ");
         if (px && py && !openz) {
             text += "it is open in the planes x = 0 and y = 0 (planes of symmetry not given? ISX = 1 and ISY = 1 "
                     "declare them)";
@@ -111,13 +148,63 @@ void BODYCHK(int& IERR) {
         } else {
             const double L2 = static_cast<double>(L * L);
             auto v = [L2](double a) { return fmt::num(static_cast<float>(a * L2), 4); };
-            const double sz = SURFSUM(4, NB), wz = std::copysign(std::fabs(SURFSUM(5, NB)), sz);
+            const double sz = SURFSUM(4, NB), wz = std::copysign(std::fabs(ez), sz);
             text += "the normal integrates over it to (" + v(SURFSUM(2, NB)) + ", " + v(SURFSUM(3, NB)) + ", " +
                     v(sz) + "), not to (" + v(isx == 0 ? 0.0 : SURFSUM(2, NB)) + ", " +
-                    v(isy == 0 ? 0.0 : SURFSUM(3, NB)) + ", " + v(wz) +
-                    ") as over a closed surface within its waterline";
+                    v(isy == 0 ? 0.0 : SURFSUM(3, NB)) + ", " + v(wz) + ") as over a closed surface" +
+                    (floating ? (onbed ? " within its waterline and its line on the sea bed" : " within its waterline")
+                              : (onbed ? " within its line on the sea bed" : ""));
         }
         ERRMSG(text, 0);
+    }
+}
+
+void BODYREV(int& IERR) {
+    using model::XVER;
+    const int nb = cfg::NBODY;
+    int ipan0 = 1;
+    for (int NB = 1; NB <= nb; ++NB) {
+        const int np = model::NPANB(NB);
+        const float ZB = cfg::XBODY(3, NB);
+        double v[3] = {0.0, 0.0, 0.0}, aw = 0.0;
+        for (int g = ipan0; g < ipan0 + np && !wavemaker(NB); ++g) {
+            if ((g <= model::ITANK.extent(1) && model::ITANK(g) != 0) ||
+                (g <= model::IDIPWM.extent(1) && model::IDIPWM(g) != 0))
+                continue;
+            // The panel as the triangles 1-2-3 and 1-3-4: their area vectors
+            // (vertices anticlockwise seen from the water, so pointing into
+            // it) and centroids give each volume exactly.
+            auto P = [&](int k, int c) { return static_cast<double>(XVER(k, c + 1, g)); };
+            double at[2][3], ct[2][3], a[3] = {0.0, 0.0, 0.0};
+            for (int t = 0; t < 2; ++t) {
+                const int k2 = 2 + t, k3 = 3 + t;
+                double d1[3], d2[3];
+                for (int c = 0; c < 3; ++c) {
+                    d1[c] = P(k2, c) - P(1, c);
+                    d2[c] = P(k3, c) - P(1, c);
+                    ct[t][c] = (P(1, c) + P(k2, c) + P(k3, c)) / 3.0;
+                }
+                at[t][0] = 0.5 * (d1[1] * d2[2] - d1[2] * d2[1]);
+                at[t][1] = 0.5 * (d1[2] * d2[0] - d1[0] * d2[2]);
+                at[t][2] = 0.5 * (d1[0] * d2[1] - d1[1] * d2[0]);
+                for (int c = 0; c < 3; ++c) a[c] += at[t][c];
+            }
+            const double A = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            // A lid over the interior free surface is no part of the hull.
+            const double zc = (P(1, 2) + P(2, 2) + P(3, 2) + P(4, 2)) / 4.0 + static_cast<double>(ZB);
+            if (A > 0.0 && a[2] >= 0.9999 * A && zc >= -0.0001) continue;
+            aw += A;
+            for (int t = 0; t < 2; ++t) {
+                v[0] += at[t][0] * ct[t][0];
+                v[1] += at[t][1] * ct[t][1];
+                v[2] += at[t][2] * (ct[t][2] + static_cast<double>(ZB));
+            }
+        }
+        ipan0 += np;
+        if (!(aw > 0.0)) continue;
+        const float F = images();
+        const float V[3] = {F * static_cast<float>(v[0]), F * static_cast<float>(v[1]), F * static_cast<float>(v[2])};
+        if (reversed(NB, V, aw) != 0) IERR = 1;
     }
 }
 

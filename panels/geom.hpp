@@ -21,17 +21,25 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR);
 // Sums over each body's wetted surface for the checks of BODYCHK (table
 // SURFSUM): SURFRESET zeroes them for NBODY bodies; SURFADD adds the
 // surface element dS with its unit normal N (out of the fluid) at the point
-// X; SURFWL adds the waterline side from A to B of a surface whose normal
-// there is N.
+// X, whose global height is Z; SURFWL adds the waterline side from A to B
+// of a surface whose normal there is N, SURFBED likewise a side on the sea
+// bed; ONBED tells whether the global height Z lies on the sea bed.
 void SURFRESET(int NBODY);
-void SURFADD(int NB, double dS, const float* N, const float* X);
+void SURFADD(int NB, double dS, const float* N, const float* X, float Z);
 void SURFWL(int NB, const float* A, const float* B, const float* N);
+void SURFBED(int NB, const float* A, const float* B, const float* N);
+bool ONBED(float Z);
 
 // Refuses (IERR = 1) every body whose three volumes are negative (its
 // panels run the wrong way round) and warns of every body whose wetted
-// surface is open below the waterline.  Wavemaker bodies and bodies without
-// a wetted surface of their own are passed over.
+// surface is open (below the waterline, or anywhere on a submerged body;
+// planes of symmetry, walls and the sea bed close it).  Wavemaker bodies
+// and bodies without a wetted surface of their own are passed over.
 void BODYCHK(int& IERR);
+
+// The same refusal judged on the low-order panels as read, before the
+// interior free surface is added to them.
+void BODYREV(int& IERR);
 
 // Higher-order quadrature point sets and hydrostatic sums of all patches
 // (XBODY the body positions, nondimensional).

@@ -29,8 +29,10 @@ extern Arr1<float> VOLB;     // (NBODY) adopted volume: the median estimate
 // points, lids, dipoles and tanks left out): 1 area, 2..4 the integral of
 // the normal, 5 the area within the waterline (x dy with the body on the
 // left), 6..9 the least and largest x, then y, of its points, 10 the
-// length of its waterline.
-inline constexpr int NSURF = 10;
+// length of its waterline, 11 the vertical normal's integral over the
+// parts lying flat on the sea bed, 12 the area within the surface's line
+// on the sea bed (as 5).
+inline constexpr int NSURF = 12;
 extern Arr2<double> SURFSUM;
 // (NMODT) vertical displacement of each mode at a point: the work vector of
 // the NEWMODES calls, shared with the patch evaluation.

@@ -32,8 +32,8 @@ void below_bottom(int NB, int I) {
 }
 
 // The wetted surface of body NB (NP panels from IPAN0, its waterline
-// sides IW.. of IWLPAN/IWLSIDE) into SURFSUM: hull panels only, lid
-// candidates left out, in the global frame.
+// sides IW.. of IWLPAN/IWLSIDE, its sides on the sea bed) into SURFSUM:
+// hull panels only, lid candidates left out, in the global frame.
 void surface_sums(int NB, int NP, int IPAN0, int IW) {
     using model::XVER;
     static constexpr int NEXT[5] = {0, 2, 3, 4, 1};
@@ -53,10 +53,15 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
         if (!hull(g)) continue;
         const float n[3] = {PAXES(3, 1, g), PAXES(3, 2, g), PAXES(3, 3, g)};
         float P[3];
-        SURFADD(NB, PPROP(1, g), n, &PCENT(1, g));
+        SURFADD(NB, PPROP(1, g), n, &PCENT(1, g), PCENT(3, g));
+        float Q[3];
+        vertex(g, 4, Q);
         for (int k = 1; k <= 4; ++k) {
             vertex(g, k, P);
-            SURFADD(NB, 0.0, n, P);
+            SURFADD(NB, 0.0, n, P, P[2]);
+            // A side on the sea bed: the bed closes the surface there.
+            if (ONBED(P[2]) && ONBED(Q[2])) SURFBED(NB, Q, P, n);
+            std::copy(P, P + 3, Q);
         }
     }
     const int nw = NB <= model::NWLPANB.extent(1) ? model::NWLPANB(NB) : 0;

@@ -208,7 +208,7 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                         }
                         if (!sums) continue;
                         const float dS = HOTAB4(qu, p) * HOTAB6(qv, p) * uh * vh * WQP(n);
-                        if (t == 0) SURFADD(ib, static_cast<double>(dS), &ENQP(1, n), &XQP(1, n));
+                        if (t == 0) SURFADD(ib, static_cast<double>(dS), &ENQP(1, n), &XQP(1, n), z + ZB);
                         const float nx = ENQP(1, n), ny = ENQP(2, n), nz = ENQP(3, n);
                         if (t == 0) {
                             pnl::VOLXYZ(1, ib) += nx * x * dS;
@@ -263,37 +263,60 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
     }
     NQP = static_cast<int>(nqp);
 
-    // The bodies' waterlines: the patch sides on the free surface, by
-    // eight-point Gauss rules along each; positions in the global frame
-    // where walls are (as the force set), so that a wall closes them.
+    // The bodies' waterlines, the patch sides on the free surface, and
+    // their lines on the sea bed, the sides that lie on it: by eight-point
+    // Gauss rules along each; positions in the global frame where walls
+    // are (as the force set), so that a wall closes them.
     float gs[8], gw[8];
     if (!gauss(8, gs, gw)) return;
     static constexpr float CU[5] = {0, 1, 1, -1, -1}, CV[5] = {0, -1, 1, 1, -1};
     static constexpr int NEXT[5] = {0, 2, 3, 4, 1};
-    for (int p = 1; p <= np && p <= IWTL.extent(1); ++p) {
+    auto geom = [&](float u, float v, int ib, int p, float* X, float* VN, float* XU, float* XV, int iglob) {
+        float aj = 0.0f;
+        BODYGEOM(u, v, ib, p, X, VN, XU, XV, aj, 1, iglob, IERR);
+        if (IERR != 0) ERRMSG(" Error calling BODYGEOM in HYDSTC", 0);
+        return IERR == 0;
+    };
+    // Side K of patch P, each element a chord of its tangent about its
+    // point, to SUM (SURFWL or SURFBED).
+    auto side = [&](int p, int k, void (*SUM)(int, const float*, const float*, const float*)) {
         const int ib = IBPTH(p);
-        if (IWTL(p) == 0 || ITANK(p) != 0 || IFSPAT(p) == -1 || (cfg::IDIPOLE == 1 && IDIPWM(p) != 0)) continue;
-        for (int k = 1; k <= 4; ++k) {
-            if ((IWTL(p) & (1 << (k - 1))) == 0) continue;
-            const float du = (CU[NEXT[k]] - CU[k]) / 2.0f, dv = (CV[NEXT[k]] - CV[k]) / 2.0f;
-            for (int q = 0; q < 8; ++q) {
-                const float a = (1.0f - gs[q]) / 2.0f, b = (1.0f + gs[q]) / 2.0f;
-                float X[3], VN[3], XU[3], XV[3], aj = 0.0f;
-                BODYGEOM(a * CU[k] + b * CU[NEXT[k]], a * CV[k] + b * CV[NEXT[k]], ib, p, X, VN, XU, XV, aj, 1, NWALL,
-                         IERR);
-                if (IERR != 0) {
-                    ERRMSG(" Error calling BODYGEOM in HYDSTC", 0);
-                    return;
-                }
-                // The side element as a chord of its tangent about the point.
-                float A[3], B[3];
-                for (int c = 0; c < 3; ++c) {
-                    const float h = 0.5f * gw[q] * (XU[c] * du + XV[c] * dv);
-                    A[c] = X[c] - h;
-                    B[c] = X[c] + h;
-                }
-                SURFWL(ib, A, B, VN);
+        const float du = (CU[NEXT[k]] - CU[k]) / 2.0f, dv = (CV[NEXT[k]] - CV[k]) / 2.0f;
+        for (int q = 0; q < 8; ++q) {
+            const float a = (1.0f - gs[q]) / 2.0f, b = (1.0f + gs[q]) / 2.0f;
+            float X[3], VN[3], XU[3], XV[3];
+            if (!geom(a * CU[k] + b * CU[NEXT[k]], a * CV[k] + b * CV[NEXT[k]], ib, p, X, VN, XU, XV, NWALL))
+                return false;
+            float A[3], B[3];
+            for (int c = 0; c < 3; ++c) {
+                const float h = 0.5f * gw[q] * (XU[c] * du + XV[c] * dv);
+                A[c] = X[c] - h;
+                B[c] = X[c] + h;
             }
+            SUM(ib, A, B, VN);
+        }
+        return true;
+    };
+    for (int p = 1; p <= np && p <= IWTL.extent(1); ++p) {
+        if (ITANK(p) != 0 || IFSPAT(p) == -1 || (cfg::IDIPOLE == 1 && IDIPWM(p) != 0)) continue;
+        const int ib = IBPTH(p);
+        const float ZB = XBODY(3, ib);
+        for (int k = 1; k <= 4; ++k) {
+            if ((IWTL(p) & (1 << (k - 1))) != 0) {
+                if (!side(p, k, SURFWL)) return;
+                continue;
+            }
+            if (!(HBOT > 0.0f)) continue;
+            // On the sea bed: both ends and the middle.
+            bool bed = true;
+            for (float t : {0.0f, 0.5f, 1.0f}) {
+                float X[3], VN[3], XU[3], XV[3];
+                if (!geom((1.0f - t) * CU[k] + t * CU[NEXT[k]], (1.0f - t) * CV[k] + t * CV[NEXT[k]], ib, p, X, VN, XU,
+                          XV, 0))
+                    return;
+                bed = bed && ONBED(X[2] + ZB);
+            }
+            if (bed && !side(p, k, SURFBED)) return;
         }
     }
 }

@@ -113,7 +113,8 @@ protected:
     // potential control file, which holds `potfile`, the geometry file,
     // which holds `gdf` (by default one square panel 1 x 1, centroid
     // (-0.5, -0.5, -0.5), normal along (1, 1, 1): the real geometry step
-    // finds the same volume about each axis, no warning),
+    // finds the same volume about each axis, and warns that the surface is
+    // not closed),
     // and the force control file run.frc (written with option 1 alone when
     // there is none yet).  The .p2f file of the run is run.p2f, the report
     // run.out.

@@ -24,6 +24,18 @@ using V = std::vector<std::string>;
 
 const std::string DT = " 05-Mar-2024 09:07:03";
 
+// A closed cube of side 0.2 under water, one panel a line: the logs of the
+// runs below carry no warning of the geometry step (the one open panel of
+// the fixture is warned about).
+const std::string CUBE =
+    "Cube 0.2, submerged\n1.0 9.80665\n0 0\n6\n"
+    "-0.1 -0.1 -0.6  -0.1 0.1 -0.6  0.1 0.1 -0.6  0.1 -0.1 -0.6\n"
+    "-0.1 -0.1 -0.4  0.1 -0.1 -0.4  0.1 0.1 -0.4  -0.1 0.1 -0.4\n"
+    "0.1 -0.1 -0.6  0.1 0.1 -0.6  0.1 0.1 -0.4  0.1 -0.1 -0.4\n"
+    "-0.1 -0.1 -0.6  -0.1 -0.1 -0.4  -0.1 0.1 -0.4  -0.1 0.1 -0.6\n"
+    "-0.1 0.1 -0.6  -0.1 0.1 -0.4  0.1 0.1 -0.4  0.1 0.1 -0.6\n"
+    "-0.1 -0.1 -0.6  0.1 -0.1 -0.6  0.1 -0.1 -0.4  -0.1 -0.1 -0.4\n";
+
 V stamp(const std::string& text) { return {"", text + DT}; }
 V msg(const std::string& text) { return {"", " " + text}; }
 // A message with a value is followed by an empty line.
@@ -46,25 +58,25 @@ struct MainCase {
 
 TEST_F(DriverTest, MainRuns) {
     // The stage start, followed by the model input's echo of its files.
-    config("");
+    config("", pot(), CUBE);
     const V PSTART = cat({stamp("POTEN run started: "), model_echo()});
     const V POTEN = cat({PSTART, msg(" POTEN module run completed")});
     // Nothing solved: the potential control file has no diffraction problem.
     const std::string NODIFF = pot("0\n0\n", "0 0 0", "1 -1");
-    config("", NODIFF);
+    config("", NODIFF, CUBE);
     const V PSTART_ND = cat({stamp("POTEN run started: "), model_echo()});
     // Irregular-frequency removal asked for (IRR = 1 in the potential
     // control file) on a body without lid panels: the geometry step warns
     // and the run goes on.
     const std::string SRCPOT = pot("0\n1\n", "0 1 0");
     const V WIRR = msgv(" Warning: IRR>0 but no interior free-surface for body=1");
-    config("", SRCPOT);
+    config("", SRCPOT, CUBE);
     const V PSTART_SRC = cat({stamp("POTEN run started: "), model_echo()});
     // A depth beyond the range of the Green-function set-up at the second
     // period (nu h = 0.16 * 1e6 at 5 s; the limit 1e5 is nu = 0.1, 2 pi /
     // sqrt(0.1 g) = 6.34482 s): refused before the first period is solved.
     const std::string DEEPPOT = pot_depth("1.0E6");
-    config("", DEEPPOT);
+    config("", DEEPPOT, CUBE);
     const V PSTART_DEEP = cat({stamp("POTEN run started: "), model_echo()});
     const V EDEEP = msg("Error in POT file run.pot: wave period out of range, period number 2: period 5 s beyond the "
                         "limit 6.34482 s, set by the largest deep-water wavenumber x depth the finite-depth wave Green "
@@ -152,7 +164,7 @@ TEST_F(DriverTest, MainRuns) {
         for (const char* f : {"errorp.log", "errorf.log", "zorvalog.txt", "run.out", "run.hst", "run.p2f"})
             std::remove(f);
         fresh();
-        config(std::string(c.cfg) + "IALTFRC=2\n");
+        config(std::string(c.cfg) + "IALTFRC=2\n", pot(), CUBE);
         write_file("run.frc", FRC);
         c.pre();
         V echo = {"", " Input file run.cfg"};
@@ -225,7 +237,7 @@ protected:
 // A run without a solution (ISOLVE = -1): a wavemaker warning, no Rankine
 // integrals.
 TEST_F(Program, PotenOnlyRun) {
-    config("IFORCE=0\nISOLVE=-1\n", pot("0\n0\n", "0 0 0", "1 -1"));
+    config("IFORCE=0\nISOLVE=-1\n", pot("0\n0\n", "0 0 0", "1 -1"), CUBE);
     std::string out;
     EXPECT_EQ(run("", out), 0);
     // The order of the stamps and messages; times masked.
@@ -251,7 +263,7 @@ TEST_F(Program, PotenOnlyRun) {
 }
 
 TEST_F(Program, BreakDialogue) {
-    config("IFORCE=0\nISOLVE=-1\n", pot("0\n0\n", "0 0 0", "1 -1"));
+    config("IFORCE=0\nISOLVE=-1\n", pot("0\n0\n", "0 0 0", "1 -1"), CUBE);
     write_file("break.zrv", "");
     std::string out;
     EXPECT_EQ(run("Y\\nb\\n", out), 1);

@@ -95,6 +95,10 @@ const char* const DECKED_SPL =
     "Decked box\n2 4\n3 3\n3 3\n4 4\n4 1\n3 3\n3 3\n4 4\n4 1\n3 3\n3 3\n4 4\n"
     "2 1\n3 3\n3 3\n4 4\n2 1\n3 3\n3 3\n4 4\n4 2\n3 3\n3 3\n4 4\n";
 
+// A potential control file asking for the interior free surface of IRR=3
+// (with ILOG 1), one period and one heading.
+const char* const IRR3_POT = "IRR=3\n 0\n 3\n 0. 0. 0. 0. 0.\n 0 1 0\n 1 1\n 1 1 1 1 1 1\n 1\n 2.0\n 1\n 0.\n";
+
 struct Case {
     const char* name;
     const char* example;
@@ -395,6 +399,17 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
         {"flat-patch box with every patch's vertices reversed", "hobox", "hobox.gdf", 0, Case::Text,
          gdf_reversed(read_lines(source_path("examples/hobox/hobox.gdf"))),
          "Error in GDF file hobox.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative", {}, true},
+        // The same with the interior free surface of IRR=3 asked for: the
+        // body is judged before its free surface is panelled.
+        {"box with every panel's vertices reversed, IRR=3", "box", "box.gdf", 0, Case::Text,
+         gdf_reversed(read_lines(source_path("examples/box/box.gdf"))),
+         "Error in GDF file box.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative: the vertex "
+         "order of its panels is reversed (a panel's vertices must run anticlockwise seen from the water)",
+         {{"box.pot", IRR3_POT}}, true, false, true},
+        {"flat-patch box with every patch's vertices reversed, IRR=3", "hobox", "hobox.gdf", 0, Case::Text,
+         gdf_reversed(read_lines(source_path("examples/hobox/hobox.gdf"))),
+         "Error in GDF file hobox.gdf, body 1: its volumes (VOLX,VOLY,VOLZ) = (-1, -1, -1) are negative",
+         {{"hobox.pot", IRR3_POT}}, true, false, true},
         // A cylinder with a moonpool of radius 0.3: the interior free surface
         // would lid the moonpool, with either construction of panels and with
         // patches (16 around: the inner waterline's first corner at 22.5
@@ -413,6 +428,19 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          {{"m.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=0\nISOLVE=1\nPANEL_SIZE=0.5\n"},
           {"m.pot", "Moonpool\n 0\n 3\n 0. 0. 0. 0. 0.\n 0 1 0\n 1 1\n 1 1 1 1 1 1\n 1\n 2.0\n 1\n 0.\n"},
           {"m.gdf", moonpool_gdf(1.0, 0.3, 1.0, 16, 2, 2, true)}},
+         true},
+        // The moonpool given as its quarter: each waterline is closed
+        // through the planes of symmetry before one is found inside the
+        // other.
+        {"quarter moonpool with IRR=3", "box", "fnames.zrv", 0, Case::Text, "m.cfg\nm.pot\nm.gdf\n",
+         "Error in GDF file m.gdf, body 1: its waterline through (x, y) = (0.3, 0) lies inside another waterline",
+         {{"m.cfg", "ILOWHI=0\nIPOTEN=1\nIFORCE=0\n"}, {"m.pot", IRR3_POT}, {"m.gdf", moonpool_gdf(1.0, 0.3, 1.0, 32, 4, 2, false, true)}},
+         true, false, true},
+        {"quarter moonpool of flat patches with IRR=3", "hobox", "fnames.zrv", 0, Case::Text, "m.cfg\nm.pot\nm.gdf\n",
+         "Error in GDF file m.gdf, body 1: its waterline through (x, y) = (",
+         {{"m.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=0\nISOLVE=1\nPANEL_SIZE=0.5\n"},
+          {"m.pot", IRR3_POT},
+          {"m.gdf", moonpool_gdf(1.0, 0.3, 1.0, 16, 2, 2, true, true)}},
          true},
         // Water 0.3 deep under bodies 0.5 deep.
         {"box deeper than the water", "box", "box.pot", 4, Case::Replace,

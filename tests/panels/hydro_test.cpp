@@ -200,45 +200,74 @@ TEST_F(HydroTest, VolumeWarnings) {
     EXPECT_NE(read_file("errorp.log").find(" Warning: body volumes differ by > 1% for body N=1"), std::string::npos);
 }
 
-// A wetted surface open below the waterline is warned about, saying where
-// when it ends on a plane of symmetry not given; a closed one, or one cut
-// by the planes of symmetry in use, is not.
+// A wetted surface open below the waterline, or anywhere on a submerged
+// body, is warned about, saying where when it ends on a plane of symmetry
+// not given; a closed one, or one cut by the planes of symmetry in use or
+// by the sea bed it stands on, is not.
 TEST_F(HydroTest, OpenSurfaceWarnings) {
     const test::PanelSet box = test::box_panels(2, 1, 0.5, 0.25);
-    auto part = [&](auto keep) {
+    auto part = [&](const test::PanelSet& from, auto keep) {
         test::PanelSet s;
-        for (const auto& q : box) {
+        for (const auto& q : from) {
             const double x = (q[0][0] + q[1][0] + q[2][0] + q[3][0]) / 4, y = (q[0][1] + q[1][1] + q[2][1] + q[3][1]) / 4,
                          z = (q[0][2] + q[1][2] + q[2][2] + q[3][2]) / 4;
             if (keep(x, y, z)) s.push_back(q);
         }
         return s;
     };
-    const test::PanelSet half = part([](double, double y, double) { return y > 0; });
-    const test::PanelSet quarter = part([](double x, double y, double) { return x > 0 && y > 0; });
-    const test::PanelSet bottomless = part([](double, double, double z) { return z > -0.5; });
+    const test::PanelSet half = part(box, [](double, double y, double) { return y > 0; });
+    const test::PanelSet quarter = part(box, [](double x, double y, double) { return x > 0 && y > 0; });
+    const test::PanelSet bottomless = part(box, [](double, double, double z) { return z > -0.5; });
+    // The box closed by a top at z = 0 (the bottom panels lifted, facing
+    // up out of the body), and so without its bottom.
+    test::PanelSet closed = box;
+    for (int i = 0; i < 32; ++i) {
+        test::Panel4 q = box[static_cast<std::size_t>(i)];
+        for (auto& v : q) v[2] = 0.0;
+        std::swap(q[1], q[3]);
+        closed.push_back(q);
+    }
+    const test::PanelSet capped = part(closed, [](double, double, double z) { return z > -0.5; });
+    const test::PanelSet closedhalf = part(closed, [](double, double y, double) { return y > 0; });
     const std::string open = " Warning: GDF file box.gdf, body 1: the wetted surface is not closed below the waterline; ";
+    const std::string sunk = " Warning: GDF file box.gdf, body 1: the surface of the submerged body is not closed; ";
     struct {
         const test::PanelSet& panels;
         int isx, isy;
+        float zb, hbot;       // the body's height; the water depth (-1 infinite)
         std::string warning;  // empty: none
     } cases[] = {
-        {box, 0, 0, ""},
-        {half, 0, 1, ""},
-        {quarter, 1, 1, ""},
-        {half, 0, 0, open + "it is open in the plane y = 0 (a plane of symmetry not given? ISY = 1 declares it)"},
-        {quarter, 1, 0, open + "it is open in the plane y = 0"},
-        {quarter, 0, 0, open + "it is open in the planes x = 0 and y = 0 (planes of symmetry not given? ISX = 1 and "
-                               "ISY = 1 declare them)"},
+        {box, 0, 0, 0, -1, ""},
+        {half, 0, 1, 0, -1, ""},
+        {quarter, 1, 1, 0, -1, ""},
+        {half, 0, 0, 0, -1, open + "it is open in the plane y = 0 (a plane of symmetry not given? ISY = 1 declares it)"},
+        {quarter, 1, 0, 0, -1, open + "it is open in the plane y = 0"},
+        {quarter, 0, 0, 0, -1, open + "it is open in the planes x = 0 and y = 0 (planes of symmetry not given? ISX = 1 "
+                                      "and ISY = 1 declare them)"},
         // The bottom's area 2 missing from the vertical sum.
-        {bottomless, 0, 0, open + "the normal integrates over it to (0, 0, 0), not to (0, 0, 2) as over a closed "
-                                  "surface within its waterline"},
+        {bottomless, 0, 0, 0, -1, open + "the normal integrates over it to (0, 0, 0), not to (0, 0, 2) as over a "
+                                         "closed surface within its waterline"},
+        // Standing on the sea bed, which closes it, with or without its
+        // bottom; 0.1 above the bed the opening is one.
+        {bottomless, 0, 0, 0, 0.5f, ""},
+        {box, 0, 0, 0, 0.5f, ""},
+        {bottomless, 0, 0, 0, 0.6f, open + "the normal integrates over it to (0, 0, 0), not to (0, 0, 2)"},
+        // Under water: a closed box, one on the bed without its bottom, and
+        // the box without its top, whose sum is the bottom's.
+        {closed, 0, 0, -1, -1, ""},
+        {capped, 0, 0, -1, 1.5f, ""},
+        {box, 0, 0, -1, -1, sunk + "the normal integrates over it to (0, 0, 2), not to (0, 0, 0) as over a closed "
+                                   "surface"},
+        {closedhalf, 0, 1, -1, -1, ""},
+        {closedhalf, 0, 0, -1, -1, sunk + "it is open in the plane y = 0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.isx * 10 + c.isy);
+        SCOPED_TRACE(::testing::Message() << (&c - cases) << ": " << c.warning);
         test::Body b{c.panels};
         b.gdfname = "box.gdf";
+        b.xbody[2] = c.zb;
         test::setup_run({b}, c.isx, c.isy);
+        model::HBOT = c.hbot;
         EXPECT_EQ(run(), 0);
         const std::string log = read_file("errorp.log");
         if (c.warning.empty())

@@ -176,6 +176,61 @@ TEST_F(HydstcTest, PointBelowTheBottom) {
         << screen.str();
 }
 
+// The check of the wetted surface: the sea bed closes a body standing on
+// it (the flat-patch box without its bottom, the exact cylinder on its
+// bottom, whose line on the bed is curved), an opening 0.1 above the bed
+// is one, and the box lowered by 1 is a submerged body open at its top,
+// the normal summing to its bottom's area 2.
+TEST_F(HydstcTest, OpenSurfaceWarnings) {
+    const std::string open = "body 1: the wetted surface is not closed below the waterline; ";
+    const std::string sunk = "body 1: the surface of the submerged body is not closed; the normal integrates over it "
+                             "to (0, 0, 2), not to (0, 0, 0) as over a closed surface";
+    struct {
+        const char* name;
+        bool bottom;           // the box's bottom patch kept
+        const char* hbot_zb;   // HBOT and ZBODY
+        std::string warning;   // empty: none
+        const char* cylinder;  // the user routine's body in place of the box
+    } cases[] = {
+        {"bottomless box on the bed", false, "0.5 0. 0. 0. 0.", "", nullptr},
+        {"box on the bed", true, "0.5 0. 0. 0. 0.", "", nullptr},
+        {"bottomless box above the bed", false, "0.6 0. 0. 0. 0.",
+         open + "the normal integrates over it to (0, 0, 0), not to (0, 0, 2)", nullptr},
+        {"box lowered by 1", true, "0. 0. 0. -1. 0.", sunk, nullptr},
+        {"cylinder on the bed", true, "2.0 0. 0. 0. 0.", "", "CYLINDER 1.0 2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        test::reset_modules();
+        if (c.cylinder) {
+            user_body(c.cylinder, 8, 2, 4);
+            write_file("b.pot", std::string("B\n0\n0\n") + c.hbot_zb + "\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
+        } else {
+            copy_example("hobox");
+            std::vector<std::string> gdf = read_lines("hobox.gdf"), spl = read_lines("hobox.spl"),
+                                     pot = read_lines("hobox.pot");
+            if (!c.bottom) {
+                // The bottom is the first patch.
+                gdf[3] = "4 0";
+                gdf.erase(gdf.begin() + 4);
+                spl.erase(spl.begin() + 1, spl.begin() + 5);
+            }
+            pot[3] = c.hbot_zb;
+            for (auto [f, l] : {std::pair{"hobox.gdf", &gdf}, {"hobox.spl", &spl}, {"hobox.pot", &pot}}) {
+                std::string t;
+                for (const auto& x : *l) t += x + "\n";
+                write_file(f, t);
+            }
+        }
+        ASSERT_EQ(hydro(), 0) << screen.str();
+        if (c.warning.empty())
+            EXPECT_FALSE(said("not closed")) << screen.str();
+        else
+            EXPECT_TRUE(said(c.warning)) << screen.str();
+    }
+}
+
 // The higher-order examples go through the model input, the hydrostatics,
 // the Rankine integrals and every period of the POTEN stage.
 TEST_F(HydstcTest, ExamplesRunThroughPoten) {

@@ -4,7 +4,8 @@
 // rings on the bottom (NTH x (2 NWALL + NBOT) panels; the defaults give
 // 672).  Each panel's vertices run anticlockwise seen from the water.
 // PATCHES: the same quadrilaterals as the flat patches of a higher-order
-// file (the count line then gives IGDEF 0 too).
+// file (the count line then gives IGDEF 0 too).  QUARTER: only the quarter
+// x, y >= 0 (NTH / 4 panels around), given with ISX = ISY = 1.
 #pragma once
 
 #include <cmath>
@@ -14,17 +15,18 @@
 namespace zorva::test {
 
 inline std::string moonpool_gdf(double R = 1.0, double r = 0.3, double T = 1.0, int NTH = 32, int NWALL = 8,
-                                int NBOT = 5, bool PATCHES = false) {
+                                int NBOT = 5, bool PATCHES = false, bool QUARTER = false) {
     const double pi = std::acos(-1.0);
     std::ostringstream o;
     o.precision(9);
-    o << "Cylinder R " << R << " draft " << T << " with a moonpool of radius " << r << "\n1.0 9.80665\n0 0\n"
-      << NTH * (2 * NWALL + NBOT) << (PATCHES ? " 0\n" : "\n");
+    const int NAROUND = QUARTER ? NTH / 4 : NTH;
+    o << "Cylinder R " << R << " draft " << T << " with a moonpool of radius " << r << "\n1.0 9.80665\n"
+      << (QUARTER ? "1 1\n" : "0 0\n") << NAROUND * (2 * NWALL + NBOT) << (PATCHES ? " 0\n" : "\n");
     auto pt = [&](double rad, int j, double z) {
         const double a = 2.0 * pi * j / NTH;
         o << ' ' << rad * std::cos(a) << ' ' << rad * std::sin(a) << ' ' << z;
     };
-    for (int j = 0; j < NTH; ++j) {
+    for (int j = 0; j < NAROUND; ++j) {
         for (int i = 0; i < NWALL; ++i) {
             const double z0 = -T * i / NWALL, z1 = -T * (i + 1) / NWALL;
             // Outer wall, seen from outside.
