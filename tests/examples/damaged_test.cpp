@@ -655,8 +655,11 @@ TEST_F(EarlierOutputs, StayAfterARefusedRun) {
         EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
         EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
         EXPECT_NE(screen.find("Overwrite old file?"), std::string::npos) << screen;
-        for (const auto& [f, text] : before)
-            if (f != "box.p2f") EXPECT_EQ(read_file(f), text) << f;
+        for (const auto& [f, text] : before) {
+            if (f != "box.p2f") {
+                EXPECT_EQ(read_file(f), text) << f;
+            }
+        }
         if (c.solved)
             EXPECT_NE(screen.find(" The solved potentials are kept in box.p2f"), std::string::npos) << screen;
         else
