@@ -49,6 +49,10 @@ void name_unopened(std::string_view name);
 // extension of the table name, at most 20 characters.
 std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE);
 
+// The report and .hst names that a FORCE stage run on FILEPOT gives its
+// outputs when the user renames neither.
+void REPORTNAMES(std::string& OUT, std::string& HST);
+
 // A .p2f name that no output of the run may take: a FORCE stage run on
 // FILEPOT and GDFNAME(1) would write its report, .hst file, any numeric
 // file or an option-5 listing under that name.

@@ -184,10 +184,14 @@ std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE) {
     return out;
 }
 
+void REPORTNAMES(std::string& OUT, std::string& HST) {
+    FNAMEXT(FILEPOT, OUT, EXTS[9]);
+    FNAMEXT(OUT, HST, EXTS[14]);
+}
+
 bool force_output(const std::string& name) {
     std::string report, hst, list;
-    FNAMEXT(FILEPOT, report, EXTS[9]);
-    FNAMEXT(report, hst, EXTS[14]);
+    REPORTNAMES(report, hst);
     std::vector<std::string> outs = {report, hst};
     for (int e = 1; e <= run::NNUM; ++e) {
         const std::string& table = run::NUMNAME[static_cast<std::size_t>(e)];

@@ -13,7 +13,6 @@
 
 #include "common/channels.hpp"
 #include "common/fmtwrite.hpp"
-#include "common/fnamext.hpp"
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/bodypts.hpp"
@@ -533,8 +532,7 @@ void CHKFRC(int& IERR) {
     // The earlier outputs that the FORCE stage will replace, under the
     // names it will give them.
     Restore keepn(fnames::FILEOUT, fnames::FILEHST);
-    FNAMEXT(fnames::FILEPOT, fnames::FILEOUT, fnames::EXTS[9]);
-    FNAMEXT(fnames::FILEOUT, fnames::FILEHST, fnames::EXTS[14]);
+    fnames::REPORTNAMES(fnames::FILEOUT, fnames::FILEHST);
     std::string unfit;
     if (outputs_refused(unfit) != 0) return refused("Output file " + unfit);
 }
