@@ -146,9 +146,11 @@ int options_refused(bool names) {
 // run, as the options (settled for the period loop) select them: the
 // report, the .hst file, the numeric files and the option-5 listings.
 std::vector<std::string> FRCOUTPUTS() {
-    std::vector<std::string> out = {fnames::FILEOUT, fnames::FILEHST};
-    for (std::string& n : NUMFILES()) out.push_back(std::move(n));
-    for (std::string& n : OUTLISTS()) out.push_back(std::move(n));
+    auto written = [](fnames::Output kind, int n) {
+        return kind == fnames::Output::Numeric ? NUMSELECTED(n) : LISTWRITTEN(kind, n);
+    };
+    std::vector<std::string> out;
+    for (fnames::OutputFile& f : fnames::FORCEFILES(fnames::FILEOUT, written)) out.push_back(std::move(f.name));
     return out;
 }
 
