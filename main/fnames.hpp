@@ -89,6 +89,12 @@ std::string NUMFILE(std::string_view REPORT, int E);
 // The name of the option-5 listing of body IB: Output::Panels or Points.
 std::string LISTNAME(Output kind, int IB);
 
+// Why NAME may not take the .p2f file (MODE 0) or the report (MODE 1) of
+// the run, by the rule of the overwrite questions on the names known when
+// it is called: "" when it may, else what NAME is ("is the FORCE stage's
+// log").
+std::string REFUSED(const std::string& NAME, int MODE);
+
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its
 // first blank.  IDOT = position (from 1) of the first "." in NAME, 0 if

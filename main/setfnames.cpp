@@ -135,24 +135,27 @@ std::string refused(const std::string& name, const std::vector<Taken>& files) {
 }
 
 // The input files of the run, named by what each is.
-void add_inputs(std::vector<Taken>& files, std::string_view list, std::span<const std::string> geometry,
-                const std::string& frc, bool p2f) {
+// The input files of the run as they are known, named by what each is:
+// the configuration, the potential control file (or the run name), the
+// geometry files, the force control file and, with P2F, the .p2f file.
+std::vector<Taken> inputs(bool p2f) {
+    std::vector<Taken> files;
     auto add = [&](const std::string& name, const char* what) {
         if (!name.empty()) files.push_back({name, std::string("an input file of this run (") + what + ")"});
     };
-    add(std::string(list), "its list of file names");
     add(FILECFG, "its configuration file");
     add(FILEPOT, "its potential control file");
-    for (const std::string& g : geometry) add(g, "a geometry file");
-    add(frc, "its force control file");
+    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) add(GDFNAME(ib), "a geometry file");
+    add(FILEFRC, "its force control file");
     if (p2f) add(FILEP2F, "its .p2f file");
+    return files;
 }
 
-// The outputs of a FORCE stage whose report is REPORT, but the report
-// itself.
-void add_force_outputs(std::vector<Taken>& files, std::string_view report) {
+// The outputs of a FORCE stage whose report is REPORT, with REPORT the
+// report itself.
+void add_force_outputs(std::vector<Taken>& files, std::string_view report, bool with_report) {
     for (const OutputFile& f : FORCEFILES(report))
-        if (f.kind != Output::Report)
+        if (with_report || f.kind != Output::Report)
             files.push_back({f.name, "another output of this run (" + std::string(output_kind(f.kind)) + ")"});
 }
 
@@ -292,6 +295,29 @@ std::vector<OutputFile> FORCEFILES(std::string_view REPORT, const std::function<
     return out;
 }
 
+std::string REFUSED(const std::string& NAME, int MODE) {
+    std::vector<Taken> files = inputs(MODE == 1);
+    if (MODE == 0) {
+        // No output of the FORCE stage, under the names it gives them
+        // unless the user renames its report, may take the .p2f file.
+        std::string report, hst;
+        REPORTNAMES(report, hst);
+        add_force_outputs(files, report, true);
+        return refused(NAME, files);
+    }
+    // Neither the report nor the .hst file named after it may take an input
+    // of the run, another of its outputs or a name that no output may take.
+    const std::vector<Taken> in = files;
+    add_force_outputs(files, NAME, false);
+    std::string what = refused(NAME, files);
+    const std::string hst = HSTNAME(NAME);
+    if (what.empty() && hst != NAME) {
+        const std::string h = refused(hst, in);
+        if (!h.empty()) what = "would give the .hst file the name " + hst + ", which " + h;
+    }
+    return what;
+}
+
 void name_unopened(std::string_view name) {
     const std::string list = listed_in(name);
     ERRMSG(list.empty() ? " File " + std::string(name) + " cannot be opened"
@@ -346,18 +372,7 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         if (search(LISTCHAN, listopen, ext(KFRC), frc) != Found::Yes) frc.clear();
         // The name the FORCE stage will find (empty: it will ask).
         FILEFRC = frc;
-        // No input of the run and no output of its FORCE stage (under
-        // the names it gives them unless the user renames its report) may
-        // take the .p2f file.
-        std::vector<Taken> files;
-        const std::string geometry[] = {GDFNAME.size() >= 1 ? GDFNAME(1) : std::string()};
-        add_inputs(files, LISTNAME, geometry, frc, false);
-        std::string report, hst;
-        REPORTNAMES(report, hst);
-        files.push_back({report, "another output of this run (" + std::string(output_kind(Output::Report)) + ")"});
-        add_force_outputs(files, report);
-        if (!check_old(KEYBOARD, SCREEN, FILEP2F, [&](const std::string& n) { return refused(n, files); }))
-            return fail();
+        if (!check_old(KEYBOARD, SCREEN, FILEP2F, [](const std::string& n) { return REFUSED(n, 0); })) return fail();
     } else if (MODE == 1) {
         if (!get(KPOT, FILEPOT, " Enter RUNID (name of POT or P2F data file): ")) return fail();
         if (!get(KFRC, FILEFRC, " Enter full name of force control file (FRC): ")) return fail();
@@ -366,25 +381,7 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         // prompt), FORCE reads that file and no other.
         if (FILEP2F.empty()) FNAMEXT(FILEPOT, FILEP2F, ext(KP2F));
         REPORTNAMES(FILEOUT, FILEHST);
-        // Neither the report nor the .hst file named after it may take an
-        // input of the run, another of its outputs or a name that no output
-        // may take.
-        std::vector<Taken> inputs;
-        std::vector<std::string> geometry;
-        for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) geometry.push_back(GDFNAME(ib));
-        add_inputs(inputs, LISTNAME, geometry, FILEFRC, true);
-        auto why = [&](const std::string& n) {
-            std::vector<Taken> files = inputs;
-            add_force_outputs(files, n);
-            std::string what = refused(n, files);
-            const std::string hst = HSTNAME(n);
-            if (what.empty() && hst != n) {
-                const std::string h = refused(hst, inputs);
-                if (!h.empty()) what = "would give the .hst file the name " + hst + ", which " + h;
-            }
-            return what;
-        };
-        if (!check_old(KEYBOARD, SCREEN, FILEOUT, why)) return fail();
+        if (!check_old(KEYBOARD, SCREEN, FILEOUT, [](const std::string& n) { return REFUSED(n, 1); })) return fail();
         FILEHST = HSTNAME(FILEOUT);
     }
     chan::close(LISTCHAN);

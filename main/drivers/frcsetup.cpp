@@ -154,9 +154,12 @@ std::vector<std::string> FRCOUTPUTS() {
     return out;
 }
 
-// Refuses the run (1, after a message naming the file, in NAME) when an
-// earlier file of one of its outputs cannot be replaced: a directory of
-// that name, or a file or folder this user may not write.
+// Refuses the run (1, after a message naming the file, in NAME) when the
+// report's name is one that no report may take (the rule of the overwrite
+// question, with the bodies' geometry files and listings, which a FORCE
+// stage alone knows only from the .p2f file), or when an earlier file of
+// one of its outputs cannot be replaced: a directory of that name, or a
+// file or folder this user may not write.
 int outputs_refused(std::string& name) {
     Restore keep(run::IOPTN, model::NBETA);
     settle(run::IOPTN, model::NBETA);
@@ -165,6 +168,11 @@ int outputs_refused(std::string& name) {
         if (why.empty()) continue;
         ERRMSG("Output file " + n + " cannot be replaced: " + why, 0);
         name = n;
+        return 1;
+    }
+    if (const std::string why = fnames::REFUSED(fnames::FILEOUT, 1); !why.empty()) {
+        ERRMSG("Output file " + fnames::FILEOUT + " " + why + "; it cannot take the report", 0);
+        name = fnames::FILEOUT;
         return 1;
     }
     return 0;

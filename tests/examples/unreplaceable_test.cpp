@@ -205,5 +205,44 @@ TEST_F(EarlierOutput, RefusedNamesAtTheOverwriteQuestions) {
     EXPECT_EQ(temporaries(fs::current_path()), std::vector<std::string>());
 }
 
+// Names that the overwrite question could not yet know are refused as soon
+// as they are known, before anything is written: the .p2f name of a run of
+// two bodies given the name of the bodies' geometry file (read after the
+// question, from the global geometry file), before the solve; and the
+// report of a FORCE-only run given the name of the panel listing (which
+// takes the name of the geometry file that the .p2f file holds), before
+// the report is written.  The file keeps its content.
+TEST_F(EarlierOutput, NamesKnownAfterTheQuestionAreRefusedBeforeTheyAreWritten) {
+    std::string screen;
+    const fs::path two = fs::current_path() / "two";
+    fs::create_directory(two);
+    copy_example("twoboxes", two);
+    write_file((two / "twoboxes.p2f").string(), "earlier\n");
+    const std::string gdf = read_file((two / "box.gdf").string());
+    EXPECT_EQ(run_as(two, ::geteuid(), "N\nbox.gdf\nY\n", screen), 1) << screen;
+    EXPECT_NE(screen.find(" Output file box.gdf is an input file of this run (a geometry file); it cannot take the "
+                          ".p2f file\n\n Output file box.gdf refused before the first period is solved; no .p2f "
+                          "file is written"),
+              std::string::npos)
+        << screen;
+    EXPECT_TRUE(read_file((two / "box.gdf").string()) == gdf);
+    EXPECT_EQ(read_file((two / "twoboxes.p2f").string()), "earlier\n");
+    EXPECT_EQ(temporaries(two), std::vector<std::string>());
+
+    const fs::path hemi = example_folder("hemi");
+    ASSERT_EQ(run_as(hemi, ::geteuid(), "", screen), 0) << screen;
+    const std::string pnl = read_file((hemi / "hemi.pnl").string()), report = read_file((hemi / "hemi.out").string());
+    ASSERT_FALSE(pnl.empty());
+    write_file((hemi / "hemi.cfg").string(), "ILOWHI=0\nIPOTEN=0\nIFORCE=1\n");
+    EXPECT_EQ(run_as(hemi, ::geteuid(), "N\nhemi.pnl\nY\n", screen), 1) << screen;
+    EXPECT_NE(screen.find(" Output file hemi.pnl is another output of this run (a panel listing); it cannot take the "
+                          "report"),
+              std::string::npos)
+        << screen;
+    EXPECT_TRUE(read_file((hemi / "hemi.pnl").string()) == pnl);
+    EXPECT_TRUE(read_file((hemi / "hemi.out").string()) == report);
+    EXPECT_EQ(temporaries(hemi), std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace zorva::test
