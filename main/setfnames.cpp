@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/channels.hpp"
@@ -134,10 +135,10 @@ std::string refused(const std::string& name, const std::vector<Taken>& files) {
     return {};
 }
 
-// The input files of the run, named by what each is.
 // The input files of the run as they are known, named by what each is:
 // the configuration, the potential control file (or the run name), the
-// geometry files, the force control file and, with P2F, the .p2f file.
+// geometry files and the companion files beside them that are there, the
+// force control file and, with P2F, the .p2f file.
 std::vector<Taken> inputs(bool p2f) {
     std::vector<Taken> files;
     auto add = [&](const std::string& name, const char* what) {
@@ -145,7 +146,19 @@ std::vector<Taken> inputs(bool p2f) {
     };
     add(FILECFG, "its configuration file");
     add(FILEPOT, "its potential control file");
-    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) add(GDFNAME(ib), "a geometry file");
+    const std::pair<std::string_view, const char*> companions[] = {{EXTS[5], "a file of extra modes"},
+                                                                   {EXTS[7], "a spline control file"},
+                                                                   {EXTS[11], "a body-point file"},
+                                                                   {EXTS[13], "a control-surface file"}};
+    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) {
+        if (GDFNAME(ib).empty()) continue;
+        add(GDFNAME(ib), "a geometry file");
+        for (const auto& [ext, what] : companions) {
+            std::string name;
+            FNAMEXT(GDFNAME(ib), name, ext);
+            if (chan::exists(name)) add(name, what);
+        }
+    }
     add(FILEFRC, "its force control file");
     if (p2f) add(FILEP2F, "its .p2f file");
     return files;

@@ -250,6 +250,8 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         {1, "a.out", "break.zrv", "a.out", "is the break file (a file of that name stops the POTEN stage)"},
         {1, "a.out", "fnames.zrv", "fnames.zrv", "is the list file of the run's file names"},
         {1, "a.out", "a.gdf", "a.gdf", (in + "a geometry file)")},
+        {1, "a.out", "a.bpi", "a.bpi", (in + "a body-point file)")},
+        {0, "a.p2f", "a.spl", "a.spl", (in + "a spline control file)")},
         // The .hst file of the report "sub.out" would take the directory sub.hst.
         {1, "a.out", "sub.out", "sub.hst/keep", "would give the .hst file the name sub.hst, which is a directory"},
         {1, "a.out", "q.xyz.gdf", "a.out",
@@ -261,7 +263,7 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         std::filesystem::create_directory("sub");
         std::filesystem::create_directory("sub.hst");
         for (const char* f : {"a.gdf", "a.pot", "a.frc", "q.hst.gdf", "a.p2f", "run.cfg", "sub/keep", "sub.hst/keep",
-                              "errorf.log", "errorp.log", "zorvalog.txt", c.old})
+                              "errorf.log", "errorp.log", "zorvalog.txt", "a.bpi", "a.spl", c.old})
             write_file(f, std::string("content of ") + f);
         write_file("fnames.zrv", "run.cfg\na.pot\na.gdf\na.frc\n");
         const std::string list = read_file("fnames.zrv");
