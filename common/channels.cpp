@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +206,22 @@ std::string back_up(const std::string& name) {
         return std::rename(name.c_str(), cand.c_str()) == 0 ? cand : std::string();
     }
     return {};
+}
+
+// The file PATH is marked immutable or append-only: no rename may replace
+// it, whoever runs the program.
+bool marked_fixed(const std::string& path) {
+#ifdef __linux__
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return fixed;
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 }  // namespace
@@ -599,14 +619,23 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
 
 std::string unreplaceable(std::string_view name) {
     const std::string path = trim_name(name);
-    struct stat sb;
-    if (::stat(path.c_str(), &sb) == 0) {
-        if (S_ISDIR(sb.st_mode)) return "it is a directory";
-        if (::access(path.c_str(), W_OK) != 0) return "this user may not write it";
-    }
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat sb;
+    const bool there = ::stat(path.c_str(), &sb) == 0;
+    if (there) {
+        if (S_ISDIR(sb.st_mode)) return "it is a directory";
+        if (marked_fixed(path)) return "it is marked immutable or append-only";
+        if (::access(path.c_str(), W_OK) != 0) return "this user may not write it";
+    }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return "this user may not write its folder";
+    // In a sticky folder (mode 1777, as /tmp) only the owner of a file, or
+    // of the folder, may rename another file over it.
+    struct stat fb;
+    const uid_t me = ::geteuid();
+    if (there && me != 0 && ::lstat(path.c_str(), &sb) == 0 && ::stat(folder.c_str(), &fb) == 0 &&
+        (fb.st_mode & S_ISVTX) != 0 && sb.st_uid != me && fb.st_uid != me)
+        return "it belongs to another user and its folder is sticky (only the file's owner may replace it)";
     return {};
 }
 

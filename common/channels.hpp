@@ -114,8 +114,9 @@ public:
 };
 
 // Why NAME cannot take a new file in the place of an earlier one: "" when
-// it can, else the reason ("it is a directory", "this user may not write
-// it", "this user may not write its folder").
+// it can, else the reason ("it is a directory", "it is marked immutable or
+// append-only", "this user may not write it", "this user may not write its
+// folder", or, in a sticky folder, that it belongs to another user).
 std::string unreplaceable(std::string_view name);
 
 // The files of the working folder whose names end in ".zrvtmp" or

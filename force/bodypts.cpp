@@ -200,7 +200,7 @@ void FINDBPT(int& IERR) {
             ERRMSG(" WARNING: no .BPI input file for body IB=", ib);
             continue;
         }
-        if (chan::open(IUBPO, bpname(ib, ".bpo"), chan::Status::Replace) != 0) {
+        if (chan::open(IUBPO, fnames::LISTNAME(fnames::Output::Points, ib), chan::Status::Replace) != 0) {
             chan::close(IUBPI);
             ERRMSG("Error opening .BPO output file ", 0);
             IERR = 1;
@@ -297,17 +297,11 @@ void FINDBPT(int& IERR) {
     }
 }
 
-std::vector<std::string> OUTLISTS() {
-    std::vector<std::string> out;
+bool LISTWRITTEN(fnames::Output KIND, int IB) {
     const int o5 = run::IOPTN[5];
-    if (o5 < 1 || o5 > 3) return out;
-    for (int ib = 1; ib <= cfg::NBODY && ib <= fnames::GDFNAME.extent(1); ++ib) {
-        if (cfg::IPNLBPT == 0)
-            out.push_back(PNLNAME(ib));
-        else if (chan::exists(bpname(ib, ".bpi")))
-            out.push_back(bpname(ib, ".bpo"));
-    }
-    return out;
+    if (o5 < 1 || o5 > 3 || IB > cfg::NBODY || IB > fnames::GDFNAME.extent(1)) return false;
+    if (cfg::IPNLBPT == 0) return KIND == fnames::Output::Panels;
+    return KIND == fnames::Output::Points && chan::exists(bpname(IB, ".bpi"));
 }
 
 void OPNPNL(int& IERR) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/farray.hpp"
+#include "main/fnames.hpp"
 
 namespace zorva {
 
@@ -51,9 +52,10 @@ void OPNPNL(int& IERR);
 void WRPNL(int& IERR);
 // The name of the panel listing of body IB.
 std::string PNLNAME(int ib);
-// The names of the option-5 listings that the options (run::IOPTN) make
-// the set-up write: the .bpo file of each body with a .bpi file, or the
-// .pnl file of each body.
-std::vector<std::string> OUTLISTS();
+// Whether the options (run::IOPTN) make the set-up write the option-5
+// listing KIND (Output::Panels or Points) of body IB: the .bpo file of each
+// body with a .bpi file when IPNLBPT is not 0, else the .pnl file of each
+// body.
+bool LISTWRITTEN(fnames::Output KIND, int IB);
 
 }  // namespace zorva

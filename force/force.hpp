@@ -87,9 +87,9 @@ void CHKNUMOUT(int& IERR);
 // options as they now stand (run::IOPTN) do not, in the order of the
 // numeric output table.
 std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED);
-// The names of the numeric files that the options (run::IOPTN) select, in
-// the order of the numeric output table.
-std::vector<std::string> NUMFILES();
+// Whether the options (run::IOPTN) select the numeric file of entry E of
+// the numeric output table.
+bool NUMSELECTED(int E);
 // Re-opens a numeric file to append; IERR 1 after a message on failure.
 void OPNAPND(int IUNIT, std::string_view NAME, int& IERR);
 // Modulus, phase in degrees, real and imaginary part, and the phase

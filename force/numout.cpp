@@ -117,8 +117,7 @@ std::string pad20(std::string_view s) {
 std::array<std::string, run::NNUM + 1> numnames() {
     std::array<std::string, run::NNUM + 1> names = run::NUMNAME;
     for (int e = 1; e <= run::NNUM; ++e)
-        if (e != 15 && selected(e) && cfg::NUMNAM != 1)
-            names[static_cast<std::size_t>(e)] = fnames::NUMFILENAME(fnames::FILEOUT, run::NUMNAME[static_cast<std::size_t>(e)]);
+        if (e != 15 && selected(e)) names[static_cast<std::size_t>(e)] = fnames::NUMFILE(fnames::FILEOUT, e);
     return names;
 }
 
@@ -151,20 +150,13 @@ void CHKNUMOUT(int& IERR) {
 std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED) {
     std::vector<std::string> out;
     for (int e = 1; e <= run::NNUM; ++e) {
-        const auto ue = static_cast<std::size_t>(e);
         if (e == 15 || selected(e) || !selected(e, ASKED)) continue;
-        out.push_back(cfg::NUMNAM != 1 ? fnames::NUMFILENAME(fnames::FILEOUT, run::NUMNAME[ue]) : run::NUMNAME[ue]);
+        out.push_back(fnames::NUMFILE(fnames::FILEOUT, e));
     }
     return out;
 }
 
-std::vector<std::string> NUMFILES() {
-    const std::array<std::string, run::NNUM + 1> names = numnames();
-    std::vector<std::string> out;
-    for (int e = 1; e <= run::NNUM; ++e)
-        if (e != 15 && selected(e)) out.push_back(names[static_cast<std::size_t>(e)]);
-    return out;
-}
+bool NUMSELECTED(int E) { return selected(E); }
 
 void OPNUMOUT(int& IERR) {
     IERR = 0;

@@ -103,12 +103,7 @@ void wrpnl_hi(int& IERR) {
 }
 }  // namespace
 
-std::string PNLNAME(int ib) {
-    std::string name;
-    FNAMEXT(fnames::GDFNAME(ib), name, ".pnl");
-    if (name.size() > 20) name.resize(20);
-    return name;
-}
+std::string PNLNAME(int ib) { return fnames::LISTNAME(fnames::Output::Panels, ib); }
 
 void WRPNL(int& IERR) {
     if (cfg::ILOWHI != 0) return wrpnl_hi(IERR);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/farray.hpp"
 
@@ -21,6 +23,8 @@ inline constexpr std::array<std::string_view, 16> EXTS = {
 // Run-file names, numbered from 1.
 inline constexpr std::array<std::string_view, 7> RUNFILES = {
     "", "zorvalog.txt", "rgkinitcsf.txt", "rgkinit.txt", "break.zrv", "fnames.zrv", "config.zrv"};
+// The error logs of the POTEN and the FORCE stage.
+inline constexpr std::string_view ERRLOGP = "errorp.log", ERRLOGF = "errorf.log";
 
 extern std::string FILECFG;   // configuration file
 extern std::string FILEPOT;   // potential control file (POTEN) or run name (FORCE)
@@ -52,11 +56,44 @@ std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE);
 // The report and .hst names that a FORCE stage run on FILEPOT gives its
 // outputs when the user renames neither.
 void REPORTNAMES(std::string& OUT, std::string& HST);
+// The name of the .hst file of the report REPORT.
+std::string HSTNAME(std::string_view REPORT);
 
-// A .p2f name that no output of the run may take: a FORCE stage run on
-// FILEPOT and GDFNAME(1) would write its report, .hst file, any numeric
-// file or an option-5 listing under that name.
-bool force_output(const std::string& name);
+// The files that the FORCE stage writes, one table read by the overwrite
+// questions and by the check of the earlier outputs before the solve.
+enum class Output {
+    Report,   // the report (.out)
+    Hst,      // the hydrostatic matrix file, named after the report
+    Numeric,  // numeric file of entry N (1..NNUM, 15 excepted) of the table NUMNAME
+    Panels,   // option-5 panel listing (.pnl) of body N
+    Points,   // option-5 body-point listing (.bpo) of body N
+};
+struct OutputFile {
+    Output kind;
+    int n;  // table entry or body number; 0 for the report and the .hst file
+    std::string name;
+};
+// What an output kind is, for messages ("the .hst file").
+std::string_view output_kind(Output kind);
+// The files of a FORCE stage whose report is REPORT: the report, its .hst
+// file, and of the numeric files and the listings of the bodies named in
+// GDFNAME those that WRITTEN (kind, n) selects; with no WRITTEN, every file
+// that some options could select.  Numeric files take the report's base
+// name (NUMFILENAME), or the table name with NUMNAM = 1; a listing takes
+// the base name of its body's geometry file (a panel listing at most 20
+// characters).
+std::vector<OutputFile> FORCEFILES(std::string_view REPORT,
+                                   const std::function<bool(Output, int)>& WRITTEN = {});
+// The name of the numeric file of entry E in a run whose report is REPORT.
+std::string NUMFILE(std::string_view REPORT, int E);
+// The name of the option-5 listing of body IB: Output::Panels or Points.
+std::string LISTNAME(Output kind, int IB);
+
+// Why NAME may not take the .p2f file (MODE 0) or the report (MODE 1) of
+// the run, by the rule of the overwrite questions on the names known when
+// it is called: "" when it may, else what NAME is ("is the FORCE stage's
+// log").
+std::string REFUSED(const std::string& NAME, int MODE);
 
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its
@@ -73,7 +110,11 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT);
 //   MODE  1: FILEPOT (run name), FILEFRC, FILEP2F, FILEOUT, FILEHST.
 // A new output file (.p2f in mode 0, .out in mode 1) that already exists
 // is overwritten only when the user agrees; otherwise a new name is asked
-// for.  EXTTABLE is the extension table (EXTS, numbered from 1).  When the
+// for.  A name that no output may take is refused, saying why, and another
+// is asked for: a directory, an input file of the run, another of its
+// outputs (those of FORCEFILES; a report name whose .hst file would take
+// a refused name), a log, a file of RUNFILES, or a temporary name (one
+// whose last extension begins with ".zrvtmp").  EXTTABLE is the extension table (EXTS, numbered from 1).  When the
 // keyboard input ends before an answer is given, one message is written
 // and IERR = 1; otherwise IERR = 0.
 void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME,

@@ -1,7 +1,9 @@
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/channels.hpp"
@@ -18,7 +20,7 @@ namespace zorva::fnames {
 namespace {
 
 // Places of the extensions used here in the extension table.
-constexpr int KGDF = 1, KPOT = 2, KP2F = 3, KFRC = 8, KOUT = 9, KCFG = 10, KHST = 14;
+constexpr int KGDF = 1, KPOT = 2, KP2F = 3, KFRC = 8, KCFG = 10;
 
 // Damaged: the list holds a line too long for any name (its message is
 // written).
@@ -80,20 +82,94 @@ bool ask(int kbd, int scr, std::string_view listname, std::string_view prompt, s
     return true;
 }
 
-// True when NAME is no file that an output may replace: a directory, or
-// one of the run's input files (compared as files, so that another spelling
-// of the same file is caught too), or, with OUTPUTS, another output of the
-// run.
-bool refused(const std::string& name, std::span<const std::string> inputs, bool outputs = false) {
+// A file of the run that no output may take, and what it is.
+struct Taken {
+    std::string name;
+    std::string what;  // "an input file of this run (its geometry file)"
+};
+
+// NAME and FILE are one file: the same name, the same name once "./" and
+// "a/.." are taken out, or (both existing) the same file under another
+// spelling.
+bool same_file(const std::string& name, const std::string& file) {
     namespace fs = std::filesystem;
+    if (file.empty()) return false;
+    if (name == file || fs::path(name).lexically_normal() == fs::path(file).lexically_normal()) return true;
     std::error_code ec;
-    if (fs::is_directory(name, ec)) return true;
-    if (outputs && force_output(name)) return true;
-    for (const std::string& in : inputs) {
-        if (in.empty()) continue;
-        if (in == name || fs::equivalent(in, name, ec)) return true;
+    return fs::equivalent(name, file, ec);
+}
+
+// A temporary name: the last extension of the file's name begins with
+// ".zrvtmp" (the files a run writes before they take their own names, its
+// backups and its notes).
+bool temporary(std::string_view name) {
+    const std::size_t slash = name.find_last_of('/');
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = file.find_last_of('.');
+    return dot != std::string_view::npos && file.substr(dot).starts_with(".zrvtmp");
+}
+
+// The names that no output of any run may take, whatever its inputs.
+std::vector<Taken> run_files() {
+    return {{std::string(RUNFILES[1]), "the run log"},
+            {std::string(ERRLOGP), "the POTEN stage's log"},
+            {std::string(ERRLOGF), "the FORCE stage's log"},
+            {std::string(RUNFILES[4]), "the break file (a file of that name stops the POTEN stage)"},
+            {std::string(RUNFILES[5]), "the list file of the run's file names"},
+            {std::string(RUNFILES[6]), "a configuration file"},
+            {std::string(RUNFILES[2]), "a work file of the geometry-model bodies"},
+            {std::string(RUNFILES[3]), "a work file of the geometry-model bodies"}};
+}
+
+// Why NAME may not take an output file: "" when it may, else what NAME is
+// ("is a directory", "is the FORCE stage's log").  FILES: the inputs and
+// the other outputs of the run.
+std::string refused(const std::string& name, const std::vector<Taken>& files) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) return "is a directory";
+    if (temporary(name)) return "is a temporary name (one whose last extension begins with .zrvtmp)";
+    for (const Taken& t : run_files())
+        if (same_file(name, t.name)) return "is " + t.what;
+    for (const Taken& t : files)
+        if (same_file(name, t.name)) return "is " + t.what;
+    return {};
+}
+
+// The input files of the run as they are known, named by what each is:
+// the configuration, the potential control file (or the run name), the
+// geometry files and the companion files beside them that are there, the
+// force control file and, with P2F, the .p2f file.
+std::vector<Taken> inputs(bool p2f) {
+    std::vector<Taken> files;
+    auto add = [&](const std::string& name, const char* what) {
+        if (!name.empty()) files.push_back({name, std::string("an input file of this run (") + what + ")"});
+    };
+    add(FILECFG, "its configuration file");
+    add(FILEPOT, "its potential control file");
+    const std::pair<std::string_view, const char*> companions[] = {{EXTS[5], "a file of extra modes"},
+                                                                   {EXTS[7], "a spline control file"},
+                                                                   {EXTS[11], "a body-point file"},
+                                                                   {EXTS[13], "a control-surface file"}};
+    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) {
+        if (GDFNAME(ib).empty()) continue;
+        add(GDFNAME(ib), "a geometry file");
+        for (const auto& [ext, what] : companions) {
+            std::string name;
+            FNAMEXT(GDFNAME(ib), name, ext);
+            if (chan::exists(name)) add(name, what);
+        }
     }
-    return false;
+    add(FILEFRC, "its force control file");
+    if (p2f) add(FILEP2F, "its .p2f file");
+    return files;
+}
+
+// The outputs of a FORCE stage whose report is REPORT, with REPORT the
+// report itself.
+void add_force_outputs(std::vector<Taken>& files, std::string_view report, bool with_report) {
+    for (const OutputFile& f : FORCEFILES(report))
+        if (with_report || f.kind != Output::Report)
+            files.push_back({f.name, "another output of this run (" + std::string(output_kind(f.kind)) + ")"});
 }
 
 // Asks for another name for the output file.  Returns false (message
@@ -119,15 +195,16 @@ bool ask_new_name(int kbd, int scr, std::string& name) {
 // Guards an output file that the run would create: while a file of that
 // name exists, the user either agrees to overwrite it or gives another
 // name.  The old file stays until the run writes its replacement (a run
-// refused before then leaves it as it was).  A directory or an input file
-// of the run (INPUTS) is never offered for overwriting: another name is
-// asked for.  Returns false (message written) when the keyboard input has
-// ended: the old file is then left alone.
-bool check_old(int kbd, int scr, std::string& name, std::span<const std::string> inputs, bool outputs = false) {
+// refused before then leaves it as it was).  A name that WHY refuses (what
+// the name is, "" when it may take the output) is never offered for
+// overwriting: the dialogue says why and asks for another name.  Returns
+// false (message written) when the keyboard input has ended: the old file
+// is then left alone.
+bool check_old(int kbd, int scr, std::string& name, const std::function<std::string(const std::string&)>& why) {
     for (;;) {
-        if (refused(name, inputs, outputs)) {
+        if (const std::string what = why(name); !what.empty()) {
             chan::write_line(scr, "");
-            chan::write_line(scr, "     " + name + " is a directory, an input file or another output of this run;");
+            chan::write_line(scr, "     " + name + " " + what + ";");
             chan::write_line(scr, "     it cannot take the output.");
             if (!ask_new_name(kbd, scr, name)) return false;
             continue;
@@ -186,27 +263,72 @@ std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE) {
 
 void REPORTNAMES(std::string& OUT, std::string& HST) {
     FNAMEXT(FILEPOT, OUT, EXTS[9]);
-    FNAMEXT(OUT, HST, EXTS[14]);
+    HST = HSTNAME(OUT);
 }
 
-bool force_output(const std::string& name) {
-    std::string report, hst, list;
-    REPORTNAMES(report, hst);
-    std::vector<std::string> outs = {report, hst};
-    for (int e = 1; e <= run::NNUM; ++e) {
-        const std::string& table = run::NUMNAME[static_cast<std::size_t>(e)];
-        if (e != 15) outs.push_back(cfg::NUMNAM == 1 ? table : NUMFILENAME(report, table));
+std::string HSTNAME(std::string_view REPORT) {
+    std::string hst;
+    FNAMEXT(std::string(REPORT), hst, EXTS[14]);
+    return hst;
+}
+
+std::string_view output_kind(Output kind) {
+    switch (kind) {
+    case Output::Report: return "the report";
+    case Output::Hst: return "the .hst file";
+    case Output::Numeric: return "a numeric output file";
+    case Output::Panels: return "a panel listing";
+    case Output::Points: return "a body-point listing";
     }
-    if (GDFNAME.size() >= 1)
-        for (std::string_view ext : {EXTS[12], std::string_view(".pnl")}) {
-            FNAMEXT(GDFNAME(1), list, ext);
-            outs.push_back(list);
-        }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const std::string& o : outs)
-        if (o == name || fs::equivalent(o, name, ec)) return true;
-    return false;
+    return {};
+}
+
+std::string NUMFILE(std::string_view REPORT, int E) {
+    const std::string& table = run::NUMNAME[static_cast<std::size_t>(E)];
+    return cfg::NUMNAM == 1 ? table : NUMFILENAME(REPORT, table);
+}
+
+std::string LISTNAME(Output kind, int IB) {
+    std::string name;
+    FNAMEXT(GDFNAME(IB), name, kind == Output::Panels ? ".pnl" : EXTS[12]);
+    if (kind == Output::Panels && name.size() > 20) name.resize(20);
+    return name;
+}
+
+std::vector<OutputFile> FORCEFILES(std::string_view REPORT, const std::function<bool(Output, int)>& WRITTEN) {
+    auto written = [&](Output kind, int n) { return !WRITTEN || WRITTEN(kind, n); };
+    std::vector<OutputFile> out = {{Output::Report, 0, std::string(REPORT)}, {Output::Hst, 0, HSTNAME(REPORT)}};
+    for (int e = 1; e <= run::NNUM; ++e)
+        if (e != 15 && written(Output::Numeric, e)) out.push_back({Output::Numeric, e, NUMFILE(REPORT, e)});
+    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) {
+        if (GDFNAME(ib).empty()) continue;
+        for (Output kind : {Output::Panels, Output::Points})
+            if (written(kind, ib)) out.push_back({kind, ib, LISTNAME(kind, ib)});
+    }
+    return out;
+}
+
+std::string REFUSED(const std::string& NAME, int MODE) {
+    std::vector<Taken> files = inputs(MODE == 1);
+    if (MODE == 0) {
+        // No output of the FORCE stage, under the names it gives them
+        // unless the user renames its report, may take the .p2f file.
+        std::string report, hst;
+        REPORTNAMES(report, hst);
+        add_force_outputs(files, report, true);
+        return refused(NAME, files);
+    }
+    // Neither the report nor the .hst file named after it may take an input
+    // of the run, another of its outputs or a name that no output may take.
+    const std::vector<Taken> in = files;
+    add_force_outputs(files, NAME, false);
+    std::string what = refused(NAME, files);
+    const std::string hst = HSTNAME(NAME);
+    if (what.empty() && hst != NAME) {
+        const std::string h = refused(hst, in);
+        if (!h.empty()) what = "would give the .hst file the name " + hst + ", which " + h;
+    }
+    return what;
 }
 
 void name_unopened(std::string_view name) {
@@ -263,9 +385,7 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         if (search(LISTCHAN, listopen, ext(KFRC), frc) != Found::Yes) frc.clear();
         // The name the FORCE stage will find (empty: it will ask).
         FILEFRC = frc;
-        const std::string inputs[] = {std::string(LISTNAME), FILECFG, FILEPOT,
-                                      GDFNAME.size() >= 1 ? GDFNAME(1) : std::string(), frc};
-        if (!check_old(KEYBOARD, SCREEN, FILEP2F, inputs, true)) return fail();
+        if (!check_old(KEYBOARD, SCREEN, FILEP2F, [](const std::string& n) { return REFUSED(n, 0); })) return fail();
     } else if (MODE == 1) {
         if (!get(KPOT, FILEPOT, " Enter RUNID (name of POT or P2F data file): ")) return fail();
         if (!get(KFRC, FILEFRC, " Enter full name of force control file (FRC): ")) return fail();
@@ -273,11 +393,9 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         // has named it (the user may have renamed it at the overwrite
         // prompt), FORCE reads that file and no other.
         if (FILEP2F.empty()) FNAMEXT(FILEPOT, FILEP2F, ext(KP2F));
-        FNAMEXT(FILEPOT, FILEOUT, ext(KOUT));
-        std::vector<std::string> inputs = {std::string(LISTNAME), FILECFG, FILEPOT, FILEFRC, FILEP2F};
-        for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) inputs.push_back(GDFNAME(ib));
-        if (!check_old(KEYBOARD, SCREEN, FILEOUT, inputs)) return fail();
-        FNAMEXT(FILEOUT, FILEHST, ext(KHST));
+        REPORTNAMES(FILEOUT, FILEHST);
+        if (!check_old(KEYBOARD, SCREEN, FILEOUT, [](const std::string& n) { return REFUSED(n, 1); })) return fail();
+        FILEHST = HSTNAME(FILEOUT);
     }
     chan::close(LISTCHAN);
 }

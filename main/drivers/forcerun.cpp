@@ -13,6 +13,7 @@
 #include "kernels/wgsetup.hpp"
 #include "main/config.hpp"
 #include "main/drivers/drivers.hpp"
+#include "main/fnames.hpp"
 #include "main/runlog.hpp"
 #include "main/runparams.hpp"
 #include "main/symmetry.hpp"
@@ -40,7 +41,7 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     using cfg::INUMOPT7;
     IERR = 0;
 
-    ERRLOGOPEN("errorf.log", "FORCE", RUNDATE, RUNTIME, IERR);
+    ERRLOGOPEN(fnames::ERRLOGF, "FORCE", RUNDATE, RUNTIME, IERR);
     if (IERR == 1) return;
     cfg::warn_file();  // those of a run without the POTEN stage
     if (cfg::IPOTEN != 1) WARNSTALE();

@@ -146,15 +146,20 @@ int options_refused(bool names) {
 // run, as the options (settled for the period loop) select them: the
 // report, the .hst file, the numeric files and the option-5 listings.
 std::vector<std::string> FRCOUTPUTS() {
-    std::vector<std::string> out = {fnames::FILEOUT, fnames::FILEHST};
-    for (std::string& n : NUMFILES()) out.push_back(std::move(n));
-    for (std::string& n : OUTLISTS()) out.push_back(std::move(n));
+    auto written = [](fnames::Output kind, int n) {
+        return kind == fnames::Output::Numeric ? NUMSELECTED(n) : LISTWRITTEN(kind, n);
+    };
+    std::vector<std::string> out;
+    for (fnames::OutputFile& f : fnames::FORCEFILES(fnames::FILEOUT, written)) out.push_back(std::move(f.name));
     return out;
 }
 
-// Refuses the run (1, after a message naming the file, in NAME) when an
-// earlier file of one of its outputs cannot be replaced: a directory of
-// that name, or a file or folder this user may not write.
+// Refuses the run (1, after a message naming the file, in NAME) when the
+// report's name is one that no report may take (the rule of the overwrite
+// question, with the bodies' geometry files and listings, which a FORCE
+// stage alone knows only from the .p2f file), or when an earlier file of
+// one of its outputs cannot be replaced: a directory of that name, or a
+// file or folder this user may not write.
 int outputs_refused(std::string& name) {
     Restore keep(run::IOPTN, model::NBETA);
     settle(run::IOPTN, model::NBETA);
@@ -163,6 +168,11 @@ int outputs_refused(std::string& name) {
         if (why.empty()) continue;
         ERRMSG("Output file " + n + " cannot be replaced: " + why, 0);
         name = n;
+        return 1;
+    }
+    if (const std::string why = fnames::REFUSED(fnames::FILEOUT, 1); !why.empty()) {
+        ERRMSG("Output file " + fnames::FILEOUT + " " + why + "; it cannot take the report", 0);
+        name = fnames::FILEOUT;
         return 1;
     }
     return 0;

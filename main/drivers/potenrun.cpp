@@ -95,7 +95,7 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
         if (cfg::IFORCE != 1) cfg::warn_file();
         return;
     }
-    ERRLOGOPEN("errorp.log", "POTEN", RUNDATE, RUNTIME, IERR);
+    ERRLOGOPEN(fnames::ERRLOGP, "POTEN", RUNDATE, RUNTIME, IERR);
     if (IERR == 1) return;
     cfg::warn_file();
     WARNSTALE();
@@ -111,6 +111,22 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
     ALLOCPOTW(NMODT, IDIFF);
     CHKCARRY(IERR);
     if (IERR != 0) return;
+    // A .p2f name that the geometry files of the bodies read since the
+    // question take, and an earlier .p2f file that the new one could not
+    // replace, are refused before the first period is solved, as are the
+    // earlier outputs of the FORCE stage.
+    std::string why = fnames::REFUSED(fnames::FILEP2F, 0);
+    if (!why.empty()) {
+        ERRMSG("Output file " + fnames::FILEP2F + " " + why + "; it cannot take the .p2f file", 0);
+    } else if (why = chan::unreplaceable(fnames::FILEP2F); !why.empty()) {
+        ERRMSG("Output file " + fnames::FILEP2F + " cannot be replaced: " + why, 0);
+    }
+    if (!why.empty()) {
+        ERRMSG("Output file " + fnames::FILEP2F + " refused before the first period is solved; no .p2f file is written",
+               0);
+        IERR = 1;
+        return;
+    }
     // What the FORCE stage of the run will refuse is refused before the
     // first period is solved.
     if (cfg::IFORCE == 1) {

@@ -190,50 +190,103 @@ TEST_F(SetFnames, OldOutputEndOfInputKeepsFile) {
     }
 }
 
-// A directory or an input file of the run is never offered for
-// overwriting: the dialogue says so and asks for another name, and the
-// input stays as it was.  Another spelling of an input file is caught too.
-// Nor is a name that the FORCE stage of the run writes (its report, .hst,
-// numeric files and option-5 listings) given to the .p2f file.
+// One rule at every overwrite question: a name that no output may take is
+// never offered for overwriting; the dialogue says why and asks for another
+// name, and the file stays as it was.  Refused: a directory, an input file
+// of the run (under another spelling too), another of its outputs (the
+// .p2f file may take none of the FORCE stage's; the report neither a
+// numeric file nor a listing named after it, nor the name of the .hst file
+// named after it), the logs, the run files of the working folder, and
+// temporary names.  A report name whose .hst file would take a refused
+// name is refused too.  An ordinary name is accepted after them.
 TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
     struct Case {
         int mode;
         const char* old;     // old output file
         const char* answer;  // the refused name
         const char* input;   // file that must stay
+        std::string why;     // what the dialogue says of the name
     };
+    const std::string in = "is an input file of this run (", out = "is another output of this run (";
+    const std::string kTemp = "is a temporary name (one whose last extension begins with .zrvtmp)";
     const Case cases[] = {
-        {0, "a.p2f", "a.gdf", "a.gdf"},     {0, "a.p2f", "a.pot", "a.pot"},
-        {0, "a.p2f", "fnames.zrv", "fnames.zrv"}, {0, "a.p2f", "run.cfg", "run.cfg"},
-        {0, "a.p2f", "./a.gdf", "a.gdf"},   {0, "a.p2f", "a.frc", "a.frc"},
-        {0, "a.p2f", "sub", "sub/keep"},    {1, "a.out", "a.p2f", "a.p2f"},
-        {1, "a.out", "a.frc", "a.frc"},     {1, "a.out", "sub", "sub/keep"},
-        {0, "a.p2f", "a.1", "a.p2f"},       {0, "a.p2f", "a.out", "a.p2f"},
-        {0, "a.p2f", "a.hst", "a.p2f"},     {0, "a.p2f", "a.5vx", "a.p2f"},
-        {0, "a.p2f", "a.9c", "a.p2f"},      {0, "a.p2f", "a.pnl", "a.p2f"},
+        {0, "a.p2f", "a.gdf", "a.gdf", (in + "a geometry file)")},
+        {0, "a.p2f", "a.pot", "a.pot", (in + "its potential control file)")},
+        {0, "a.p2f", "fnames.zrv", "fnames.zrv", "is the list file of the run's file names"},
+        {0, "a.p2f", "run.cfg", "run.cfg", (in + "its configuration file)")},
+        {0, "a.p2f", "./a.gdf", "a.gdf", (in + "a geometry file)")},
+        {0, "a.p2f", "a.frc", "a.frc", (in + "its force control file)")},
+        {0, "a.p2f", "sub", "sub/keep", "is a directory"},
+        {1, "a.out", "a.p2f", "a.p2f", (in + "its .p2f file)")},
+        {1, "a.out", "a.frc", "a.frc", (in + "its force control file)")},
+        {1, "a.out", "sub", "sub/keep", "is a directory"},
+        {0, "a.p2f", "a.1", "a.p2f", (out + "a numeric output file)")},
+        {0, "a.p2f", "a.out", "a.p2f", (out + "the report)")},
+        {0, "a.p2f", "a.hst", "a.p2f", (out + "the .hst file)")},
+        {0, "a.p2f", "a.5vx", "a.p2f", (out + "a numeric output file)")},
+        {0, "a.p2f", "a.9c", "a.p2f", (out + "a numeric output file)")},
+        {0, "a.p2f", "a.pnl", "a.p2f", (out + "a panel listing)")},
+        {0, "a.p2f", "a.bpo", "a.p2f", (out + "a body-point listing)")},
+        // The logs, the run files and the temporary names.
+        {0, "a.p2f", "errorf.log", "errorf.log", "is the FORCE stage's log"},
+        {0, "a.p2f", "errorp.log", "errorp.log", "is the POTEN stage's log"},
+        {0, "a.p2f", "zorvalog.txt", "zorvalog.txt", "is the run log"},
+        {0, "a.p2f", "./zorvalog.txt", "zorvalog.txt", "is the run log"},
+        {0, "a.p2f", "break.zrv", "a.p2f", "is the break file (a file of that name stops the POTEN stage)"},
+        {0, "a.p2f", "config.zrv", "a.p2f", "is a configuration file"},
+        {0, "a.p2f", "rgkinit.txt", "a.p2f", "is a work file of the geometry-model bodies"},
+        {0, "a.p2f", "a.p2f.zrvtmp", "a.p2f", kTemp},
+        {0, "a.p2f", "a.p2f.zrvtmp2", "a.p2f", kTemp},
+        {0, "a.p2f", "sub/a.1.zrvtmpj", "a.p2f", kTemp},
+        {1, "a.out", "a.hst", "a.out", (out + "the .hst file)")},
+        {1, "a.out", "x.hst.out", "a.out", (out + "the .hst file)")},
+        {1, "a.out", "a.1", "a.out", (out + "a numeric output file)")},
+        {1, "a.out", "b.9c", "a.out", (out + "a numeric output file)")},
+        {1, "a.out", "a.pnl", "a.out", (out + "a panel listing)")},
+        {1, "a.out", "a.1.zrvtmp", "a.out", kTemp},
+        {1, "a.out", "errorf.log", "errorf.log", "is the FORCE stage's log"},
+        {1, "a.out", "errorp.log", "errorp.log", "is the POTEN stage's log"},
+        {1, "a.out", "zorvalog.txt", "zorvalog.txt", "is the run log"},
+        {1, "a.out", "break.zrv", "a.out", "is the break file (a file of that name stops the POTEN stage)"},
+        {1, "a.out", "fnames.zrv", "fnames.zrv", "is the list file of the run's file names"},
+        {1, "a.out", "a.gdf", "a.gdf", (in + "a geometry file)")},
+        {1, "a.out", "a.bpi", "a.bpi", (in + "a body-point file)")},
+        {0, "a.p2f", "a.spl", "a.spl", (in + "a spline control file)")},
+        // The .hst file of the report "sub.out" would take the directory sub.hst.
+        {1, "a.out", "sub.out", "sub.hst/keep", "would give the .hst file the name sub.hst, which is a directory"},
+        {1, "a.out", "q.xyz.gdf", "a.out",
+         "would give the .hst file the name q.hst.gdf, which is an input file of this run (a geometry file)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.old) + " -> " + c.answer);
         fnames::reset();
         std::filesystem::create_directory("sub");
-        for (const char* f : {"a.gdf", "a.pot", "a.frc", "a.p2f", "run.cfg", "sub/keep", c.old})
+        std::filesystem::create_directory("sub.hst");
+        for (const char* f : {"a.gdf", "a.pot", "a.frc", "q.hst.gdf", "a.p2f", "run.cfg", "sub/keep", "sub.hst/keep",
+                              "errorf.log", "errorp.log", "zorvalog.txt", "a.bpi", "a.spl", c.old})
             write_file(f, std::string("content of ") + f);
         write_file("fnames.zrv", "run.cfg\na.pot\na.gdf\na.frc\n");
         const std::string list = read_file("fnames.zrv");
         int ierr = -1;
         SETFNAMES(11, 5, 6, RUNFILES[5], EXTS, -1, ierr);
         ASSERT_EQ(ierr, 0);
+        // The FORCE stage of a run of both stages knows the geometry file
+        // (one whose name a .hst file could take in one case).
+        if (c.mode == 1) GDFNAME(1) = std::string(c.answer) == "q.xyz.gdf" ? "q.hst.gdf" : "a.gdf";
         const std::string next = c.mode == 0 ? "new.p2f" : "new.out";
         set_input(std::string("n\n") + c.answer + "\n" + next + "\n");
         screen.str("");
         EXPECT_EQ(run(c.mode), 0) << screen.str();
         EXPECT_EQ(c.mode == 0 ? FILEP2F : FILEOUT, next);
-        EXPECT_EQ(count(screen.str(), std::string("     ") + c.answer +
-                                          " is a directory, an input file or another output of this run;\n"),
+        if (c.mode == 1) {
+            EXPECT_EQ(FILEHST, "new.hst");
+        }
+        EXPECT_EQ(count(screen.str(), std::string("\n     ") + c.answer + " " + c.why +
+                                          ";\n     it cannot take the output.\n"),
                   1)
             << screen.str();
-        const std::string in(c.input);
-        EXPECT_EQ(read_file(in), in == "fnames.zrv" ? list : "content of " + in);
+        const std::string kept(c.input);
+        EXPECT_EQ(read_file(kept), kept == "fnames.zrv" ? list : "content of " + kept);
     }
 }
 
