@@ -129,7 +129,8 @@ TEST_F(VolumeSpreadTest, OpenBetweenFacingOpeningsIsWarned) {
     const PanelSet hcyl = tube(0.5, 2 * pi, n, -1.0, 1.0, 4, 0, -1.0);
     const double vh = ngon(0.5, n) * 2.0;
     // Vertical cylinder R 1, draft 1, without its bottom: whole and quarter.
-    const PanelSet vcyl = tube(1.0, 2 * pi, n, -1.0, 0.0, 4, 2), vquarter = tube(1.0, pi / 2, n / 4, -1.0, 0.0, 4, 2);
+    const PanelSet vcyl = tube(1.0, 2 * pi, n, -1.0, 0.0, 4, 2), vhalf = tube(1.0, pi, n / 2, -1.0, 0.0, 4, 2),
+                   vquarter = tube(1.0, pi / 2, n / 4, -1.0, 0.0, 4, 2);
     const double vv = ngon(1.0, n);
     struct {
         const char* name;
@@ -151,8 +152,10 @@ TEST_F(VolumeSpreadTest, OpenBetweenFacingOpeningsIsWarned) {
         {"box with its top, without its bottom, on the bed", capped, 0, 0, -0.2f, 0.7f, {}},
         {"the same 0.1 above the bed", capped, 0, 0, -0.2f, 0.8f, {1, 1, -0.4}},
         {"cylinder on the bed", vcyl, 0, 0, 0, 1.0f, {}},
+        {"half cylinder on the bed", vhalf, 0, 1, 0, 1.0f, {}},
         {"quarter cylinder on the bed", vquarter, 1, 1, 0, 1.0f, {}},
         {"cylinder above the bed", vcyl, 0, 0, 0, 2.0f, {vv, vv, 0}},
+        {"half cylinder above the bed", vhalf, 0, 1, 0, 2.0f, {vv, vv, 0}},
         {"quarter cylinder above the bed", vquarter, 1, 1, 0, 2.0f, {vv, vv, 0}},
     };
     for (const auto& c : cases) {
