@@ -128,7 +128,7 @@ TEST_F(VolumeSpreadTest, OpenBetweenFacingOpeningsIsWarned) {
     // Horizontal cylinder R 0.5, length 2, axis at z = -1, without end caps.
     const PanelSet hcyl = tube(0.5, 2 * pi, n, -1.0, 1.0, 4, 0, -1.0);
     const double vh = ngon(0.5, n) * 2.0;
-    // Vertical cylinder R 1, draft 1, without its bottom: whole and quarter.
+    // Vertical cylinder R 1, draft 1, without its bottom: whole, half and quarter.
     const PanelSet vcyl = tube(1.0, 2 * pi, n, -1.0, 0.0, 4, 2), vhalf = tube(1.0, pi, n / 2, -1.0, 0.0, 4, 2),
                    vquarter = tube(1.0, pi / 2, n / 4, -1.0, 0.0, 4, 2);
     const double vv = ngon(1.0, n);
