@@ -139,6 +139,7 @@ struct RkWork {
     RkMoments M;
     SubdivWork S;
     std::vector<float> KEEP;                  // moments after the direct part
+    std::vector<float> BED;                   // source moments of the direct part, for its bed image
     std::array<float, 16> UQ, WUQ, VQ, WVQ;   // mapped inner nodes
     void size(int npuv, int nmodt, bool grad);
 };

@@ -39,6 +39,17 @@ void each_kept(RkMoments& M, bool grad, F&& f) {
     }
 }
 
+// Whether field point F lies on span SP flat on the sea bed at height
+// ZBED (the span's centre and corners, and the point, on the bed, its
+// normal vertical), within the height that counts as on the bed.
+bool on_bed(const RkField& F, const RkSpan& SP, float ZBED) {
+    if (F.IDIP != 0 || SP.G == nullptr || !(std::fabs(F.N[2]) > 0.9999f)) return false;
+    if (!(std::fabs(F.X[2] - ZBED) < 1.0E-4f)) return false;
+    for (int k = 0; k < 5; ++k)
+        if (!(std::fabs(SP.G[3 * k + 2] - ZBED) < 1.0E-4f)) return false;
+    return true;
+}
+
 }  // namespace
 
 void to_source(const float* P, float* Q, int IBF, int IBS, const float* OFF, bool translate) {
@@ -118,6 +129,8 @@ void RKPATCH(const RkField& F, const RkSpan& SP, int ISING, const float* OFF, fl
             return;
         }
         if (corr) each_kept(M, grad, [&](float& x, std::size_t o) { W.KEEP[o] = x; });
+        const bool bedself = HBOT > 0.0f && g == 1 && ISING == 1 && on_bed(F, SP, ZFS - HBOT);
+        if (bedself) W.BED.assign(M.SRCMOM.begin(), M.SRCMOM.end());
 
         // Free-surface image.
         if (g == 1 && (ISING == 2 || ISING == -2)) {
@@ -131,7 +144,13 @@ void RKPATCH(const RkField& F, const RkSpan& SP, int ISING, const float* OFF, fl
         if (corr) each_kept(M, grad, [&](float& x, std::size_t o) { W.KEEP[o] = 2.0f * (W.KEEP[o] - x); });
 
         // Sea-bottom image.
-        if (HBOT > 0.0f) {
+        if (bedself) {
+            // The field point on its own span, which lies flat on the bed:
+            // the image is the point itself, its source integral the direct
+            // one, and its dipole integral over the plane of the span 0 (no
+            // free term), as for a low-order panel on the bed.
+            for (std::size_t k = 0; k < W.BED.size(); ++k) M.SRCMOM[k] += W.BED[k];
+        } else if (HBOT > 0.0f) {
             float Q[3] = {P[0], P[1], 2.0f * ZFS - P[2] - 2.0f * HBOT};
             if (other) to_source(Q, Q, F.IB, SP.IB, OFF, true);
             if (!subdiv(Q, SP.ULO, SP.UHI, SP.VLO, SP.VHI, 1, -1, 0)) return;

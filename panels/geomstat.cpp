@@ -2,8 +2,10 @@
 // from the method's routine, then the volumes, centre of buoyancy,
 // restoring matrix and tank coefficients of every body.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
 #include "geometry/model.hpp"
 #include "main/config.hpp"
@@ -37,6 +39,49 @@ int tanks_reversed() {
         bad = 1;
     }
     return bad;
+}
+
+// Spread check of body NB from its finished volumes V (VOLX, VOLY, VOLZ,
+// the whole body's, F the number of images of the input surface).  The
+// three volumes agree over a closed surface, but the sum of the normal
+// does not see two openings that face each other (a tube without its
+// ends): one volume is then 0 and the others are not.  A body standing on
+// the sea bed without its bottom is closed by the bed, whose share of VOLZ
+// (the area within the body's line on the bed, less what lies flat on it,
+// times the depth) no panel or point carries.  Wavemaker bodies and bodies
+// without a wetted surface of their own are judged on their volumes alone.
+void spread_check(int NB, float F, const float* V) {
+    const int ibw = cfg::IBODY_WAVEMAKER;
+    const bool wavemaker = ibw < 0 || (ibw > 0 && NB >= ibw);
+    const bool surface = SURFSUM.allocated() && NB <= SURFSUM.extent(2) && SURFSUM(1, NB) > 0.0;
+    const bool judged = surface && !wavemaker;
+    float J[3] = {V[0], V[1], V[2]};
+    const double bed = judged && model::HBOT > 0.0f ? SURFSUM(12, NB) - SURFSUM(11, NB) : 0.0;
+    if (bed != 0.0) J[2] += F * model::HBOT * static_cast<float>(bed);
+    const float vmin = std::min({J[0], J[1], J[2]}), vmax = std::max({J[0], J[1], J[2]});
+    const bool spread = vmin > 1.0E-30f && vmin / vmax < 0.99f;
+    // One volume 0 or negative: only when the others stand out from the
+    // rounding of a surface without volume (a plate).
+    bool open = false;
+    if (judged && !(vmin > 1.0E-30f)) {
+        const double aw = static_cast<double>(F) * SURFSUM(1, NB);
+        open = static_cast<double>(vmax) > 1.0E-5 * aw * std::sqrt(aw);
+    }
+    if (!spread && !open) return;
+    ERRMSG(" Warning: body volumes differ by > 1% for body N=", NB);
+    if (!judged) return;
+    const float L = model::ULEN(1), L3 = L * L * L;
+    // Rounding left in a volume that is 0 is shown as 0 (and no "-0").
+    const float big = std::max({std::fabs(J[0]), std::fabs(J[1]), std::fabs(J[2])});
+    auto v = [L3, big](float a) { return fmt::num(std::fabs(a) < 1.0E-6f * big ? 0.0f : a * L3, 6); };
+    const bool hi = cfg::ILOWHI != 0;
+    ERRMSG(" Warning: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) +
+               ": its volumes (VOLX, VOLY, VOLZ) = (" + v(J[0]) + ", " + v(J[1]) + ", " + v(J[2]) + ")" +
+               (bed != 0.0 ? ", VOLZ with the part the sea bed closes," : "") +
+               " disagree: its surface is likely open at two openings that face each other (as a tube without its "
+               "ends, whose openings cancel in the closure check), or its " +
+               (hi ? "patches" : "panels") + " leave gaps or overlap",
+           0);
 }
 
 }  // namespace
@@ -74,7 +119,6 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
         vx = -F * vx;
         vy = -F * vy;
         vz = -F * (vz + ZB * C(3, 3));
-        const float vmin = std::min({vx, vy, vz}), vmax = std::max({vx, vy, vz});
         const float V = std::min({std::max(vx, vy), std::max(vy, vz), std::max(vx, vz)});
         VOLB(NB) = V;
 
@@ -87,7 +131,7 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR) {
         } else if (ibw > 0) {
             if (V > 1.0E-6f) ERRMSG(" Warning: Wavemaker volume > 1.E-6 for body N=", NB);
         }
-        if (vmin > 1.0E-30f && vmin / vmax < 0.99f) ERRMSG(" Warning: body volumes differ by > 1% for body N=", NB);
+        spread_check(NB, F, &VOLXYZ(1, NB));
 
         const float Xb = s * ox * XBUOY(1, NB), Yb = s * oy * XBUOY(2, NB), Zb = s * XBUOY(3, NB) - ZB;
         XBUOY(1, NB) = Xb;

@@ -307,14 +307,18 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                 continue;
             }
             if (!(HBOT > 0.0f)) continue;
-            // On the sea bed: both ends and the middle.
+            // On the sea bed only when the whole side is: a side that touches
+            // the bed at a point, or at some of its Gauss points, is not.  The
+            // side is tried at its Gauss points and at 33 points evenly spaced
+            // from end to end.
             bool bed = true;
-            for (float t : {0.0f, 0.5f, 1.0f}) {
+            for (int q = 0; q < 8 + 33 && bed; ++q) {
+                const float t = q < 8 ? (1.0f + gs[q]) / 2.0f : static_cast<float>(q - 8) / 32.0f;
                 float X[3], VN[3], XU[3], XV[3];
                 if (!geom((1.0f - t) * CU[k] + t * CU[NEXT[k]], (1.0f - t) * CV[k] + t * CV[NEXT[k]], ib, p, X, VN, XU,
                           XV, 0))
                     return;
-                bed = bed && ONBED(X[2] + ZB);
+                bed = ONBED(X[2] + ZB);
             }
             if (bed && !side(p, k, SURFBED)) return;
         }
