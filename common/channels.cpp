@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "common/textline.hpp"
 
@@ -280,13 +281,17 @@ int open_scratch(int unit, Form form) {
     const int fd = mkstemp(buf.data());
     std::unique_ptr<std::fstream> f;
     if (fd >= 0) {
-        f = std::make_unique<std::fstream>(buf.data(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+        constexpr auto mode = std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc;
+        try {
+            f = std::make_unique<std::fstream>(buf.data(), mode);
+        } catch (const std::bad_alloc&) {
+        }
         ::unlink(buf.data());
     }
     scratch_named.store(false);
     if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
     if (fd < 0) return 1;
-    if (!f->is_open()) {
+    if (!f || !f->is_open()) {
         ::close(fd);
         return 1;
     }
