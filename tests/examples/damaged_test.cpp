@@ -897,6 +897,7 @@ TEST_F(StoppedForce, SignalIgnoredByTheCallerStaysIgnored) {
     for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) {
         SCOPED_TRACE(strsignal(sig));
         for (const auto& [f, text] : before) write_file(f, text);
+        fs::remove("zorvalog.txt");
         int out = -1;
         const pid_t pid = start(out, 0, sig);
         ASSERT_GT(pid, 0);
