@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "common/textline.hpp"
 
@@ -98,6 +99,10 @@ Slot slots[NSLOT];
 // `deferred` and raised again at the end of the commit.
 std::atomic<bool> committing{false};
 std::atomic<int> deferred{0};
+// Set from the creation of a scratch file to the removal of its name: a
+// signal met then is kept in `deferred` too and raised again once the name
+// is gone, so that no scratch file is left however the run ends.
+std::atomic<bool> scratch_named{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // A name too long for a slot, or more files than slots, goes untracked: the
@@ -289,14 +294,24 @@ int open_scratch(int unit, Form form) {
     std::string tmpl = (scratch_dir.empty() ? std::string(".") : scratch_dir) + "/zorvascrXXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0) return 1;
-    std::string path(buf.data());
-    auto f = std::make_unique<std::fstream>(path, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
     // The name is removed at once: the open stream keeps the file alive, and
-    // nothing is left behind however the run ends.
-    std::remove(path.c_str());
-    if (!f->is_open()) {
+    // nothing is left behind however the run ends.  A signal that ends the
+    // run waits while the name exists.
+    scratch_named.store(true);
+    const int fd = mkstemp(buf.data());
+    std::unique_ptr<std::fstream> f;
+    if (fd >= 0) {
+        constexpr auto mode = std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc;
+        try {
+            f = std::make_unique<std::fstream>(buf.data(), mode);
+        } catch (const std::bad_alloc&) {
+        }
+        ::unlink(buf.data());
+    }
+    scratch_named.store(false);
+    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    if (fd < 0) return 1;
+    if (!f || !f->is_open()) {
         ::close(fd);
         return 1;
     }
@@ -661,6 +676,14 @@ bool remove_staged_files(int sig) noexcept {
     if (committing.load()) {
         deferred.store(sig);
         return false;
+    }
+    // The signal waits for open_scratch to remove the name of its file.  A
+    // handler on another thread looks again after leaving the signal: once
+    // the name is gone, open_scratch may have missed it, and the handler
+    // goes on.
+    if (scratch_named.load()) {
+        deferred.store(sig);
+        if (scratch_named.load()) return false;
     }
     for (Slot& s : slots)
         if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);

@@ -40,7 +40,9 @@ int open(int unit, std::string_view name, Status st, Form form = Form::Formatted
 
 // Open an unnamed scratch file on UNIT, in the scratch directory
 // (set_scratch_path, else the working directory).  The file is removed when
-// the unit is closed, at reset(), and at program exit.
+// the unit is closed, at reset(), and at program exit.  Its name is removed
+// as soon as it is opened; a signal that ends the run meanwhile waits for
+// that (see remove_staged_files), so that none is left behind.
 int open_scratch(int unit, Form form = Form::Formatted);
 
 // Directory for scratch files (SCRATCH_PATH); empty means the working directory.
@@ -126,8 +128,9 @@ std::vector<std::string> stale_temporaries();
 
 // Removes the temporary files of the open Staging, for a handler of a
 // signal that ends the run: async-signal-safe (unlink only).  False, and
-// nothing removed, while commit() is putting the files in place: the
-// signal is then raised again once the files are all new or all old.
+// nothing removed, while commit() is putting the files in place or
+// open_scratch() has a named file: the signal is then raised again once the
+// files are all new or all old, or the name is removed.
 bool remove_staged_files(int sig) noexcept;
 
 }  // namespace zorva::chan

@@ -8,16 +8,26 @@
 
 namespace {
 
-// A Ctrl-C, SIGTERM or a closed terminal ends the run: the temporary files
-// of the outputs being written are removed (the earlier outputs stay as
-// they were), and the signal is raised again under its default action, so
-// that the caller sees the run ended by it.  Only async-signal-safe calls.
+// The signals that end the run this way: Ctrl-C, SIGTERM, a closed
+// terminal, Ctrl-\ and a reader of the screen that has gone (a pager quit
+// early, `zorva | head`).
+constexpr int STOPS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// A stop signal ends the run: the temporary files of the outputs being
+// written are removed (the earlier outputs stay as they were), and the
+// signal is raised again under its default action, so that the caller sees
+// the run ended by it.  Only async-signal-safe calls.
 extern "C" void on_stop(int sig) {
     // While the outputs are being put in place the signal waits for the end
     // of that step, which raises it again.
     if (!zorva::chan::remove_staged_files(sig)) return;
     // The note only where it cannot block (a full pipe to a reader that has
-    // stopped reading).
+    // stopped reading).  A reader that has gone makes the write fail with
+    // EPIPE and no SIGPIPE of its own: the run ends by SIG.
+    struct sigaction ign = {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGPIPE, &ign, nullptr);
     static const char note[] = "\n ZORVA run stopped by a signal; its temporary files are removed\n";
     struct pollfd p = {STDERR_FILENO, POLLOUT, 0};
     if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
@@ -32,10 +42,11 @@ void catch_stops() {
     struct sigaction sa = {};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, s);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int s : STOPS) sigaddset(&sa.sa_mask, s);
+    for (int s : STOPS) {
         struct sigaction was = {};
-        // A signal the caller has the program ignore (nohup) stays ignored.
+        // A signal the caller has the program ignore (nohup, the
+        // background job of a script) stays ignored.
         if (::sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         ::sigaction(s, &sa, nullptr);
     }

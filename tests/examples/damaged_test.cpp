@@ -760,8 +760,10 @@ protected:
     }
     // Starts the program in the working folder, its screen on a pipe, with
     // FSIZE as its largest file size (0: no limit); the pipe's reading end
-    // in `out`.
-    static pid_t start(int& out, rlim_t fsize = 0) {
+    // in `out`.  Its error output goes to the pipe too, or to the
+    // descriptor ERR (closed here); the signal IGNORED (0: none) it inherits
+    // ignored, as from nohup or the shell of a script.  No core file.
+    static pid_t start(int& out, rlim_t fsize = 0, int ignored = 0, int err = -1) {
         int p[2];
         if (::pipe(p) != 0) return -1;
         const std::string exe = std::string(ZORVA_BINARY_DIR) + "/zorva";
@@ -770,12 +772,15 @@ protected:
             const int in = ::open("keys.txt", O_RDONLY);
             ::dup2(in, 0);
             ::dup2(p[1], 1);
-            ::dup2(p[1], 2);
+            ::dup2(err >= 0 ? err : p[1], 2);
             ::close(p[0]);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
+            if (ignored != 0) ::signal(ignored, SIG_IGN);
+            const rlimit nocore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &nocore);
             if (fsize > 0) {
                 ::signal(SIGXFSZ, SIG_IGN);
                 const rlimit r = {fsize, fsize};
@@ -785,6 +790,7 @@ protected:
             ::_exit(127);
         }
         ::close(p[1]);
+        if (err >= 0) ::close(err);
         out = p[0];
         return pid;
     }
@@ -807,22 +813,114 @@ protected:
 };
 
 TEST_F(StoppedForce, BySignalAfterItsFirstPeriod) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
-        write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
+    // The error output on the screen's pipe, or on a pipe whose reader has
+    // gone: the note then cannot be written, and the run still ends by the
+    // signal it met.
+    for (const bool gone : {false, true})
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + (gone ? ", error output gone" : ""));
+            write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
+            int err = -1;
+            if (gone) {
+                int e[2];
+                ASSERT_EQ(::pipe(e), 0);
+                ::close(e[0]);
+                err = e[1];
+            }
+            int out = -1;
+            const pid_t pid = start(out, 0, 0, err);
+            ASSERT_GT(pid, 0);
+            std::string got;
+            const bool first = read_until(out, " Wave period (sec) =  2.500000E+00", got);
+            ::kill(pid, sig);
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+            ::close(out);
+            ASSERT_TRUE(first) << got.substr(0, 2000);
+            ASSERT_TRUE(WIFSIGNALED(st)) << got.substr(got.size() - std::min<std::size_t>(got.size(), 2000));
+            EXPECT_EQ(WTERMSIG(st), sig);
+            expect_earlier_outputs();
+        }
+}
+
+// A reader of the screen that goes away (a pager quit early, `zorva |
+// head`) ends the run by SIGPIPE as a signal does: every earlier output as
+// it was, no temporary file.  Its note goes to the error output where that
+// is not the closed pipe, and the run does not wait on the pipe where it is.
+TEST_F(StoppedForce, ByAScreenClosedAfterItsFirstPeriod) {
+    write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
+    for (const char* errfile : {"err.txt", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(errfile ? errfile : "error output on the screen's pipe");
         int out = -1;
-        const pid_t pid = start(out);
+        const pid_t pid = start(out, 0, 0, errfile ? ::open(errfile, O_WRONLY | O_CREAT | O_TRUNC, 0666) : -1);
         ASSERT_GT(pid, 0);
         std::string got;
         const bool first = read_until(out, " Wave period (sec) =  2.500000E+00", got);
-        ::kill(pid, sig);
+        ::close(out);
         int st = 0;
         ::waitpid(pid, &st, 0);
-        ::close(out);
         ASSERT_TRUE(first) << got.substr(0, 2000);
-        ASSERT_TRUE(WIFSIGNALED(st)) << got.substr(got.size() - std::min<std::size_t>(got.size(), 2000));
-        EXPECT_EQ(WTERMSIG(st), sig);
+        ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+        EXPECT_EQ(WTERMSIG(st), SIGPIPE);
+        if (errfile) {
+            EXPECT_EQ(read_file(errfile), "\n ZORVA run stopped by a signal; its temporary files are removed\n");
+            fs::remove(errfile);
+        }
         expect_earlier_outputs();
+    }
+}
+
+// A stop signal that the caller has the program ignore (nohup for SIGHUP,
+// the shell of a script for a job it starts in the background: SIGINT and
+// SIGQUIT) stays ignored: the signal comes after the first period, and the
+// run goes on to its end with exit status 0 and the outputs of a run that
+// met no signal.  The same with SIGPIPE ignored and the screen closed after
+// the first period: the writes to it fail, and the run goes on to its end.
+TEST_F(StoppedForce, SignalIgnoredByTheCallerStaysIgnored) {
+    write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\n"), 0) << screen;
+    write_file("keys.txt", "Y\n");
+    // The outputs of the run; the report without its line of the start time.
+    const auto outputs = [] {
+        std::map<std::string, std::string> m;
+        for (const char* f : {"hemi.out", "hemi.hst", "hemi.1", "hemi.2", "hemi.3", "hemi.4", "hemi.5p", "hemi.8",
+                              "hemi.pnl"}) {
+            m[f] = read_file(f);
+            if (const auto at = m[f].find(" FORCE run date and starting time:"); at != std::string::npos)
+                m[f].erase(at, m[f].find('\n', at) - at);
+        }
+        return m;
+    };
+    const std::map<std::string, std::string> whole = outputs();
+    ASSERT_NE(whole.at("hemi.4"), before.at("hemi.4"));  // the other ZCG shows in the motions
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(sig));
+        for (const auto& [f, text] : before) write_file(f, text);
+        fs::remove("zorvalog.txt");
+        int out = -1;
+        const pid_t pid = start(out, 0, sig);
+        ASSERT_GT(pid, 0);
+        std::string got;
+        const bool first = read_until(out, " Wave period (sec) =  2.500000E+00", got);
+        if (sig == SIGPIPE) {
+            ::close(out);
+        } else {
+            ::kill(pid, sig);
+            read_until(out, "\x01", got);  // the rest of the screen, to the end
+            ::close(out);
+        }
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        ASSERT_TRUE(first) << got.substr(0, 2000);
+        ASSERT_TRUE(WIFEXITED(st)) << strsignal(WTERMSIG(st));
+        EXPECT_EQ(WEXITSTATUS(st), 0) << got.substr(got.size() - std::min<std::size_t>(got.size(), 2000));
+        if (sig != SIGPIPE) {
+            EXPECT_NE(got.find("ZORVA run completed"), std::string::npos);
+        }
+        EXPECT_NE(read_file("zorvalog.txt").find("FORCE run completed"), std::string::npos);
+        EXPECT_EQ(outputs(), whole);
+        EXPECT_EQ(temporaries(), std::vector<std::string>());
     }
 }
 

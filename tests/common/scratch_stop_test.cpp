@@ -1,0 +1,105 @@
+// A signal that ends the run while a scratch file is being opened leaves
+// no scratch file behind: from the file's creation to the removal of its
+// name the signal waits, and then ends the run as it would have.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/channels.hpp"
+#include "tests/support/testdir.hpp"
+
+// The test's own mkstemp: the program's calls reach it in this test binary.
+// Armed, it sends the process the signal `stop_with` as soon as the file
+// exists under its name, the moment at which a stop would leave it.
+namespace {
+int stop_with = 0;
+}
+extern "C" int mkstemp(char* tmpl) {
+    const int fd = ::mkostemp(tmpl, 0);
+    if (stop_with != 0 && fd >= 0) ::kill(::getpid(), stop_with);
+    return fd;
+}
+
+namespace zorva {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the program's handler of a stop signal does with the files: remove
+// the run's temporaries, unless the channel table keeps the signal for
+// later, and end the run by the signal.
+extern "C" void end_by_signal(int sig) {
+    if (!chan::remove_staged_files(sig)) return;
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+std::vector<std::string> listing(const fs::path& d) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(d)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+using ScratchStop = test::TempDirTest;
+
+// In a child process, the signal comes as a scratch file is made (in the
+// working folder or the scratch folder, with or without a staged output
+// open): the child ends by that signal, the scratch folder is as before
+// and the staged output's temporary file is removed too, the earlier
+// output as it was.
+TEST_F(ScratchStop, SignalWhileTheNameExistsLeavesNoScratchFile) {
+    struct Case {
+        const char* path;  // SCRATCH_PATH ("" the working folder)
+        int sig;
+        bool staged;  // an output of the run is being written
+    };
+    const Case cases[] = {
+        {"", SIGTERM, false},
+        {"scr", SIGTERM, false},
+        {"scr", SIGINT, true},
+        {"", SIGPIPE, true},
+    };
+    fs::create_directory("scr");
+    write_file("box.1", "earlier results\n");
+    const std::vector<std::string> here = listing("."), scr = listing("scr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.path + "' " + strsignal(c.sig) + (c.staged ? " staged" : ""));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            struct sigaction sa = {};
+            sa.sa_handler = end_by_signal;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(c.sig, &sa, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            chan::Staging staging;
+            if (c.staged && (chan::open(11, "box.1", chan::Status::Replace) != 0 || chan::write_line(11, "new") != 0))
+                ::_exit(2);
+            chan::set_scratch_path(c.path);
+            stop_with = c.sig;
+            const int s = chan::open_scratch(23);
+            ::_exit(s == 0 ? 0 : 3);  // reached only when the signal was lost
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+        EXPECT_EQ(WTERMSIG(st), c.sig);
+        EXPECT_EQ(listing("."), here);
+        EXPECT_EQ(listing("scr"), scr);
+        EXPECT_EQ(read_file("box.1"), "earlier results\n");
+    }
+}
+
+}  // namespace
+}  // namespace zorva
