@@ -43,8 +43,9 @@ int reversed(int NB, const float* V, double AW, bool BED) {
     if (!(V[0] < lim && V[1] < lim && (BED || V[2] < lim))) return 0;
     const float L = model::ULEN(1), L3 = L * L * L;
     const std::string vols = BED ? "its volumes (VOLX,VOLY) = (" + fmt::num(V[0] * L3, 6) + ", " +
-                                       fmt::num(V[1] * L3, 6) + ") are negative (its VOLZ, " + fmt::num(V[2] * L3, 6) +
-                                       ", leaves out the sea bed that closes it)"
+                                       fmt::num(V[1] * L3, 6) +
+                                       ") are negative (VOLZ, which leaves out the sea bed that closes the body, is "
+                                       "not judged)"
                                  : "its volumes (VOLX,VOLY,VOLZ) = (" + fmt::num(V[0] * L3, 6) + ", " +
                                        fmt::num(V[1] * L3, 6) + ", " + fmt::num(V[2] * L3, 6) + ") are negative";
     ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": " + vols +
