@@ -380,9 +380,9 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
             }
             NPANBG(NB) = np - L;
             if (U > 0) ERRMSG(" Warning: Physical panel in free surface for body=", NB);
-            // Such panels on a body with a lid of its own are most likely the
-            // lid given the other way round.
-            if (U > 0 && cfg::IRR(NB) > 0)
+            // Such panels on a body whose lid is given with its panels
+            // (IRR=1) are most likely that lid given the other way round.
+            if (U > 0 && cfg::IRR(NB) == 1)
                 ERRMSG(" Warning: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": its " +
                            std::to_string(U) +
                            " panels in the free surface face up and are taken as part of the body; if they are "

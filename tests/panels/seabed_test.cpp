@@ -257,7 +257,8 @@ TEST_F(SeaBedTest, ClosureOfBodiesOnTheBedAndOfQuarterBodies) {
 }
 
 // Panels facing up in the free surface of a body with IRR = 1 are most
-// likely its lid given the other way round: the warnings say to reverse it.
+// likely its lid given the other way round: the warnings say to reverse it
+// (with IRR = 0 or 2 the body has no lid of panels of its own).
 TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
     PanelSet up = BOX;
     for (int i = 0; i < 32; ++i) {  // the bottom panels lifted: facing up
@@ -268,14 +269,14 @@ TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
     const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface face up and are "
                              "taken as part of the body; if they are meant as the interior free-surface lid, reverse "
                              "the vertex order of each (a lid panel's vertices run anticlockwise seen from above)";
-    for (int irr : {0, 1}) {
+    for (int irr : {0, 1, 2}) {
         SCOPED_TRACE(irr);
         Body b{up};
         b.irr = irr;
         EXPECT_EQ(run(b, 0, 0, -1.0f), 0);
         const std::size_t w = log.find(" Warning: Physical panel in free surface for body=");
         ASSERT_NE(w, std::string::npos) << log;
-        if (irr == 0)
+        if (irr != 1)  // no lid of panels of its own
             EXPECT_EQ(log.find(hint), std::string::npos) << log;
         else
             EXPECT_EQ(log.find(hint), next_message(w)) << log;
