@@ -33,17 +33,23 @@ bool wavemaker(int NB) {
     return ibw < 0 || (ibw > 0 && NB >= ibw);
 }
 
-// Refusal of body NB whose three finished volumes V (nondimensional) are
-// all negative beyond a small part of its wetted area AW: 1 after the
-// message, else 0.
-int reversed(int NB, const float* V, double AW) {
+// Refusal of body NB whose finished volumes V (nondimensional) are
+// negative beyond a small part of its wetted area AW: all three, or, for a
+// body that the sea bed closes (BED), VOLX and VOLY alone, since its VOLZ
+// leaves out the bed's share and so tells nothing of the panels' order.
+// 1 after the message, else 0.
+int reversed(int NB, const float* V, double AW, bool BED) {
     const float lim = -1.0E-4f * images() * static_cast<float>(AW);
-    if (!(V[0] < lim && V[1] < lim && V[2] < lim)) return 0;
+    if (!(V[0] < lim && V[1] < lim && (BED || V[2] < lim))) return 0;
     const float L = model::ULEN(1), L3 = L * L * L;
-    ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) +
-               ": its volumes (VOLX,VOLY,VOLZ) = (" + fmt::num(V[0] * L3, 6) + ", " + fmt::num(V[1] * L3, 6) + ", " +
-               fmt::num(V[2] * L3, 6) +
-               ") are negative: the vertex order of its panels is reversed (a panel's vertices must run "
+    const std::string vols = BED ? "its volumes (VOLX,VOLY) = (" + fmt::num(V[0] * L3, 6) + ", " +
+                                       fmt::num(V[1] * L3, 6) +
+                                       ") are negative (VOLZ, which leaves out the sea bed that closes the body, is "
+                                       "not judged)"
+                                 : "its volumes (VOLX,VOLY,VOLZ) = (" + fmt::num(V[0] * L3, 6) + ", " +
+                                       fmt::num(V[1] * L3, 6) + ", " + fmt::num(V[2] * L3, 6) + ") are negative";
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": " + vols +
+               ": the vertex order of its panels is reversed (a panel's vertices must run "
                "anticlockwise seen from the water)",
            0);
     return 1;
@@ -110,7 +116,9 @@ void BODYCHK(int& IERR) {
         if (wavemaker(NB)) continue;
         const double aw = SURFSUM(1, NB);
         if (!(aw > 0.0)) continue;
-        if (reversed(NB, &VOLXYZ(1, NB), aw) != 0) {
+        // The bed closes the body where its surface meets the bed along a
+        // line that encloses an area.
+        if (reversed(NB, &VOLXYZ(1, NB), aw, SURFSUM(12, NB) != 0.0) != 0) {
             IERR = 1;
             continue;
         }
@@ -148,7 +156,11 @@ void BODYCHK(int& IERR) {
         } else {
             const double L2 = static_cast<double>(L * L);
             auto v = [L2](double a) { return fmt::num(static_cast<float>(a * L2), 4); };
-            const double sz = SURFSUM(4, NB), wz = std::copysign(std::fabs(ez), sz);
+            // ez already has the sign of the normal's vertical sum over a
+            // closed surface (the normal points into the body), also for a
+            // half or quarter body, whose sz alone may come out of rounding
+            // either side of 0.
+            const double sz = SURFSUM(4, NB), wz = ez;
             text += "the normal integrates over it to (" + v(SURFSUM(2, NB)) + ", " + v(SURFSUM(3, NB)) + ", " +
                     v(sz) + "), not to (" + v(isx == 0 ? 0.0 : SURFSUM(2, NB)) + ", " +
                     v(isy == 0 ? 0.0 : SURFSUM(3, NB)) + ", " + v(wz) + ") as over a closed surface" +
@@ -167,6 +179,7 @@ void BODYREV(int& IERR) {
         const int np = model::NPANB(NB);
         const float ZB = cfg::XBODY(3, NB);
         double v[3] = {0.0, 0.0, 0.0}, aw = 0.0;
+        bool bed = false;
         for (int g = ipan0; g < ipan0 + np && !wavemaker(NB); ++g) {
             if ((g <= model::ITANK.extent(1) && model::ITANK(g) != 0) ||
                 (g <= model::IDIPWM.extent(1) && model::IDIPWM(g) != 0))
@@ -190,9 +203,16 @@ void BODYREV(int& IERR) {
                 for (int c = 0; c < 3; ++c) a[c] += at[t][c];
             }
             const double A = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            if (!(A > 0.0)) continue;
             // A lid over the interior free surface is no part of the hull.
-            const double zc = (P(1, 2) + P(2, 2) + P(3, 2) + P(4, 2)) / 4.0 + static_cast<double>(ZB);
-            if (A > 0.0 && a[2] >= 0.9999 * A && zc >= -0.0001) continue;
+            // The area vector points into the water: the panel's normal out
+            // of the fluid is its opposite.
+            double zc = 0.0;
+            for (int k = 1; k <= 4; ++k) zc += (P(k, 2) + static_cast<double>(ZB)) / 4.0;
+            if (LIDCAND(static_cast<float>(-a[2] / A), static_cast<float>(zc))) continue;
+            // A side on the sea bed: the bed closes the body there.
+            for (int k = 1; k <= 4; ++k)
+                bed = bed || (ONBED(static_cast<float>(P(k, 2)) + ZB) && ONBED(static_cast<float>(P(k % 4 + 1, 2)) + ZB));
             aw += A;
             for (int t = 0; t < 2; ++t) {
                 v[0] += at[t][0] * ct[t][0];
@@ -204,7 +224,7 @@ void BODYREV(int& IERR) {
         if (!(aw > 0.0)) continue;
         const float F = images();
         const float V[3] = {F * static_cast<float>(v[0]), F * static_cast<float>(v[1]), F * static_cast<float>(v[2])};
-        if (reversed(NB, V, aw) != 0) IERR = 1;
+        if (reversed(NB, V, aw, bed) != 0) IERR = 1;
     }
 }
 

@@ -21,7 +21,9 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR);
 // Sums over each body's wetted surface for the checks of BODYCHK (table
 // SURFSUM): SURFRESET zeroes them for NBODY bodies; SURFADD adds the
 // surface element dS with its unit normal N (out of the fluid) at the point
-// X, whose global height is Z; SURFWL adds the waterline side from A to B
+// X, Z being the global height of the element's point farthest from the sea
+// bed (the element lies flat on the bed when that point is on it);
+// SURFWL adds the waterline side from A to B
 // of a surface whose normal there is N, SURFBED likewise a side on the sea
 // bed; ONBED tells whether the global height Z lies on the sea bed.
 void SURFRESET(int NBODY);
@@ -30,8 +32,15 @@ void SURFWL(int NB, const float* A, const float* B, const float* N);
 void SURFBED(int NB, const float* A, const float* B, const float* N);
 bool ONBED(float Z);
 
-// Refuses (IERR = 1) every body whose three volumes are negative (its
-// panels run the wrong way round) and warns of every body whose wetted
+// Whether a hull panel is a candidate lid over the interior free surface:
+// its unit normal, out of the fluid as PANEL gives it, points straight
+// down (vertical component NZ) and its centroid lies at the free surface
+// (global height Z).
+bool LIDCAND(float NZ, float Z);
+
+// Refuses (IERR = 1) every body whose volumes are negative (its panels run
+// the wrong way round; for a body that the sea bed closes, VOLX and VOLY,
+// VOLZ leaving out the bed's share) and warns of every body whose wetted
 // surface is open (below the waterline, or anywhere on a submerged body;
 // planes of symmetry, walls and the sea bed close it).  Wavemaker bodies
 // and bodies without a wetted surface of their own are passed over.
@@ -61,9 +70,10 @@ void PANEL(const float* X, float* XC, float* AX, float* XI, float* ETA, float* P
 
 // Panel tables and hydrostatic sums of body NB (its NP panels from global
 // panel IPAN0 on).  IPERR is set to 1 when a panel fails (never reset),
-// or to 2 when the first failure is a centroid below the bottom, whose
-// refusal names the geometry file, the body and the panel and ends the
-// body's panels.
+// or to 2 when the first failure is a centroid below the bottom or, on a
+// hull panel, a vertex below the sea bed by more than the tolerance of a
+// point on it; that refusal names the geometry file, the body, the panel
+// and the depth below the bed, and ends the body's panels.
 void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR);
 
 // Strips of lid panels running inward from each waterline segment of body

@@ -21,14 +21,43 @@ using namespace pnl;
 
 namespace {
 
-// Refusal of panel I of body NB, whose centroid lies below the bottom: the
-// panel's message, then the line naming the file, the body and the depth.
-void below_bottom(int NB, int I) {
+// Refusal of panel I of body NB, whose centroid lies D below the bottom:
+// the panel's message, then the line naming the file, the body and the
+// depth, and saying that the point is the panel's centroid.
+void below_bottom(int NB, int I, float D) {
+    const float L = model::ULEN(1);
     ERRMSG(" Field point is below bottom on panel ", I);
     ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ", panel " +
-               std::to_string(I) + ": centroid below the bottom (depth HBOT = " + fmt::num(model::HBOT * model::ULEN(1), 6) +
-               " in POT file " + fnames::FILEPOT + ")",
+               std::to_string(I) + ": the field point named above is the panel's centroid, " + fmt::num(D * L, 4) +
+               " below the bottom (depth HBOT = " + fmt::num(model::HBOT * L, 6) + " in POT file " + fnames::FILEPOT +
+               ")",
            0);
+}
+
+// Refusal of panel I of body NB, whose vertex K lies D below the sea bed,
+// farther than a vertex on the bed may.
+void vertex_below_bed(int NB, int I, int K, float D) {
+    const float L = model::ULEN(1);
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ", panel " +
+               std::to_string(I) + ": its vertex " + std::to_string(K) + " lies " + fmt::num(D * L, 4) +
+               " below the sea bed (depth HBOT = " + fmt::num(model::HBOT * L, 6) + " in POT file " +
+               fnames::FILEPOT + "): a body may reach the bed but not pass through it",
+           0);
+}
+
+// The vertex of panel G (XVER, body frame) deepest below the sea bed by
+// more than the tolerance of a point on the bed, with ZB the body's
+// height: its number, and its depth below the bed in D; 0 when none is.
+int deepest_vertex(int G, float ZB, float& D) {
+    int kd = 0;
+    for (int k = 1; k <= 4; ++k) {
+        const float z = model::XVER(k, 3, G) + ZB;
+        if (z < -model::HBOT && !ONBED(z) && (kd == 0 || -model::HBOT - z > D)) {
+            kd = k;
+            D = -model::HBOT - z;
+        }
+    }
+    return kd;
 }
 
 // The wetted surface of body NB (NP panels from IPAN0, its waterline
@@ -40,8 +69,7 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
     const float XB = cfg::XBODY(1, NB), YB = cfg::XBODY(2, NB), ZB = cfg::XBODY(3, NB);
     const float cs = model::CSPHIB(1, NB), sn = model::CSPHIB(2, NB);
     auto hull = [&](int g) {
-        return model::ITANK(g) == 0 && model::IDIPWM(g) == 0 &&
-               !(PAXES(3, 3, g) <= -0.9999f && PCENT(3, g) >= -0.0001f);
+        return model::ITANK(g) == 0 && model::IDIPWM(g) == 0 && !LIDCAND(PAXES(3, 3, g), PCENT(3, g));
     };
     auto vertex = [&](int g, int k, float* P) {
         const float x = XVER(k, 1, g), y = XVER(k, 2, g);
@@ -53,7 +81,14 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
         if (!hull(g)) continue;
         const float n[3] = {PAXES(3, 1, g), PAXES(3, 2, g), PAXES(3, 3, g)};
         float P[3];
-        SURFADD(NB, PPROP(1, g), n, &PCENT(1, g), PCENT(3, g));
+        // The panel lies flat on the sea bed only when all its vertices do:
+        // its height for that is the one of its vertex farthest from the bed.
+        float zfar = PCENT(3, g);
+        for (int k = 1; k <= 4; ++k) {
+            vertex(g, k, P);
+            if (k == 1 || std::fabs(P[2] + model::HBOT) > std::fabs(zfar + model::HBOT)) zfar = P[2];
+        }
+        SURFADD(NB, PPROP(1, g), n, &PCENT(1, g), zfar);
         float Q[3];
         vertex(g, 4, Q);
         for (int k = 1; k <= 4; ++k) {
@@ -77,6 +112,8 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
 }
 
 }  // namespace
+
+bool LIDCAND(float NZ, float Z) { return NZ <= -0.9999f && Z >= -0.0001f; }
 
 void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
     using model::XVER;
@@ -103,7 +140,7 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
         const float A = PPROP(1, g);
 
         // Modal normals; a lid candidate keeps zeros and so adds to no sum.
-        if (!(nz <= -0.9999f && t <= 0 && ZB + z >= -0.0001f)) {
+        if (!(t <= 0 && LIDCAND(nz, ZB + z))) {
             VNMODE(m0 + 1, g) = nx;
             VNMODE(m0 + 2, g) = ny;
             VNMODE(m0 + 3, g) = nz;
@@ -173,7 +210,7 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
                 cfg::VOLTANK(2, t) += A * nyh * yh;
                 cfg::VOLTANK(3, t) += A * vz * (z - zt);
                 if (HBOT > 0.0f && HBOT + z - zt < -1.0E-5f) {
-                    below_bottom(NB, i);
+                    below_bottom(NB, i, -(HBOT + z - zt));
                     if (IPERR == 0) IPERR = 2;
                     return;
                 }
@@ -201,7 +238,16 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
         }
 
         if (t == 0 && HBOT > 0.0f && PCENT(3, g) + HBOT < -1.0E-5f) {
-            below_bottom(NB, i);
+            below_bottom(NB, i, -(PCENT(3, g) + HBOT));
+            if (IPERR == 0) IPERR = 2;
+            return;
+        }
+        // No vertex of a hull panel reaches below the bed farther than a
+        // point on the bed may (the centroid alone would let a body pass
+        // through the bed by up to half a panel).
+        float d = 0.0f;
+        if (const int k = t == 0 && HBOT > 0.0f ? deepest_vertex(g, ZB, d) : 0; k != 0) {
+            vertex_below_bed(NB, i, k, d);
             if (IPERR == 0) IPERR = 2;
             return;
         }
@@ -334,6 +380,15 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
             }
             NPANBG(NB) = np - L;
             if (U > 0) ERRMSG(" Warning: Physical panel in free surface for body=", NB);
+            // Such panels on a body whose lid is given with its panels
+            // (IRR=1) are most likely that lid given the other way round.
+            if (U > 0 && cfg::IRR(NB) == 1)
+                ERRMSG(" Warning: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": its " +
+                           std::to_string(U) +
+                           " panels in the free surface face up and are taken as part of the body; if they are "
+                           "meant as the interior free-surface lid, reverse the vertex order of each (a lid "
+                           "panel's vertices run anticlockwise seen from above)",
+                       0);
             if (cfg::IRR(NB) > 0) {
                 if (L == 0) {
                     ERRMSG(" Warning: IRR>0 but no interior free-surface for body=", NB);

@@ -445,8 +445,8 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
         // Water 0.3 deep under bodies 0.5 deep.
         {"box deeper than the water", "box", "box.pot", 4, Case::Replace,
          " 0.3  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY",
-         "Error in GDF file box.gdf, body 1, panel 1: centroid below the bottom (depth HBOT = 0.3 in POT file "
-         "box.pot)", {}, true, false, true},
+         "Error in GDF file box.gdf, body 1, panel 1: the field point named above is the panel's centroid, 0.2 below "
+         "the bottom (depth HBOT = 0.3 in POT file box.pot)", {}, true, false, true},
         {"flat-patch box deeper than the water", "hobox", "hobox.pot", 4, Case::Replace,
          " 0.3  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY",
          "Error in GDF file, body 1 (hobox.gdf), patch 1: point below the bottom (depth HBOT = 0.3 in POT file "

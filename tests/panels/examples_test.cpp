@@ -98,8 +98,8 @@ TEST_F(ExampleHydroTest, BoxInShallowerWaterThanItsDraft) {
     GEOMSTAT(model::NEQN, IMODFL, ierr);
     EXPECT_EQ(ierr, 1);
     // The refusal names the files and ends the output: no volume follows.
-    const std::string refusal = " Error in GDF file box.gdf, body 1, panel 1: centroid below the bottom (depth HBOT = "
-                                "0.4 in POT file box.pot)";
+    const std::string refusal = " Error in GDF file box.gdf, body 1, panel 1: the field point named above is the panel's "
+                                "centroid, 0.1 below the bottom (depth HBOT = 0.4 in POT file box.pot)";
     const std::string out = screen.str();
     ASSERT_NE(out.find(refusal), std::string::npos) << out;
     EXPECT_EQ(out.find_first_not_of(" \n", out.find(refusal) + refusal.size()), std::string::npos) << out;

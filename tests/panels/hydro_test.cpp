@@ -111,11 +111,12 @@ TEST_F(HydroTest, BoxDeeperThanTheWaterStops) {
     const std::string log = read_file("errorp.log");
     // The first bottom panel is panel 1 of the body; the rest are not listed,
     // and the refusal, naming the body, needs no list line.
-    EXPECT_NE(log.find(", body 1, panel 1: centroid below the bottom (depth HBOT = 0.4 in POT file "),
+    EXPECT_NE(log.find(", body 1, panel 1: the field point named above is the panel's centroid, 0.1 below the bottom "
+                       "(depth HBOT = 0.4 in POT file "),
               std::string::npos)
         << log;
-    EXPECT_LT(log.find(" Field point is below bottom on panel "), log.find(", body 1, panel 1: centroid below")) << log;
-    EXPECT_EQ(log.find("panel 2: centroid below"), std::string::npos) << log;
+    EXPECT_LT(log.find(" Field point is below bottom on panel "), log.find(", body 1, panel 1: the field point")) << log;
+    EXPECT_EQ(log.find("panel 2: the field point"), std::string::npos) << log;
     EXPECT_EQ(log.find("Panels listed above"), std::string::npos) << log;
     EXPECT_EQ(log.find("volume"), std::string::npos) << log;
 
@@ -127,7 +128,9 @@ TEST_F(HydroTest, BoxDeeperThanTheWaterStops) {
     EXPECT_EQ(run(), 1);
     const std::string log2 = read_file("errorp.log");
     EXPECT_NE(log2.find("for panel I=1"), std::string::npos) << log2;
-    EXPECT_NE(log2.find("panel 1: centroid below the bottom"), std::string::npos) << log2;
+    EXPECT_NE(log2.find("panel 1: the field point named above is the panel's centroid, 0.1 below the bottom"),
+              std::string::npos)
+        << log2;
     EXPECT_NE(log2.find("Panels listed above are for body N=1"), std::string::npos) << log2;
 }
 

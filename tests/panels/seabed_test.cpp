@@ -1,0 +1,287 @@
+// Low-order bodies that reach, stand or lie on the sea bed, through the
+// geometry step of a run: a vertex below the bed refuses the body, a body
+// that the bed closes is judged reversed on the volumes the bed leaves
+// meaningful, a body lying on the bed along a line is closed, the closure
+// warning of a half or quarter body gives the waterplane's normal sum with
+// its sign, and a lid given the other way round is told to be reversed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/channels.hpp"
+#include "geometry/model.hpp"
+#include "main/config.hpp"
+#include "panels/geom.hpp"
+#include "panels/geomdata.hpp"
+#include "tests/support/panelsets.hpp"
+#include "tests/support/testdir.hpp"
+
+namespace zorva {
+namespace {
+
+using test::Body;
+using test::P3;
+using test::Panel4;
+using test::PanelSet;
+
+const double PI = std::acos(-1.0);
+
+// The panel with its vertices ordered so that its normal (P1+P2-P3-P4) x
+// (P1+P4-P2-P3) points along `inward`, into the body.
+Panel4 inward(Panel4 q, const P3& in) {
+    P3 a, b;
+    for (std::size_t c = 0; c < 3; ++c) {
+        a[c] = q[0][c] + q[1][c] - q[2][c] - q[3][c];
+        b[c] = q[0][c] + q[3][c] - q[1][c] - q[2][c];
+    }
+    const P3 n = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    if (n[0] * in[0] + n[1] * in[1] + n[2] * in[2] < 0) std::swap(q[1], q[3]);
+    return q;
+}
+
+// Panels whose vertex mean passes KEEP.
+template <class F>
+PanelSet part(const PanelSet& from, F keep) {
+    PanelSet s;
+    for (const auto& q : from)
+        if (keep((q[0][0] + q[1][0] + q[2][0] + q[3][0]) / 4, (q[0][1] + q[1][1] + q[2][1] + q[3][1]) / 4,
+                 (q[0][2] + q[1][2] + q[2][2] + q[3][2]) / 4))
+            s.push_back(q);
+    return s;
+}
+
+// Every panel turned over (vertices 1, 4, 3, 2).
+PanelSet reversed(PanelSet s) {
+    for (auto& q : s) std::swap(q[1], q[3]);
+    return s;
+}
+
+// Prism of length L along x whose cross-section is the triangle with the
+// corners (y, z) = (-B/2, 0), (B/2, 0) and the keel (0, -T): its two sides
+// and two ends, open at z = 0.
+PanelSet vprism(double L, double B, double T) {
+    const double x0 = -L / 2, x1 = L / 2, b = B / 2;
+    return {
+        inward({P3{x0, -b, 0}, P3{x1, -b, 0}, P3{x1, 0, -T}, P3{x0, 0, -T}}, {0, 1, 0}),
+        inward({P3{x0, b, 0}, P3{x1, b, 0}, P3{x1, 0, -T}, P3{x0, 0, -T}}, {0, -1, 0}),
+        inward({P3{x1, -b, 0}, P3{x1, b, 0}, P3{x1, 0, -T}, P3{x1, 0, -T}}, {-1, 0, 0}),
+        inward({P3{x0, -b, 0}, P3{x0, b, 0}, P3{x0, 0, -T}, P3{x0, 0, -T}}, {1, 0, 0}),
+    };
+}
+
+// Closed cylinder of radius R and length L along x, its axis at height ZC,
+// N panels round it (one along its length; the first vertex of each ring
+// the lowest), its ends fans of triangles.
+PanelSet lying_cylinder(double R, double L, double ZC, int N) {
+    PanelSet s;
+    auto ring = [&](int j, double x) {
+        const double t = 2 * PI * j / N - PI / 2;
+        return P3{x, R * std::cos(t), ZC + R * std::sin(t)};
+    };
+    for (int j = 0; j < N; ++j) {
+        const double t = 2 * PI * (j + 0.5) / N - PI / 2;
+        s.push_back(inward({ring(j, -L / 2), ring(j, L / 2), ring(j + 1, L / 2), ring(j + 1, -L / 2)},
+                           {0, -std::cos(t), -std::sin(t)}));
+        for (double x : {-L / 2, L / 2}) {
+            const P3 c = {x, 0, ZC};
+            s.push_back(inward({c, ring(j, x), ring(j + 1, x), c}, {-x, 0, 0}));
+        }
+    }
+    return s;
+}
+
+// Vertical cylinder of radius R and draft T without its bottom, N panels
+// round it; quarter: only those of x >= 0, y >= 0.
+PanelSet open_cylinder(double R, double T, int N, bool quarter) {
+    PanelSet s;
+    for (int j = 0; j < (quarter ? N / 4 : N); ++j) {
+        const double a = 2 * PI * j / N, b = 2 * PI * (j + 1) / N, m = (a + b) / 2;
+        const P3 A = {R * std::cos(a), R * std::sin(a), 0}, B = {R * std::cos(b), R * std::sin(b), 0};
+        s.push_back(inward({A, B, P3{B[0], B[1], -T}, P3{A[0], A[1], -T}}, {-std::cos(m), -std::sin(m), 0}));
+    }
+    return s;
+}
+
+class SeaBedTest : public test::TempDirTest {
+protected:
+    // Sets up the run of one body (symmetry ISX, ISY; depth HBOT, -1
+    // infinite), runs the geometry step with an open error log and returns
+    // its status; the log in `log`.
+    int run(const Body& b, int isx, int isy, float hbot) {
+        test::setup_run({b}, isx, isy);
+        model::HBOT = hbot;
+        chan::open(1, "errorp.log", chan::Status::Replace);
+        int ierr = -1;
+        GEOMSTAT(model::NEQN, 0, ierr);
+        chan::close(1);
+        log = read_file("errorp.log");
+        return ierr;
+    }
+    // Where the text of the message after the one at AT starts in the log.
+    std::size_t next_message(std::size_t at) const { return log.find_first_not_of("\n ", log.find('\n', at)); }
+    std::string log;
+};
+
+// Box 2 x 1 x 0.5 in panels of 0.25: its walls alone, and their half y > 0.
+const PanelSet BOX = test::box_panels(2, 1, 0.5, 0.25);
+const PanelSet BOTTOMLESS = part(BOX, [](double, double, double z) { return z > -0.5; });
+const PanelSet HALF = part(BOTTOMLESS, [](double, double y, double) { return y > 0; });
+
+TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
+    const std::string at = " Error in GDF file body.gdf, body 1, panel 1: its vertex 1 lies ";
+    const std::string then = " below the sea bed (depth HBOT = ";
+    struct {
+        const char* name;
+        PanelSet panels;
+        std::array<float, 4> xbody;
+        int isy;
+        float hbot;
+        std::string refusal;  // empty: the body runs
+    } cases[] = {
+        // The pole of the hemisphere of radius 1 0.03 below the bed; its
+        // first panels are the triangles at the pole, centroids above it.
+        {"hemisphere", test::hemisphere_panels(1.0, 16, 4), {0, 0, 0, 0}, 0, 0.97f, at + "0.03" + then + "0.97 in POT "},
+        // The walls reach 0.1 below the bed, their centroids 0.025 above it.
+        {"bottomless box", BOTTOMLESS, {0, 0, 0, 0}, 0, 0.4f, at + "0.1" + then + "0.4 in POT "},
+        {"box on the bed", BOX, {0, 0, 0, 0}, 0, 0.5f, ""},
+        {"bottomless box on the bed", BOTTOMLESS, {0, 0, 0, 0}, 0, 0.5f, ""},
+        // Sunk by 0.2, moved and turned: its walls reach -0.7.
+        {"sunk box", BOTTOMLESS, {0, 0, -0.2f, 0}, 0, 0.65f, at + "0.05" + then + "0.65 in POT "},
+        {"sunk, moved and turned box", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.65f, at + "0.05" + then + "0.65"},
+        {"sunk box on the bed", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, ""},
+        {"half box", HALF, {0, 0, 0, 0}, 1, 0.45f, at + "0.05" + then + "0.45 in POT "},
+        // The tolerance of a point on the bed, 1.E-4: within it and beyond.
+        {"box 5.E-5 below", BOTTOMLESS, {0, 0, -5.0e-5f, 0}, 0, 0.5f, ""},
+        {"box 2.E-4 below", BOTTOMLESS, {0, 0, -2.0e-4f, 0}, 0, 0.5f, at + "0.0002" + then + "0.5 in POT "},
+        // The keel of a V-shaped prism 0.02 below the bed, and within the
+        // tolerance.  Its first panel, ordered to face into the body, runs
+        // (-1, -0.5, 0), (-1, 0, -T), (1, 0, -T), (1, -0.5, 0): the keel is
+        // its vertices 2 and 3.
+        {"V prism", vprism(2, 1, 0.52), {0, 0, 0, 0}, 0, 0.5f,
+         " Error in GDF file body.gdf, body 1, panel 1: its vertex 2 lies 0.02" + then + "0.5 in POT "},
+        {"V prism 5.E-5 below", vprism(2, 1, 0.50005), {0, 0, 0, 0}, 0, 0.5f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Body b{c.panels};
+        b.xbody = c.xbody;
+        const int ierr = run(b, 0, c.isy, c.hbot);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(ierr, 0);
+            EXPECT_EQ(log.find(" below the sea bed"), std::string::npos) << log;
+            EXPECT_EQ(log.find("below bottom"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(ierr, 1);
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+            // One refusal, naming the body: no list of panels, no volumes.
+            EXPECT_EQ(log.find("Panels listed above"), std::string::npos) << log;
+            EXPECT_EQ(log.find("volume"), std::string::npos) << log;
+        }
+    }
+}
+
+// A panel whose centroid is below the bottom keeps its message, and the
+// next line says that the point is the panel's centroid and how deep.
+TEST_F(SeaBedTest, ACentroidBelowTheBottomIsNamedSo) {
+    EXPECT_EQ(run(Body{BOX}, 0, 0, 0.45f), 1);
+    const std::string first = " Field point is below bottom on panel ";
+    const std::string second = "Error in GDF file body.gdf, body 1, panel 1: the field point named above is the "
+                               "panel's centroid, 0.05 below the bottom (depth HBOT = 0.45 in POT file ";
+    ASSERT_NE(log.find(first), std::string::npos) << log;
+    EXPECT_EQ(log.find(second), next_message(log.find(first))) << log;
+}
+
+// The box without its bottom standing on the bed has VOLZ 0 (the bed
+// closes it); panels reversed, VOLX = VOLY = -1 tell of the order.
+TEST_F(SeaBedTest, AReversedBodyOnTheBedIsRefused) {
+    const std::string refusal =
+        " Error in GDF file body.gdf, body 1: its volumes (VOLX,VOLY) = (-1, -1) are negative (VOLZ, which leaves out "
+        "the sea bed that closes the body, is not judged): the vertex order of its panels is reversed";
+    struct {
+        const char* name;
+        PanelSet panels;
+        std::array<float, 4> xbody;
+        int isy;
+        float hbot;
+        bool refused;
+    } cases[] = {
+        {"reversed", reversed(BOTTOMLESS), {0, 0, 0, 0}, 0, 0.5f, true},
+        {"reversed, sunk, moved and turned", reversed(BOTTOMLESS), {3, -2, -0.2f, 30}, 0, 0.7f, true},
+        {"reversed half", reversed(HALF), {0, 0, 0, 0}, 1, 0.5f, true},
+        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f, true},
+        {"in order", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, false},
+        {"in order, half", HALF, {0, 0, 0, 0}, 1, 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Body b{c.panels};
+        b.xbody = c.xbody;
+        const int ierr = run(b, 0, c.isy, c.hbot);
+        EXPECT_EQ(ierr, c.refused ? 1 : 0);
+        EXPECT_EQ(log.find(refusal) != std::string::npos, c.refused) << log;
+    }
+}
+
+TEST_F(SeaBedTest, ClosureOfBodiesOnTheBedAndOfQuarterBodies) {
+    // Waterplane of the quarter of a 64-sided polygon of radius 1:
+    // 16 triangles of area sin(2 pi / 64) / 2 = 0.0490086, 0.784137 in all;
+    // a facet's normal sums to -(cos, sin) of its middle times its chord
+    // 2 sin(pi / 64) times the draft 0.5: -0.5 in x and y over the quarter.
+    struct {
+        const char* name;
+        PanelSet panels;
+        int isx, isy;
+        float hbot;
+        std::string warning;  // empty: none
+    } cases[] = {
+        // Closed cylinders lying on the bed along their lowest row of
+        // vertices: the panels beside the line do not lie flat on it.
+        {"lying cylinder, 256 panels round", lying_cylinder(0.5, 4, -1.5, 256), 0, 0, 2.0f, ""},
+        {"lying cylinder, 64 panels round", lying_cylinder(0.5, 4, -1.5, 64), 0, 0, 2.0f, ""},
+        {"quarter open cylinder", open_cylinder(1, 0.5, 64, true), 1, 1, -1.0f,
+         "not to (-0.5, -0.5, 0.7841) as over a closed surface within its waterline"},
+        {"open cylinder", open_cylinder(1, 0.5, 64, false), 0, 0, -1.0f,
+         "not to (0, 0, 3.137) as over a closed surface within its waterline"},
+        // Its wall y = 0.5 (area 1) alone sums in y; the plane y = 0 closes it.
+        {"half bottomless box, off the bed", HALF, 0, 1, 0.6f, "not to (0, -1, 1) as over a closed surface"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(Body{c.panels}, c.isx, c.isy, c.hbot), 0);
+        if (c.warning.empty())
+            EXPECT_EQ(log.find("not closed"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+}
+
+// Panels facing up in the free surface of a body with IRR = 1 are most
+// likely its lid given the other way round: the warnings say to reverse it
+// (with IRR = 0 or 2 the body has no lid of panels of its own).
+TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
+    PanelSet up = BOX;
+    for (int i = 0; i < 32; ++i) {  // the bottom panels lifted: facing up
+        Panel4 q = BOX[static_cast<std::size_t>(i)];
+        for (auto& v : q) v[2] = 0.0;
+        up.push_back(q);
+    }
+    const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface face up and are "
+                             "taken as part of the body; if they are meant as the interior free-surface lid, reverse "
+                             "the vertex order of each (a lid panel's vertices run anticlockwise seen from above)";
+    for (int irr : {0, 1, 2}) {
+        SCOPED_TRACE(irr);
+        Body b{up};
+        b.irr = irr;
+        EXPECT_EQ(run(b, 0, 0, -1.0f), 0);
+        const std::size_t w = log.find(" Warning: Physical panel in free surface for body=");
+        ASSERT_NE(w, std::string::npos) << log;
+        if (irr != 1)  // no lid of panels of its own
+            EXPECT_EQ(log.find(hint), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find(hint), next_message(w)) << log;
+    }
+}
+
+}  // namespace
+}  // namespace zorva
