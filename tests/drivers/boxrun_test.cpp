@@ -204,6 +204,8 @@ TEST_F(BoxRun, ReportHeaderOfPerBodyFilesWhateverTheirIaltfrc) {
             write_file("box.frc", main_frc);
             write_file("boxb.frc", l.body);
             ASSERT_EQ(main_run(), 0) << screen.str();
+            // The run takes the body's layout from IALTFRCN: no word that it is ignored.
+            EXPECT_EQ(screen.str().find("keyword IALTFRCN"), std::string::npos) << screen.str();
             const std::string out = read_file("box.out");
             for (const auto& line : l.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
             if (first.empty()) first = out;
