@@ -56,7 +56,7 @@ void INITRGKCSF(int IB, int& IERR) {
         chan::close(IURGK);
         IERR = 1;
     };
-    if (chan::open(IURGK, fnames::RUNFILES[2], chan::Status::Replace) != 0) {
+    if (OPENRGKFILE(IURGK, std::string(fnames::RUNFILES[2])) != 0) {
         ERRMSG("Error opening RGKINITCSF.TXT file ", 0);
         IERR = 1;
         return;

@@ -286,20 +286,30 @@ void RDPOT(int IU, int& IERR) {
 
     // IQUAD, ILOG and IDIAG given in the configuration remove their values
     // from their line (all three, the whole line).  A line that still holds
-    // them gives their values to the switches left and has numbers left
-    // over: it is refused, unless those values are the same by position.
+    // all three (one line of three integers) is taken when each value it
+    // holds for a configured switch is the configuration's: the switches
+    // left take theirs from their own places on it.  A line that differs
+    // from a configured switch is refused, naming the line and the key;
+    // other numbers left over are refused as well.
     const bool switches_gone = single && given(KEYIQUAD) && given(KEYILOG) && given(KEYIDIAG);
+    const struct {
+        int key;
+        int* value;
+        const char* name;
+    } switches[3] = {{KEYIQUAD, &cfg::IQUAD, "IQUAD"}, {KEYILOG, &cfg::ILOG, "ILOG"}, {KEYIDIAG, &cfg::IDIAG, "IDIAG"}};
+    // The configured switches whose values the line kept whole (AT) does
+    // not hold.
+    auto clashing = [&](const int (&at)[3]) {
+        std::vector<const char*> keys;
+        for (int i = 0; i < 3; ++i)
+            if (given(switches[i].key) && at[i] != *switches[i].value) keys.push_back(switches[i].name);
+        return keys;
+    };
     if (single) {
         fr::Item items[3];
         std::string want, keys[3];
         const char* names[3] = {};
         int n = 0, ngiven = 0;
-        const struct {
-            int key;
-            int* value;
-            const char* name;
-        } switches[3] = {{KEYIQUAD, &cfg::IQUAD, "IQUAD"}, {KEYILOG, &cfg::ILOG, "ILOG"},
-                         {KEYIDIAG, &cfg::IDIAG, "IDIAG"}};
         for (const auto& sw : switches) {
             if (given(sw.key)) {
                 keys[ngiven++] = sw.name;
@@ -316,18 +326,22 @@ void RDPOT(int IU, int& IERR) {
                 st != 0)
                 return failed(st, "Error reading POT file, IQUAD,ILOG,IDIAG line", 0,
                               names[std::min<long>(taken.values, n - 1)]);
-            // A line that still holds all three switches is taken when
-            // reading its values by position gives the switches left to
-            // the file the values they were just given.
             int at[3] = {};
-            bool same = kept_switches(taken, at);
-            for (int i = 0; same && i < 3; ++i)
-                if (!given(switches[i].key)) same = at[i] == *switches[i].value;
-            if (ngiven > 0 && fr::count_numbers(taken.rest) > 0 && !same)
-                return line_left(IU, "IQUAD,ILOG,IDIAG", numbers_of(taken),
-                                 want + " (" + std::to_string(n) + (n == 1 ? ") is" : ") are"),
-                                 ngiven == 1 ? keys[0] : keys[0] + " and " + keys[1], ngiven > 1, Removed::Values,
-                                 fr::line_number(IU), want, off, IERR);
+            const bool whole = ngiven > 0 && kept_switches(taken, at);
+            const std::vector<const char*> clash = whole ? clashing(at) : std::vector<const char*>();
+            if (ngiven > 0 && fr::count_numbers(taken.rest) > 0 && (!whole || !clash.empty())) {
+                line_left(IU, "IQUAD,ILOG,IDIAG", numbers_of(taken),
+                          want + " (" + std::to_string(n) + (n == 1 ? ") is" : ") are"),
+                          ngiven == 1 ? keys[0] : keys[0] + " and " + keys[1], ngiven > 1, Removed::Values,
+                          fr::line_number(IU), want, off, IERR);
+                for (const char* key : clash) cfg::name_given(key);
+                return;
+            }
+            // The line kept whole: the switches left take the values of
+            // their own places on it.
+            if (whole)
+                for (int i = 0; i < 3; ++i)
+                    if (!given(switches[i].key)) *switches[i].value = at[i];
         }
         off.here.clear();
     }
@@ -358,17 +372,22 @@ void RDPOT(int IU, int& IERR) {
         // is read here, its third number left over.  It is taken, as one
         // with fewer switches given, when its three values are the
         // switches' own in order: IRAD and IDIFF then follow on the next
-        // line.
+        // line.  One that differs is refused, naming the keys it differs
+        // from.
         int at[3] = {};
-        if (switches_gone && kept_switches(taken, at) && at[0] == cfg::IQUAD && at[1] == cfg::ILOG &&
-            at[2] == cfg::IDIAG) {
+        const bool whole = switches_gone && kept_switches(taken, at);
+        const std::vector<const char*> clash = whole ? clashing(at) : std::vector<const char*>();
+        if (whole && clash.empty()) {
             switches_off = false;
             off.lines.pop_back();
             if (!read_irad()) return;
         }
-        if (switches_off && fr::count_numbers(taken.rest) > 0)
-            return line_left(IU, "IRAD,IDIFF", numbers_of(taken), "IRAD IDIFF (2) are", "IQUAD, ILOG and IDIAG",
-                             true, Removed::Line, fr::line_number(IU), "IRAD IDIFF", off, IERR);
+        if (switches_off && fr::count_numbers(taken.rest) > 0) {
+            line_left(IU, "IRAD,IDIFF", numbers_of(taken), "IRAD IDIFF (2) are", "IQUAD, ILOG and IDIAG", true,
+                      Removed::Line, fr::line_number(IU), "IRAD IDIFF", off, IERR);
+            for (const char* key : clash) cfg::name_given(key);
+            return;
+        }
     }
     if (IRAD < -1 || IRAD > 1) return fail(IU, "Value of IRAD index is illegal in POT file", 0, IERR);
     if (IDIFF < -1 || IDIFF > 1) return fail(IU, "Value of IDIFF index is illegal in POT file", 0, IERR);

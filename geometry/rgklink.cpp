@@ -1,6 +1,7 @@
 // Calls of SURFLINK's exports; see rgklink.hpp.
 #include "geometry/rgklink.hpp"
 
+#include <cstdio>
 #include <mutex>
 
 #include "common/channels.hpp"
@@ -88,9 +89,15 @@ void RGKDONECSF() {
 
 void RGKLOGNOTE() { ERRMSG(" The reason is in rgklog.txt, the log of the geometry-model library SURFLINK", 0); }
 
+int OPENRGKFILE(int UNIT, const std::string& NAME) {
+    // An older file goes first: the open then makes the file anew.
+    std::remove(NAME.c_str());
+    return chan::open(UNIT, NAME, chan::Status::Unknown);
+}
+
 bool WRRGKHEAD() {
     constexpr int IURGK = 3;
-    if (chan::open(IURGK, fnames::RUNFILES[3], chan::Status::Replace) != 0) return false;
+    if (OPENRGKFILE(IURGK, std::string(fnames::RUNFILES[3])) != 0) return false;
     chan::write_line(IURGK, fmt::I(cfg::ILOWHI, 6) + fmt::X(12) + "!ILOWHI");
     chan::write_line(IURGK, fmt::F(model::GRAV, 12, 5) + fmt::X(6) + "!GRAV");
     chan::write_line(IURGK, fmt::I(cfg::NBODY, 6) + fmt::X(12) + "!NBODY");

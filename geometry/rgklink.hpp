@@ -41,6 +41,12 @@ void RGKDONECSF();
 // log, which the line names.
 void RGKLOGNOTE();
 
+// Opens NAME on UNIT for a file that the geometry-model library reads by
+// its name: written in its own place, an older file replaced, also while
+// the outputs of the run are written under temporary names.  0 or 1, as
+// chan::open.
+int OPENRGKFILE(int UNIT, const std::string& NAME);
+
 // Opens rgkinit.txt (channel 3, replacing an older file) and writes its
 // three head lines: ILOWHI, GRAV and NBODY of the run.  False when the file
 // cannot be opened.

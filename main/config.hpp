@@ -90,6 +90,12 @@ void warn_rhotank();
 // that the values are not used instead of that the line is ignored.
 void warn_bodies(std::string_view xbodynote = {});
 
+// Once the force control file has given the run's layout: with IALTFRC 1
+// or 2 that one file gives every body's data in the run's own layout, and
+// one warning names each line of the FORCE pass that gave IALTFRCN, which
+// the run then ignores.
+void warn_ialtfrcn();
+
 // The configuration block as it stands (every target of the keyword table,
 // the given-flags, the tank densities and volumes, and where each keyword
 // was given), put back when the object goes: a check that reads the file as

@@ -720,6 +720,21 @@ void warn_bodies(std::string_view xbodynote) {
     }
 }
 
+void warn_ialtfrcn() {
+    if (IALTFRC != 1 && IALTFRC != 2) return;
+    const int k = keynum("IALTFRCN");
+    std::vector<int> lines;
+    for (auto it = bodyline.lower_bound({k, 0}); it != bodyline.end() && it->first.first == k; ++it)
+        lines.push_back(it->second.first);
+    std::sort(lines.begin(), lines.end());
+    for (int line : lines)
+        ERRMSG(" WARNING: keyword IALTFRCN in line " + std::to_string(line) + " of configuration file " +
+                   fnames::FILECFG + " ignored: with IALTFRC = " + std::to_string(IALTFRC) +
+                   " the one force control file gives the data of every body; IALTFRCN sets the layout of a "
+                   "body's own force control file (IALTFRC other than 1 and 2)",
+               0);
+}
+
 void RDCONFIG(int RUNTYPE, int& IERR) {
     IERR = 0;
     Pass ps;

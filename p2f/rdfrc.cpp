@@ -285,6 +285,9 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
         cfg::IALTFRC = old;
         ERRMSG("WARNING: Old FRC format is deprecated, IALTFRC=", old);
     }
+    // The run's layout is now known: per-body layouts given for a run of
+    // one force control file are ignored, with a word.
+    cfg::warn_ialtfrcn();
     if (fread::read_group(u, {I(&IOPTN[1], 9)}) != 0) return (void)fail(IERR, "Error reading .FRC file, line 2");
 
     // Mode list.

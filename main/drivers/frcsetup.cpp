@@ -339,6 +339,12 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
             }
         }
     }
+    // The files written from here on stay under temporary names until the
+    // period loop has written its last period (the caller then puts them
+    // in place): a run that stops before leaves those of an earlier run as
+    // they were.  The control surfaces' low-order and plot files are the
+    // first.
+    STAGING.emplace();
     // Control surfaces.
     if (cfg::ICTRSURF > 0 && IOPTN[9] > 0) {
         RDCSF(IERR);
@@ -368,10 +374,7 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
         return;
     }
     // The report, the .hst file, the listings and the numeric files are
-    // written under temporary names until the period loop has written its
-    // last period (the caller then puts them in place): a run that stops
-    // before leaves those of an earlier run as they were.
-    STAGING.emplace();
+    // written under temporary names (the staging above).
     if (chan::open(IUOUT, fnames::FILEOUT, chan::Status::Replace) != 0) return stop("Unable to open new .OUT file");
     std::string date, time;
     OPHEAD(date, time, IERR);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -203,6 +204,8 @@ TEST_F(BoxRun, ReportHeaderOfPerBodyFilesWhateverTheirIaltfrc) {
             write_file("box.frc", main_frc);
             write_file("boxb.frc", l.body);
             ASSERT_EQ(main_run(), 0) << screen.str();
+            // The run takes the body's layout from IALTFRCN: no word that it is ignored.
+            EXPECT_EQ(screen.str().find("keyword IALTFRCN"), std::string::npos) << screen.str();
             const std::string out = read_file("box.out");
             for (const auto& line : l.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
             if (first.empty()) first = out;
@@ -212,39 +215,63 @@ TEST_F(BoxRun, ReportHeaderOfPerBodyFilesWhateverTheirIaltfrc) {
 }
 
 // A .pot file that keeps its IQUAD ILOG IDIAG line whole while the
-// configuration gives one, two or all three of them is read as before when
-// the line agrees with them: the results are those of the plain box.  A line
-// that disagrees is refused before the solve.
+// configuration gives one, two or all three of them: a line that agrees
+// with every configured switch is taken, the switches left taking its
+// values, so that the results are those of the same line without the keys.
+// A line that differs from a configured switch is refused before the
+// solve, naming the line and the key with the line that gives it.
 TEST_F(BoxRun, SwitchesLineKeptWholeBesideConfiguredSwitches) {
-    copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n");
-    ASSERT_EQ(main_run(), 0);
-    std::vector<std::pair<std::string, std::string>> plain;
-    for (const char* f : {"box.1", "box.2", "box.3", "box.4"}) plain.emplace_back(f, read_file(f));
+    const std::string base = "ILOWHI=0\nIPOTEN=1\nIFORCE=1\n";
+    auto with_line = [](const char* line) {
+        std::string pot = read_file("box.pot");
+        pot.replace(pot.find(" 0  0  0             IQUAD ILOG IDIAG"), 8, line);
+        write_file("box.pot", pot);
+    };
+    auto clear = [] {
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    };
+    // The results of each line without the keys.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> plain;
+    for (const char* line : {" 0 0 0", " 0 1 0", " 0 0 1"}) {
+        clear();
+        copy_example(base);
+        with_line(line);
+        ASSERT_EQ(main_run(), 0) << screen.str();
+        for (const char* f : {"box.1", "box.2", "box.3", "box.4"}) plain[line].emplace_back(f, read_file(f));
+    }
+    ASSERT_FALSE(plain[" 0 0 0"] == plain[" 0 1 0"]);
+    ASSERT_FALSE(plain[" 0 0 0"] == plain[" 0 0 1"]);
     const struct {
         const char* keys;
         const char* line;  // the .pot's switches line
-        int status;
+        const char* clash;  // the configuration line named when refused
     } cases[] = {
-        {"IQUAD=0\n", " 0 0 0", 0},
-        {"IQUAD=0\nILOG=0\n", " 0 0 0", 0},
-        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 0 0", 0},
-        {"IQUAD=0\n", " 0 1 0", 1},
-        {"IQUAD=0\nILOG=0\n", " 0 0 1", 1},
-        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 1 0", 1},
-        {"IQUAD=0\nILOG=0\nIDIAG=1\n", " 0 0 0", 1},
+        {"IQUAD=0\n", " 0 0 0", nullptr},
+        {"IQUAD=0\nILOG=0\n", " 0 0 0", nullptr},
+        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 0 0", nullptr},
+        {"IQUAD=0\n", " 0 1 0", nullptr},
+        {"IQUAD=0\nILOG=0\n", " 0 0 1", nullptr},
+        {"IDIAG=1\n", " 0 0 1", nullptr},
+        {"IQUAD=1\n", " 0 0 0", "line 4, keyword IQUAD: value \"1\""},
+        {"IQUAD=0\nILOG=1\n", " 0 0 0", "line 5, keyword ILOG: value \"1\""},
+        {"IQUAD=0\nILOG=0\nIDIAG=0\n", " 0 1 0", "line 5, keyword ILOG: value \"0\""},
+        {"IQUAD=0\nILOG=0\nIDIAG=1\n", " 0 0 0", "line 6, keyword IDIAG: value \"1\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + "line" + c.line);
-        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
-        copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n" + std::string(c.keys));
-        std::string pot = read_file("box.pot");
-        pot.replace(pot.find(" 0  0  0             IQUAD ILOG IDIAG"), 8, c.line);
-        write_file("box.pot", pot);
-        ASSERT_EQ(main_run(), c.status) << screen.str();
-        if (c.status == 0) {
-            for (const auto& [f, text] : plain) EXPECT_TRUE(read_file(f) == text) << f << " differs";
+        clear();
+        copy_example(base + c.keys);
+        with_line(c.line);
+        const int status = main_run();
+        EXPECT_EQ(status, c.clash ? 1 : 0) << screen.str();
+        if (status != (c.clash ? 1 : 0)) continue;
+        if (!c.clash) {
+            for (const auto& [f, text] : plain[c.line]) EXPECT_TRUE(read_file(f) == text) << f << " differs";
         } else {
             EXPECT_NE(screen.str().find("numbers where"), std::string::npos) << screen.str();
+            EXPECT_NE(screen.str().find("Configuration file box.cfg, " + std::string(c.clash) + " not accepted"),
+                      std::string::npos)
+                << screen.str();
             EXPECT_FALSE(std::filesystem::exists("box.p2f"));
         }
     }

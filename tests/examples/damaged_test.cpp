@@ -230,12 +230,12 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "Error in .spl file hobox.spl for body N=1: 2 numbers on 1 line left over after its 5 patches, not whole "
          "patches of 8 numbers each (the groups NU NV, KU KV, IQUO IQVO and IQUI IQVI): a line too many or missing "
          "in the file shifts every value read after it\n", {}, true},
-        {"IQUAD=0 and ILOG=0 with the switches line 0 0 1 kept", "box", "box.cfg", 5, Case::Replace,
+        {"IQUAD=0 and ILOG=0 with the switches line 0 1 1 kept", "box", "box.cfg", 5, Case::Replace,
          "IFORCE=1\nIQUAD=0\nILOG=0",
          "Error reading POT file box.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IDIAG (1) is expected; IQUAD and "
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
          "from box.pot, or IQUAD and ILOG from the configuration\n",
-         {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0  0  1   IQUAD ILOG IDIAG\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}},
+         {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0  1  1   IQUAD ILOG IDIAG\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}},
          true},
         {"low-order vertex at 1e6 (within the coordinate limit): a panel too large for its tables", "hemisphere",
          "hemi.gdf", 19, Case::Replace,

@@ -687,8 +687,8 @@ TEST_F(SplineKeys, GiveTheResultsOfTheGroupsTheyRemove) {
 
 // Configuration keys that leave the box's results as they are: IALTFRC 0
 // (one force control file per body, here the box's data in a body file),
-// IQUAD given with the .pot switches line kept whole (the same values by
-// position), MAXMIT above 30 (taken as 30, with a warning) and XBODY of a
+// IQUAD given with the .pot switches line kept whole (agreeing with it),
+// MAXMIT above 30 (taken as 30, with a warning) and XBODY of a
 // body the run does not have with the depth line holding the position of
 // body 1 (not used, with a warning).
 TEST_F(ExampleRun, KeysThatKeepTheBoxResults) {

@@ -281,48 +281,62 @@ TEST_F(ModelTest, PotLayouts) {
          "T\n0\n\n0\n5. 0.\n\n0. 0. 0.\n1 0 1\n", 1, " Error reading POT file run.pot, HBOT line: 1 number where",
          [] {}},
         // Switches given for part of the IQUAD ILOG IDIAG line remove their
-        // values from it: a line that still holds them is refused.
-        {"IQUAD and ILOG given, the line kept whole",
+        // values from it: a line that still holds them is refused where it
+        // differs from one of them.
+        {"IQUAD and ILOG given, the line kept whole, ILOG differing",
          [] {
              give(KIQUAD);
              give(KILOG);
              cfg::IQUAD = 0;
              cfg::ILOG = 0;
          },
-         "T\n0\n0\n5. 0 0 0 0\n0 0 1   IQUAD ILOG IDIAG\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+         "T\n0\n0\n5. 0 0 0 0\n0 1 1   IQUAD ILOG IDIAG\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
          " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where IDIAG (1) is expected; IQUAD and "
          "ILOG set in the configuration remove their values from that line: if it still holds them, remove them "
          "from run.pot, or IQUAD and ILOG from the configuration\n",
          [] {}},
-        // A line that still holds all three is taken where reading it by
-        // position gives the switches left the same values.
-        {"IDIAG given, the line kept whole after a blank line: the same by position",
+        // A line that still holds all three is taken where it holds the
+        // configured values: the switches left take the values of their
+        // own places on it, whatever a read by position would give them.
+        {"IDIAG given, the line kept whole after a blank line, agreeing",
          [] {
              give(KIDIAG);
-             cfg::IDIAG = 1;
+             cfg::IDIAG = 0;
          },
-         "T\n0\n0\n5. 0 0 0 0\n\n1\t0,0\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         "T\n0\n0\n5. 0 0 0 0\n\n1\t1,0\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
          [] {
              EXPECT_EQ(cfg::IQUAD, 1);
-             EXPECT_EQ(cfg::ILOG, 0);
-             EXPECT_EQ(cfg::IDIAG, 1);
+             EXPECT_EQ(cfg::ILOG, 1);
+             EXPECT_EQ(cfg::IDIAG, 0);
              EXPECT_EQ(IDIFF, -1);
          }},
-        {"IQUAD given, the line 0 0 0 kept whole: the same by position",
+        {"IQUAD given, the line 1 0 0 kept whole, agreeing",
          [] {
              give(KIQUAD);
              cfg::IQUAD = 1;
              cfg::ILOG = cfg::IDIAG = 7;
          },
-         "T\n0\n0\n5. 0 0 0 0\n0  0  0   IQUAD ILOG IDIAG\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         "T\n0\n0\n5. 0 0 0 0\n1  0  0   IQUAD ILOG IDIAG\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
          [] {
              EXPECT_EQ(cfg::IQUAD, 1);
              EXPECT_EQ(cfg::ILOG, 0);
              EXPECT_EQ(cfg::IDIAG, 0);
              EXPECT_EQ(IDIFF, -1);
          }},
-        {"IQUAD given, the line 0 1 0 kept whole: ILOG 1 by position, 0 shifted", [] { give(KIQUAD); },
-         "T\n0\n0\n5. 0 0 0 0\n0 1 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
+        {"IQUAD given, the line 0 1 0 kept whole, agreeing: ILOG 1 from its own place", [] { give(KIQUAD); },
+         "T\n0\n0\n5. 0 0 0 0\n0 1 0\n1 -1\n1 1 1 1 1 1\n1\n4.\n0\n", 0, "",
+         [] {
+             EXPECT_EQ(cfg::IQUAD, 0);
+             EXPECT_EQ(cfg::ILOG, 1);
+             EXPECT_EQ(cfg::IDIAG, 0);
+             EXPECT_EQ(IDIFF, -1);
+         }},
+        {"IQUAD given, the line 0 0 0 kept whole, IQUAD differing",
+         [] {
+             give(KIQUAD);
+             cfg::IQUAD = 1;
+         },
+         "T\n0\n0\n5. 0 0 0 0\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n4.\n0\n", 1,
          " Error reading POT file run.pot, IQUAD,ILOG,IDIAG line: 3 numbers where ILOG IDIAG (2) are expected; "
          "IQUAD set in the configuration removes its value from that line: if it still holds it, remove it from "
          "run.pot, or IQUAD from the configuration\n\n  POT file run.pot, line 5: ILOG IDIAG expected there; the "
