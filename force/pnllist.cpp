@@ -28,6 +28,17 @@ constexpr float SX[5] = {0, 1, -1, -1, 1}, SY[5] = {0, 1, 1, -1, -1}, SO[5] = {0
 // message when it cannot be opened.
 bool open_pnl(int ib, std::string& name, int& st, int& IERR) {
     name = PNLNAME(ib);
+    // Bodies given by one geometry file share its listing name: the file
+    // keeps the last of them, which the run says.
+    for (int jb = ib - 1; jb >= 1; --jb)
+        if (PNLNAME(jb) == name) {
+            ERRMSG(" Warning: bodies " + std::to_string(jb) + " and " + std::to_string(ib) +
+                       " take one panel listing file " + name + " (one geometry file " + fnames::GDFNAME(ib) +
+                       "): it holds the panels of body " + std::to_string(ib) +
+                       "; give body " + std::to_string(jb) + " a copy of the geometry file under another name to keep its listing",
+                   0);
+            break;
+        }
     if (chan::open(IU, name, chan::Status::Replace) != 0) {
         ERRMSG("Error opening .PNL file for body IB=", ib);
         IERR = 1;
