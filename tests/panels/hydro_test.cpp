@@ -24,13 +24,7 @@ using test::Body;
 class HydroTest : public test::TempDirTest {
 protected:
     // Runs GEOMSTAT with an open error log; returns its status.
-    int run() {
-        chan::open(1, "errorp.log", chan::Status::Replace);
-        int ierr = -1;
-        GEOMSTAT(model::NEQN, 0, ierr);
-        chan::close(1);
-        return ierr;
-    }
+    int run() { return test::run_geomstat(); }
     static float C(int nb, int j, int k) {
         const int m0 = model::IBMOD(nb);
         return CHYD(m0 + j, m0 + k);
@@ -269,9 +263,7 @@ TEST_F(HydroTest, OpenSurfaceWarnings) {
         test::Body b{c.panels};
         b.gdfname = "box.gdf";
         b.xbody[2] = c.zb;
-        test::setup_run({b}, c.isx, c.isy);
-        model::HBOT = c.hbot;
-        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(test::run_geomstat(b, c.isx, c.isy, c.hbot), 0);
         const std::string log = read_file("errorp.log");
         if (c.warning.empty())
             EXPECT_EQ(log.find("not closed"), std::string::npos) << log;

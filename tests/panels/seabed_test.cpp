@@ -40,17 +40,6 @@ Panel4 inward(Panel4 q, const P3& in) {
     return q;
 }
 
-// Panels whose vertex mean passes KEEP.
-template <class F>
-PanelSet part(const PanelSet& from, F keep) {
-    PanelSet s;
-    for (const auto& q : from)
-        if (keep((q[0][0] + q[1][0] + q[2][0] + q[3][0]) / 4, (q[0][1] + q[1][1] + q[2][1] + q[3][1]) / 4,
-                 (q[0][2] + q[1][2] + q[2][2] + q[3][2]) / 4))
-            s.push_back(q);
-    return s;
-}
-
 // Every panel turned over (vertices 1, 4, 3, 2).
 PanelSet reversed(PanelSet s) {
     for (auto& q : s) std::swap(q[1], q[3]);
@@ -109,14 +98,23 @@ protected:
     // infinite), runs the geometry step with an open error log and returns
     // its status; the log in `log`.
     int run(const Body& b, int isx, int isy, float hbot) {
-        test::setup_run({b}, isx, isy);
-        model::HBOT = hbot;
-        chan::open(1, "errorp.log", chan::Status::Replace);
-        int ierr = -1;
-        GEOMSTAT(model::NEQN, 0, ierr);
-        chan::close(1);
+        const int ierr = test::run_geomstat(b, isx, isy, hbot);
         log = read_file("errorp.log");
         return ierr;
+    }
+    // One body placed at XBODY (no plane of symmetry but ISY) in water HBOT deep.
+    struct Placed {
+        const char* name;
+        PanelSet panels;
+        std::array<float, 4> xbody;
+        int isy;
+        float hbot;
+        std::string refusal;  // empty: the body runs
+    };
+    int run(const Placed& c) {
+        Body b{c.panels};
+        b.xbody = c.xbody;
+        return run(b, 0, c.isy, c.hbot);
     }
     // Where the text of the message after the one at AT starts in the log.
     std::size_t next_message(std::size_t at) const { return log.find_first_not_of("\n ", log.find('\n', at)); }
@@ -125,20 +123,13 @@ protected:
 
 // Box 2 x 1 x 0.5 in panels of 0.25: its walls alone, and their half y > 0.
 const PanelSet BOX = test::box_panels(2, 1, 0.5, 0.25);
-const PanelSet BOTTOMLESS = part(BOX, [](double, double, double z) { return z > -0.5; });
-const PanelSet HALF = part(BOTTOMLESS, [](double, double y, double) { return y > 0; });
+const PanelSet BOTTOMLESS = test::panels_where(BOX, [](double, double, double z) { return z > -0.5; });
+const PanelSet HALF = test::panels_where(BOTTOMLESS, [](double, double y, double) { return y > 0; });
 
 TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
     const std::string at = " Error in GDF file body.gdf, body 1, panel 1: its vertex 1 lies ";
     const std::string then = " below the sea bed (depth HBOT = ";
-    struct {
-        const char* name;
-        PanelSet panels;
-        std::array<float, 4> xbody;
-        int isy;
-        float hbot;
-        std::string refusal;  // empty: the body runs
-    } cases[] = {
+    const Placed cases[] = {
         // The pole of the hemisphere of radius 1 0.03 below the bed; its
         // first panels are the triangles at the pole, centroids above it.
         {"hemisphere", test::hemisphere_panels(1.0, 16, 4), {0, 0, 0, 0}, 0, 0.97f, at + "0.03" + then + "0.97 in POT "},
@@ -164,9 +155,7 @@ TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Body b{c.panels};
-        b.xbody = c.xbody;
-        const int ierr = run(b, 0, c.isy, c.hbot);
+        const int ierr = run(c);
         if (c.refusal.empty()) {
             EXPECT_EQ(ierr, 0);
             EXPECT_EQ(log.find(" below the sea bed"), std::string::npos) << log;
@@ -198,28 +187,18 @@ TEST_F(SeaBedTest, AReversedBodyOnTheBedIsRefused) {
     const std::string refusal =
         " Error in GDF file body.gdf, body 1: its volumes (VOLX,VOLY) = (-1, -1) are negative (VOLZ, which leaves out "
         "the sea bed that closes the body, is not judged): the vertex order of its panels is reversed";
-    struct {
-        const char* name;
-        PanelSet panels;
-        std::array<float, 4> xbody;
-        int isy;
-        float hbot;
-        bool refused;
-    } cases[] = {
-        {"reversed", reversed(BOTTOMLESS), {0, 0, 0, 0}, 0, 0.5f, true},
-        {"reversed, sunk, moved and turned", reversed(BOTTOMLESS), {3, -2, -0.2f, 30}, 0, 0.7f, true},
-        {"reversed half", reversed(HALF), {0, 0, 0, 0}, 1, 0.5f, true},
-        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f, true},
-        {"in order", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, false},
-        {"in order, half", HALF, {0, 0, 0, 0}, 1, 0.5f, false},
+    const Placed cases[] = {
+        {"reversed", reversed(BOTTOMLESS), {0, 0, 0, 0}, 0, 0.5f, refusal},
+        {"reversed, sunk, moved and turned", reversed(BOTTOMLESS), {3, -2, -0.2f, 30}, 0, 0.7f, refusal},
+        {"reversed half", reversed(HALF), {0, 0, 0, 0}, 1, 0.5f, refusal},
+        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f, refusal},
+        {"in order", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, ""},
+        {"in order, half", HALF, {0, 0, 0, 0}, 1, 0.5f, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Body b{c.panels};
-        b.xbody = c.xbody;
-        const int ierr = run(b, 0, c.isy, c.hbot);
-        EXPECT_EQ(ierr, c.refused ? 1 : 0);
-        EXPECT_EQ(log.find(refusal) != std::string::npos, c.refused) << log;
+        EXPECT_EQ(run(c), c.refusal.empty() ? 0 : 1);
+        EXPECT_EQ(log.find(refusal) != std::string::npos, !c.refusal.empty()) << log;
     }
 }
 

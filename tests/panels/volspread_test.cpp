@@ -82,13 +82,7 @@ double ngon(double R, int n) { return 0.5 * n * R * R * std::sin(2 * std::number
 
 class VolumeSpreadTest : public test::TempDirTest {
 protected:
-    int run() {
-        chan::open(1, "errorp.log", chan::Status::Replace);
-        int ierr = -1;
-        GEOMSTAT(model::NEQN, 0, ierr);
-        chan::close(1);
-        return ierr;
-    }
+    int run() { return test::run_geomstat(); }
 };
 
 // Low-order bodies.  Expected volumes: the box 2 x 1 x 0.5 encloses 1;
@@ -96,14 +90,7 @@ protected:
 TEST_F(VolumeSpreadTest, OpenBetweenFacingOpeningsIsWarned) {
     const PanelSet box = test::box_panels(2, 1, 0.5, 0.25);
     auto part = [](const PanelSet& from, auto keep) {
-        PanelSet s;
-        for (const auto& q : from) {
-            P3 c{0, 0, 0};
-            for (const auto& v : q)
-                for (int k = 0; k < 3; ++k) c[k] += v[k] / 4;
-            if (keep(c)) s.push_back(q);
-        }
-        return s;
+        return test::panels_where(from, [&](double x, double y, double z) { return keep(P3{x, y, z}); });
     };
     // The box closed by a top at z = 0 facing up out of the body.
     PanelSet closed = box;
@@ -163,9 +150,7 @@ TEST_F(VolumeSpreadTest, OpenBetweenFacingOpeningsIsWarned) {
         test::Body b{c.panels};
         b.gdfname = "open.gdf";
         b.xbody[2] = c.zb;
-        test::setup_run({b}, c.isx, c.isy);
-        model::HBOT = c.hbot;
-        ASSERT_EQ(run(), 0);
+        ASSERT_EQ(test::run_geomstat(b, c.isx, c.isy, c.hbot), 0);
         const std::string log = read_file("errorp.log");
         const std::vector<double> got = warned_volumes(log, "open.gdf");
         if (c.warn.empty()) {

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "common/channels.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
+#include "panels/geom.hpp"
 #include "panels/geomdata.hpp"
 #include "panels/paneldata.hpp"
 
@@ -155,6 +157,29 @@ void setup_run(const std::vector<Body>& bodies, int isx, int isy, int iquad) {
         int ierr = 0;
         WLSEGS(b, f, seg, ierr);
     }
+}
+
+PanelSet panels_where(const PanelSet& from, const std::function<bool(double, double, double)>& keep) {
+    PanelSet s;
+    for (const auto& q : from)
+        if (keep((q[0][0] + q[1][0] + q[2][0] + q[3][0]) / 4, (q[0][1] + q[1][1] + q[2][1] + q[3][1]) / 4,
+                 (q[0][2] + q[1][2] + q[2][2] + q[3][2]) / 4))
+            s.push_back(q);
+    return s;
+}
+
+int run_geomstat() {
+    chan::open(1, "errorp.log", chan::Status::Replace);
+    int ierr = -1;
+    GEOMSTAT(model::NEQN, 0, ierr);
+    chan::close(1);
+    return ierr;
+}
+
+int run_geomstat(const Body& B, int isx, int isy, float hbot) {
+    setup_run({B}, isx, isy);
+    model::HBOT = hbot;
+    return run_geomstat();
 }
 
 }  // namespace zorva::test

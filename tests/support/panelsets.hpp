@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,15 @@ struct Body {
 // low-order run (ULEN = 1, all modes solved) holding the bodies' panels in
 // XVER.  isx, isy: the run's symmetry indices.
 void setup_run(const std::vector<Body>& bodies, int isx = 0, int isy = 0, int iquad = 0);
+
+// The panels of FROM whose vertex mean (x, y, z) KEEP accepts.
+PanelSet panels_where(const PanelSet& from, const std::function<bool(double, double, double)>& keep);
+
+// Runs the geometry step of the run set up (GEOMSTAT) with the POTEN error
+// log open on errorp.log; returns its status.
+int run_geomstat();
+// The same on a run of the one body B set up with symmetry ISX, ISY and the
+// depth HBOT (0 or negative: infinite).
+int run_geomstat(const Body& B, int isx, int isy, float hbot);
 
 }  // namespace zorva::test
