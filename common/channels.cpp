@@ -682,6 +682,7 @@ void set_screen(std::ostream* out) { screen = out; }
 void reset() {
     discard();
     staging = false;
+    kept_here.clear();
     for (int i = 0; i <= MAXUNIT; ++i) close(i);
     keyboard = nullptr;
     keyboard_begun = false;

@@ -85,8 +85,8 @@ int skip_record(int unit);
 void set_keyboard(std::istream* in);
 void set_screen(std::ostream* out);
 
-// Close every unit (removing scratch files and files of an open Staging)
-// and restore the keyboard and screen.
+// Close every unit (removing scratch files and files of an open Staging),
+// forget the files a commit kept, and restore the keyboard and screen.
 void reset();
 
 // Outputs that replace the files of an earlier run only once they are
