@@ -97,6 +97,13 @@ constexpr std::string_view TMPMARK = ".zrvtmp";
 // backup of its earlier file ("" when there was none).
 constexpr std::string_view JOURNAL = "zorva.zrvtmpj";
 constexpr std::string_view JOURNALHEAD = "ZORVA commit journal";
+// The list of files that hold the new results of a commit that could not
+// be made (refused, or cut short and undone): a text file in the working
+// folder, its first line KEPTHEAD, then two lines for each file: the name
+// it was to replace and the file.  Each run drops the files no longer
+// there, and the list with the last.
+constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
+constexpr std::string_view KEPTHEAD = "ZORVA kept results";
 
 // The staged files of the moment as C strings, for a signal handler that
 // removes them: a slot is filled while it is marked unused and marked used
@@ -336,6 +343,50 @@ bool read_journal(const std::string& path, std::vector<Entry>& entries) {
         entries.push_back(e);
     }
     return true;
+}
+
+// The entries of the kept list (target, temp; no backup).
+std::vector<Entry> read_kept() {
+    std::vector<Entry> v;
+    std::ifstream in(std::string(KEPTLIST), std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != KEPTHEAD) return v;
+    Entry e;
+    while (std::getline(in, e.target) && std::getline(in, e.temp)) v.push_back(e);
+    return v;
+}
+
+// Rewrites the kept list with the entries of ENTRIES whose file is there
+// (none: the list goes).
+void write_kept(const std::vector<Entry>& entries) {
+    std::string text(KEPTHEAD);
+    text += '\n';
+    bool any = false;
+    for (const Entry& e : entries)
+        if (present(e.temp)) {
+            text += e.target + '\n' + e.temp + '\n';
+            any = true;
+        }
+    const std::string name(KEPTLIST);
+    if (!any) {
+        ::unlink(name.c_str());
+        return;
+    }
+    const std::string temp = name + ".new";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out || std::rename(temp.c_str(), name.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+// Adds the files of ENTRIES to the kept list.
+void note_kept(const std::vector<Entry>& entries) {
+    std::vector<Entry> all = read_kept();
+    for (const Entry& e : entries) {
+        std::erase_if(all, [&e](const Entry& a) { return a.temp == e.temp; });
+        all.push_back(e);
+    }
+    write_kept(all);
 }
 
 // The journals of the working folder.
@@ -705,6 +756,9 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     // The new files stay under their temporary names, the earlier ones
     // under their own.
     auto keep_new = [&] {
+        std::vector<Entry> noted;
+        for (const Staged& s : staged) noted.push_back({s.target, s.temp, {}});
+        if (!noted.empty()) note_kept(noted);
         for (Staged& s : staged) {
             kept.push_back(s.temp);
             kept_here.insert(s.temp);
@@ -880,8 +934,19 @@ int backup_of(std::string_view file, std::string& name) {
     return 1;
 }
 
+int kept_of(std::string_view file, std::string& name) {
+    for (const Entry& e : read_kept())
+        if (e.temp == file) {
+            name = e.target;
+            return 1;
+        }
+    return 0;
+}
+
 std::vector<std::string> recover_commits() {
     std::vector<std::string> told;
+    // The kept list: only the files still there.
+    if (present(std::string(KEPTLIST))) write_kept(read_kept());
     for (const std::string& j : journals()) {
         const int fd = ::open(j.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) continue;
@@ -931,6 +996,7 @@ std::vector<std::string> recover_commits() {
             told.push_back("A run that stopped while putting its outputs in place left some new and some "
                            "earlier; the earlier outputs are put back:");
             for (const Entry& e : entries) kept_here.insert(e.temp);
+            note_kept(entries);
             ::unlink(j.c_str());
             folder_to_disk(".");
         } else {

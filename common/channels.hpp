@@ -153,6 +153,12 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
 // (NAME.zrvtmp101 and on), with that output's NAME; else 0.
 int backup_of(std::string_view file, std::string& name);
 
+// 1 when FILE holds the new results of a commit that could not be made (a
+// refused commit, or one cut short and put back), with the NAME it was to
+// replace; else 0.  The working folder keeps the list of such files
+// (zorva.zrvtmpk) while any of them is there.
+int kept_of(std::string_view file, std::string& name);
+
 // Removes the temporary files of the open Staging, for a handler of a
 // signal that ends the run: async-signal-safe (unlink only).  False, and
 // nothing removed, while commit() is putting the files in place: the

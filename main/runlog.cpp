@@ -74,7 +74,11 @@ std::vector<std::string> run_folders() {
 void WARNSTALE() {
     for (const std::string& f : chan::stale_temporaries(run_folders())) {
         std::string name;
-        if (chan::backup_of(f, name) != 0)
+        if (chan::kept_of(f, name) != 0)
+            ERRMSG(" WARNING: " + f + " holds the new " + name +
+                       " of a run whose outputs could not be put in place; it is the only copy of those results",
+                   0);
+        else if (chan::backup_of(f, name) != 0)
             ERRMSG(" WARNING: " + f + " is the earlier " + name +
                        ", kept aside by a run that did not finish; it may be the only copy of those results",
                    0);

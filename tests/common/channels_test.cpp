@@ -308,7 +308,9 @@ TEST_F(Channels, CommitIsAllOrNone) {
         const std::vector<std::string> temps = {"a.1.zrvtmp", "b.2.zrvtmp", "c.3.zrvtmp"};
         EXPECT_EQ(kept, temps);
         for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(read_file(temps[k]), "new " + names[k] + "\n");
-        EXPECT_EQ(count_entries("."), 5 + (c.dir ? 1 : 0));  // no backup left
+        // No backup left; the list of the files that hold new results.
+        EXPECT_EQ(count_entries("."), 6 + (c.dir ? 1 : 0));
+        EXPECT_TRUE(fs::exists("zorva.zrvtmpk"));
     }
 }
 
@@ -373,7 +375,8 @@ TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
         EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
         EXPECT_EQ(read_file("b.2.zrvtmp"), "new b.2\n");
         EXPECT_EQ(read_file("c.3.zrvtmp"), "new c.3\n");
-        EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2", "b.2.zrvtmp", "c.3.zrvtmp"}));
+        EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2", "b.2.zrvtmp", "c.3.zrvtmp",
+                                                       "zorva.zrvtmpk"}));
         ASSERT_EQ(told.size(), 4u);
         EXPECT_NE(told[0].find("the earlier outputs are put back"), std::string::npos) << told[0];
         EXPECT_EQ(told[1], "  a.1: the earlier file is back; the new one is kept as a.1.zrvtmp");
@@ -477,8 +480,9 @@ TEST_F(Channels, OutputThatIsALinkGetsTheNewResults) {
 // The stale-file scan names only a run's leftovers, in each folder it is
 // given: not a directory of such a name, not a file that a live run holds
 // (its staged file, or a backup its journal names while it commits), not
-// the files that this run's refused commit said hold the new results.  A
-// backup of an earlier output is known for one, with the output's name.
+// the files that this run's refused commit said hold the new results.  The
+// next run knows those for what they hold; a backup of an earlier output is
+// known for one, with the output's name.
 TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
     fs::create_directory("sub");
     for (const char* f : {"box.1.zrvtmp", "box.3.zrvtmp101", "sub/box.2.zrvtmp", "live.1.zrvtmp",
@@ -518,6 +522,20 @@ TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
     ::close(held);
     ::close(journal);
     std::string name;
+    // The next run names the files of the refused commit, for what they hold;
+    // once they are gone, their list goes too.
+    chan::reset();
+    EXPECT_EQ(chan::stale_temporaries({"."}),
+              (std::vector<std::string>{"box.1.zrvtmp", "box.3.zrvtmp101", "k.1.zrvtmp", "live.1.zrvtmp",
+                                        "other.4.zrvtmp", "other.4.zrvtmp101"}));
+    EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+    EXPECT_EQ(name, "k.1");
+    EXPECT_EQ(chan::kept_of("box.1.zrvtmp", name), 0);
+    fs::remove("k.1.zrvtmp");
+    EXPECT_TRUE(fs::exists("zorva.zrvtmpk"));
+    fs::remove("zorva.zrvtmpj");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpk"));
     EXPECT_EQ(chan::backup_of("sub/box.3.zrvtmp101", name), 1);
     EXPECT_EQ(name, "sub/box.3");
     for (const char* f : {"box.1.zrvtmp", "box.1.zrvtmp2", "box.1.zrvtmp100", "box.1.zrvtmp1011"})

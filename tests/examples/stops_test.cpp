@@ -29,7 +29,8 @@ std::set<std::string> listing() {
 // reached, and the journal.  The next run says first, before its first
 // question, that it put the earlier box.1 and box.2 back and where the new
 // ones are; a run that stops at that question leaves the earlier outputs
-// and the new files under their temporary names, nothing else.  A run that
+// and the new files under their temporary names (and their list), nothing
+// else.  A run that
 // goes on does not call those files leftovers that may be deleted.
 TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
     copy_example("box");
@@ -72,7 +73,7 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
         EXPECT_EQ(read_file("box.2.zrvtmp"), "new box.2\n");
         EXPECT_EQ(read_file("box.3.zrvtmp"), "new box.3\n");
         std::set<std::string> want = outputs;
-        want.insert({"box.1.zrvtmp", "box.2.zrvtmp", "box.3.zrvtmp"});
+        want.insert({"box.1.zrvtmp", "box.2.zrvtmp", "box.3.zrvtmp", "zorva.zrvtmpk"});
         EXPECT_EQ(listing(), want);
         if (c.status == 1) {
             EXPECT_EQ(read_file("box.1"), one);
@@ -81,6 +82,26 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
         }
         for (const char* f : {"box.1.zrvtmp", "box.2.zrvtmp", "box.3.zrvtmp"}) fs::remove(f);
     }
+}
+
+// The files that hold the new results of a commit that could not be made
+// (here one cut short and put back) are named by a later run for what they
+// hold, never as files to delete.
+TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
+    copy_example("box");
+    write_file("box.1.zrvtmp", "new box.1\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\n");
+    std::string screen;
+    EXPECT_EQ(run_program(fs::current_path(), screen, ""), 0) << screen;
+    EXPECT_NE(screen.find("  box.1: no earlier file; the new one is kept as box.1.zrvtmp"), std::string::npos)
+        << screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 0) << screen;
+    EXPECT_NE(screen.find(" WARNING: box.1.zrvtmp holds the new box.1 of a run whose outputs could not be put in "
+                          "place; it is the only copy of those results"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
 }
 
 // With its files in a folder below the working one (named so in
