@@ -985,7 +985,7 @@ std::vector<std::string> recover_commits() {
                         (present(e->backup) ? e->backup : e->target) + ", the new one " +
                         (present(e->temp) ? e->temp : e->target);
             } else {
-                line += e->backup.empty() ? "no earlier file" : "the earlier file is back";
+                line += e->backup.empty() ? "no earlier file" : "the earlier file is in place";
                 line += present(e->temp) ? "; the new one is kept as " + e->temp : "; the new one is lost";
             }
             lines.push_back(line);
@@ -993,15 +993,14 @@ std::vector<std::string> recover_commits() {
         std::reverse(lines.begin(), lines.end());
         for (const std::string& f : folders) folder_to_disk(f);
         if (undone) {
-            told.push_back("A run that stopped while putting its outputs in place left some new and some "
-                           "earlier; the earlier outputs are put back:");
+            told.push_back("A run stopped while putting its outputs in place; the earlier outputs are put back:");
             for (const Entry& e : entries) kept_here.insert(e.temp);
             note_kept(entries);
             ::unlink(j.c_str());
             folder_to_disk(".");
         } else {
-            told.push_back("WARNING: A run that stopped while putting its outputs in place left some new and some "
-                           "earlier; not all could be put back (" + j + " keeps the list):");
+            told.push_back("WARNING: A run stopped while putting its outputs in place; not all of the earlier "
+                           "outputs could be put back (" + j + " keeps the list):");
         }
         told.insert(told.end(), lines.begin(), lines.end());
         ::close(fd);

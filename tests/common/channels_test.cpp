@@ -379,8 +379,8 @@ TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
                                                        "zorva.zrvtmpk"}));
         ASSERT_EQ(told.size(), 4u);
         EXPECT_NE(told[0].find("the earlier outputs are put back"), std::string::npos) << told[0];
-        EXPECT_EQ(told[1], "  a.1: the earlier file is back; the new one is kept as a.1.zrvtmp");
-        EXPECT_EQ(told[2], "  b.2: the earlier file is back; the new one is kept as b.2.zrvtmp");
+        EXPECT_EQ(told[1], "  a.1: the earlier file is in place; the new one is kept as a.1.zrvtmp");
+        EXPECT_EQ(told[2], "  b.2: the earlier file is in place; the new one is kept as b.2.zrvtmp");
         EXPECT_EQ(told[3], "  c.3: no earlier file; the new one is kept as c.3.zrvtmp");
         // The files the run just named are no leftovers to it; nothing more to do.
         EXPECT_EQ(chan::stale_temporaries(), std::vector<std::string>());
@@ -506,9 +506,7 @@ TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
         ASSERT_EQ(staging.commit(failed, kept), 1);
         ASSERT_EQ(kept, std::vector<std::string>{"k.1.zrvtmp"});
         // What the run says of them.
-        chan::set_screen(&screen);
         NOTREPLACED("Unable to replace the output file ", failed, kept);
-        chan::set_screen(nullptr);
         EXPECT_NE(screen.str().find(" Unable to replace the output file k.1\n\n  The new results are in k.1.zrvtmp; "
                                     "every earlier file is as it was"),
                   std::string::npos)

@@ -60,14 +60,13 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
                    "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n");
         EXPECT_EQ(run_program(fs::current_path(), screen, c.keys), c.status) << screen;
         const std::size_t told = screen.find(
-            " A run that stopped while putting its outputs in place left some new and some earlier; the earlier "
-            "outputs are put back:\n"
-            "  box.1: the earlier file is back; the new one is kept as box.1.zrvtmp\n"
-            "  box.2: the earlier file is back; the new one is kept as box.2.zrvtmp\n"
-            "  box.3: the earlier file is back; the new one is kept as box.3.zrvtmp\n");
+            " A run stopped while putting its outputs in place; the earlier outputs are put back:\n"
+            "  box.1: the earlier file is in place; the new one is kept as box.1.zrvtmp\n"
+            "  box.2: the earlier file is in place; the new one is kept as box.2.zrvtmp\n"
+            "  box.3: the earlier file is in place; the new one is kept as box.3.zrvtmp\n");
         EXPECT_NE(told, std::string::npos) << screen;
         EXPECT_LT(told, screen.find("Overwrite old file?")) << screen;
-        EXPECT_NE(read_file("zorvalog.txt").find("  box.1: the earlier file is back"), std::string::npos);
+        EXPECT_NE(read_file("zorvalog.txt").find("  box.1: the earlier file is in place"), std::string::npos);
         EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
         EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
         EXPECT_EQ(read_file("box.2.zrvtmp"), "new box.2\n");
@@ -102,6 +101,34 @@ TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
         << screen;
     EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
     EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
+}
+
+// An output that is a symbolic link to a results folder stays one and
+// leads to the new results; an output with a second hard link takes the
+// new results, the run warning that the other link keeps the earlier ones.
+TEST_F(StopLeft, OutputsThatAreLinks) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    const std::string one = read_file("box.1"), two = read_file("box.2");
+    fs::create_directory("keep");
+    write_file("keep/box.1", "earlier\n");
+    fs::remove("box.1");
+    fs::create_symlink("keep/box.1", "box.1");
+    write_file("box.2", "earlier\n");
+    fs::create_hard_link("box.2", "other.2");
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 0) << screen;
+    EXPECT_TRUE(fs::is_symlink("box.1"));
+    EXPECT_EQ(read_file("keep/box.1"), one);
+    EXPECT_EQ(read_file("box.2"), two);
+    EXPECT_EQ(read_file("other.2"), "earlier\n");
+    EXPECT_NE(screen.find(" WARNING: Output file box.2 had another hard link; box.2 holds the new results, the "
+                          "other link keeps the earlier ones"),
+              std::string::npos)
+        << screen;
+    std::set<std::string> keep;
+    for (const auto& e : fs::directory_iterator("keep")) keep.insert(e.path().filename().string());
+    EXPECT_EQ(keep, std::set<std::string>{"box.1"});
 }
 
 // With its files in a folder below the working one (named so in
