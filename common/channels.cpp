@@ -94,9 +94,11 @@ constexpr std::string_view TMPMARK = ".zrvtmp";
 // flushed before the first rename, removed once the commit is whole or
 // wholly undone.  Its first line is JOURNALHEAD; then three lines for each
 // file: the name replaced, the temporary file of its new content and the
-// backup of its earlier file ("" when there was none).
+// backup of its earlier file ("" when there was none); its last line is
+// JOURNALEND.
 constexpr std::string_view JOURNAL = "zorva.zrvtmpj";
 constexpr std::string_view JOURNALHEAD = "ZORVA commit journal";
+constexpr std::string_view JOURNALEND = "end";
 // The list of files that hold the new results of a commit that could not
 // be made (refused, or cut short and undone): a text file in the working
 // folder, its first line KEPTHEAD, then two lines for each file: the name
@@ -311,6 +313,8 @@ std::string write_journal(const std::vector<Entry>& entries, int& fd) {
     std::string text(JOURNALHEAD);
     text += '\n';
     for (const Entry& e : entries) text += e.target + '\n' + e.temp + '\n' + e.backup + '\n';
+    text += JOURNALEND;
+    text += '\n';
     for (int k = 1; k < 100; ++k) {
         const std::string cand = std::string(JOURNAL) + (k > 1 ? std::to_string(k) : std::string());
         fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
@@ -330,19 +334,20 @@ std::string write_journal(const std::vector<Entry>& entries, int& fd) {
     return {};
 }
 
-// The entries of the journal PATH; false when it is no journal (or cannot
-// be read whole).
+// The entries of the journal PATH; false when it is not whole (a run that
+// ended while writing it, before any rename).
 bool read_journal(const std::string& path, std::vector<Entry>& entries) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != JOURNALHEAD) return false;
     Entry e;
     while (std::getline(in, e.target)) {
+        if (e.target == JOURNALEND) return true;
         if (!std::getline(in, e.temp) || !std::getline(in, e.backup) || e.target.empty() || e.temp.empty())
             return false;
         entries.push_back(e);
     }
-    return true;
+    return false;
 }
 
 // The entries of the kept list (target, temp; no backup).
@@ -956,7 +961,8 @@ std::vector<std::string> recover_commits() {
         }
         std::vector<Entry> entries;
         if (!read_journal(j, entries)) {
-            told.push_back("WARNING: " + j + " is not a whole commit journal; it is left as it is");
+            // Written in part: the run ended before its first rename.
+            ::unlink(j.c_str());
             ::close(fd);
             continue;
         }

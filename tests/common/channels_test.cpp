@@ -338,7 +338,8 @@ int stage_and_commit(std::string& failed, std::vector<std::string>& kept) {
 // earlier files back from their backups, keeps the new ones under their
 // temporary names, says so naming each, and leaves nothing else.  A file
 // system without hard links makes five renames (two for each earlier
-// file), one with them three.
+// file), one with them three.  A journal that was not written whole
+// (before any rename) only goes.
 TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
     struct Case {
         bool links;
@@ -387,6 +388,15 @@ TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
         EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
         chan::reset();
     }
+    // A journal written in part (the run ended before its first rename)
+    // goes, and every file stays as it is.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    write_file("a.1", "earlier a.1\n");
+    write_file("a.1.zrvtmp", "new a.1\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\na.1\na.1.zrv");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp"}));
 }
 
 // A signal that comes during a commit waits for its end; when the commit
@@ -492,7 +502,7 @@ TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
     // Another run: a staged file it holds, and its commit under way.
     const int held = ::open("live.1.zrvtmp", O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    write_file("zorva.zrvtmpj", "ZORVA commit journal\nother.4\nother.4.zrvtmp\nother.4.zrvtmp101\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\nother.4\nother.4.zrvtmp\nother.4.zrvtmp101\nend\n");
     const int journal = ::open("zorva.zrvtmpj", O_RDONLY);
     ASSERT_EQ(::flock(journal, LOCK_EX), 0);
     // This run's refused commit: k.1 became a directory.

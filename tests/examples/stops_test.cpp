@@ -57,7 +57,8 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
                    "ZORVA commit journal\n"
                    "box.1\nbox.1.zrvtmp\nbox.1.zrvtmp101\n"
                    "box.2\nbox.2.zrvtmp\nbox.2.zrvtmp101\n"
-                   "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n");
+                   "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n"
+                   "end\n");
         EXPECT_EQ(run_program(fs::current_path(), screen, c.keys), c.status) << screen;
         const std::size_t told = screen.find(
             " A run stopped while putting its outputs in place; the earlier outputs are put back:\n"
@@ -89,7 +90,7 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
 TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
     copy_example("box");
     write_file("box.1.zrvtmp", "new box.1\n");
-    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\nend\n");
     std::string screen;
     EXPECT_EQ(run_program(fs::current_path(), screen, ""), 0) << screen;
     EXPECT_NE(screen.find("  box.1: no earlier file; the new one is kept as box.1.zrvtmp"), std::string::npos)
