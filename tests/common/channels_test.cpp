@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,21 @@ extern "C" int rename(const char* from, const char* to) {
         return -1;
     }
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+// The test's own fsync records the file (inode and size) and how many
+// renames came before it.
+namespace {
+struct Synced {
+    ino_t ino;
+    off_t size;
+    int after;
+};
+std::vector<Synced> synced;
+}  // namespace
+extern "C" int fsync(int fd) {
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0) synced.push_back({sb.st_ino, sb.st_size, renames});
+    return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 extern "C" int link(const char* from, const char* to) {
     if (no_links) {
@@ -331,6 +347,41 @@ int stage_and_commit(std::string& failed, std::vector<std::string>& kept) {
         chan::close(20);
     }
     return staging.commit(failed, kept);
+}
+
+// The new files are whole on the disk before the first rename (also one
+// still open, its last lines not yet flushed), and the folder after the
+// last.
+TEST_F(Channels, NewFilesAreOnTheDiskBeforeTheFirstRename) {
+    write_file("a.1", "earlier a.1\n");
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new a.1");
+    chan::close(20);
+    ASSERT_EQ(chan::open(21, "b.2", chan::Status::Replace), 0);
+    chan::write_line(21, "new b.2, still open");
+    struct stat a, b, here;
+    ASSERT_EQ(::stat("a.1.zrvtmp", &a), 0);
+    ASSERT_EQ(::stat("b.2.zrvtmp", &b), 0);
+    ASSERT_EQ(::stat(".", &here), 0);
+    synced.clear();
+    renames = 0;
+    std::string failed;
+    std::vector<std::string> kept;
+    ASSERT_EQ(staging.commit(failed, kept), 0);
+    ASSERT_EQ(renames, 2);
+    auto when = [](ino_t ino, off_t size) {
+        int first = -1;
+        for (const Synced& x : synced)
+            if (x.ino == ino && x.size == size && first < 0) first = x.after;
+        return first;
+    };
+    EXPECT_EQ(when(a.st_ino, 8), 0);
+    EXPECT_EQ(when(b.st_ino, 20), 0);
+    bool folder = false;
+    for (const Synced& x : synced) folder = folder || (x.ino == here.st_ino && x.after == 2);
+    EXPECT_TRUE(folder);
+    chan::close(21);
 }
 
 // A run killed inside its commit (between any two renames, on a file system
