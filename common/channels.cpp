@@ -903,8 +903,11 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
         const std::string prefix = dir == "." ? std::string() : dir == "/" ? dir : dir + "/";
         DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
+        // A folder named twice (".", "./", a link to it) is read once.
         struct stat fs;
-        if (::fstat(::dirfd(d), &fs) != 0 || !seen.insert(std::to_string(fs.st_dev) + ":" + std::to_string(fs.st_ino)).second) {
+        const bool again = ::fstat(::dirfd(d), &fs) != 0 ||
+                           !seen.insert(std::to_string(fs.st_dev) + ":" + std::to_string(fs.st_ino)).second;
+        if (again) {
             ::closedir(d);
             continue;
         }
@@ -974,7 +977,7 @@ std::vector<std::string> recover_commits() {
             std::string line = "  " + e->target + ": ";
             bool ok = true;
             // The new file back under its temporary name.
-            if (!present(e->temp) && present(e->target) && !(e->backup.empty() ? false : same_file(e->target, e->backup)))
+            if (!present(e->temp) && present(e->target) && (e->backup.empty() || !same_file(e->target, e->backup)))
                 ok = std::rename(e->target.c_str(), e->temp.c_str()) == 0;
             // The earlier file back under its own.
             if (ok && !e->backup.empty() && present(e->backup)) {
