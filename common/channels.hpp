@@ -87,8 +87,8 @@ int skip_record(int unit);
 void set_keyboard(std::istream* in);
 void set_screen(std::ostream* out);
 
-// Close every unit (removing scratch files and files of an open Staging)
-// and restore the keyboard and screen.
+// Close every unit (removing scratch files and files of an open Staging),
+// forget the files a commit kept, and restore the keyboard and screen.
 void reset();
 
 // Outputs that replace the files of an earlier run only once they are
@@ -96,11 +96,14 @@ void reset();
 // Status::Replace is written under a temporary name beside it (NAME
 // followed by ".zrvtmp", or ".zrvtmp2" and on when that name is taken),
 // and every later open, exists and close of NAME reaches that file while
-// name() still gives NAME.  commit() renames the files to their own names,
-// replacing the earlier ones; the files of a Staging that ends without
-// commit are removed, and the earlier files stay as they were.  A name
-// that is a directory is refused at the open, as it was without a Staging.
-// One Staging at a time.
+// name() still gives NAME.  A NAME that is a symbolic link stays one: the
+// file is staged beside the file the link leads to, and replaces that.
+// The run holds a lock on each staged file while it lives, which tells
+// other runs that the file is no leftover.  commit() renames the files to
+// their own names, replacing the earlier ones; the files of a Staging that
+// ends without commit are removed, and the earlier files stay as they
+// were.  A name that is a directory is refused at the open, as it was
+// without a Staging.  One Staging at a time.
 class Staging {
 public:
     Staging();
@@ -112,8 +115,28 @@ public:
     // could not be replaced in FAILED and the files that hold the new
     // results in KEPT (their temporary names; the earlier files are then
     // all as they were, and the Staging no longer removes those files).
+    //
+    // The new files are on the disk before the first rename.  A journal in
+    // the working folder (zorva.zrvtmpj) lists every file, its temporary
+    // file and the backup of its earlier file from before the first rename
+    // until the commit is whole or wholly undone: recover_commits() puts
+    // back the earlier files of a commit that a run did not finish.  A
+    // commit that fails while a signal waits for its end keeps no new file.
     int commit(std::string& failed, std::vector<std::string>& kept);
+    // The names, of the last commit, whose earlier file had another hard
+    // link: that link keeps the earlier content.
+    const std::vector<std::string>& linked() const { return linked_; }
+
+private:
+    std::vector<std::string> linked_;
 };
+
+// Puts back the earlier outputs of every commit that a run left unfinished
+// in the working folder (its journal found and no live run holding it):
+// each earlier file from its backup, each new file under its temporary
+// name.  The lines that say what was done, for the run's messages (none
+// when there was nothing to do).
+std::vector<std::string> recover_commits();
 
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or
@@ -121,10 +144,23 @@ public:
 // folder", or, in a sticky folder, that it belongs to another user).
 std::string unreplaceable(std::string_view name);
 
-// The files of the working folder whose names end in ".zrvtmp" or
-// ".zrvtmp" and a number: temporary files of a run that did not finish,
-// sorted by name.
-std::vector<std::string> stale_temporaries();
+// The files of the FOLDERS whose names end in ".zrvtmp" or ".zrvtmp" and a
+// number: temporary files of a run that did not finish, sorted by name in
+// each folder ("folder/name" outside the working folder ".").  Only plain
+// files that are leftovers: not those that a live run holds (its staged
+// files, those of a commit under way), nor those this run has said hold
+// new results.
+std::vector<std::string> stale_temporaries(const std::vector<std::string>& folders = {"."});
+
+// 1 when FILE is the backup of an earlier output a commit makes
+// (NAME.zrvtmp101 and on), with that output's NAME; else 0.
+int backup_of(std::string_view file, std::string& name);
+
+// 1 when FILE holds the new results of a commit that could not be made (a
+// refused commit, or one cut short and put back), with the NAME it was to
+// replace; else 0.  The working folder keeps the list of such files
+// (zorva.zrvtmpk) while any of them is there.
+int kept_of(std::string_view file, std::string& name);
 
 // Removes the temporary files of the open Staging, for a handler of a
 // signal that ends the run: async-signal-safe (unlink only).  False, and

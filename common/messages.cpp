@@ -76,6 +76,13 @@ void NOTREPLACED(std::string_view text, std::string_view failed, const std::vect
         ERRMSG(" The new results are in " + list + "; every earlier file is as it was", 0);
 }
 
+void WARNLINKED(const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        ERRMSG(" WARNING: Output file " + n + " had another hard link; " + n +
+                   " holds the new results, the other link keeps the earlier ones",
+               0);
+}
+
 void ERRMSG(std::string_view text, int value) {
     std::lock_guard<std::mutex> lk(msgmutex);
     if (MessageHold::keep(0, text, value)) return;

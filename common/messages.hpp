@@ -31,6 +31,11 @@ std::string errmsg_value(int value);
 // results are (the earlier files being as they were).
 void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept);
 
+// A warning for each output in NAMES whose earlier file had another hard
+// link: the new file took the output's name, the other link keeps the
+// earlier results.
+void WARNLINKED(const std::vector<std::string>& names);
+
 // One line to the screen, kept back like the messages while a hold lasts.
 void SCRLINE(std::string_view text);
 

@@ -1,11 +1,14 @@
 #include "main/runlog.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "common/datetime.hpp"
 #include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
+#include "main/fnames.hpp"
 
 namespace zorva {
 
@@ -33,10 +36,63 @@ void LOGCOUNT(int& FLAG) {
     if (n >= 4) FLAG = 1;
 }
 
+namespace {
+// The folder of a file name ("." for a name without one).
+std::string folder(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Where the run's files are: the working folder, the folders of the names
+// the list file gives and those of the run's names known so far.
+std::vector<std::string> run_folders() {
+    std::vector<std::string> v = {"."};
+    auto add = [&v](const std::string& name) {
+        if (name.empty()) return;
+        const std::string f = folder(name);
+        if (std::find(v.begin(), v.end(), f) == v.end()) v.push_back(f);
+    };
+    int unit = chan::MAXUNIT;
+    while (unit > 0 && chan::is_open(unit)) --unit;
+    if (unit > 0 && chan::open(unit, fnames::RUNFILES[5], chan::Status::Old) == 0) {
+        std::string name;
+        int idot = 0, istat = 0;
+        for (;;) {
+            fnames::RDFNLINE(unit, name, idot, istat);
+            if (istat != 0) break;
+            add(name);
+        }
+        chan::close(unit);
+    }
+    for (const std::string* n : {&fnames::FILEPOT, &fnames::FILEP2F, &fnames::FILEFRC, &fnames::FILEOUT,
+                                 &fnames::FILEHST})
+        add(*n);
+    return v;
+}
+}  // namespace
+
 void WARNSTALE() {
-    for (const std::string& f : chan::stale_temporaries())
-        ERRMSG(" WARNING: " + f + " is a temporary file left by a run that did not finish; it is not used and may be deleted",
-               0);
+    for (const std::string& f : chan::stale_temporaries(run_folders())) {
+        std::string name;
+        if (chan::kept_of(f, name) != 0)
+            ERRMSG(" WARNING: " + f + " holds the new " + name +
+                       " of a run whose outputs could not be put in place; it is the only copy of those results",
+                   0);
+        else if (chan::backup_of(f, name) != 0)
+            ERRMSG(" WARNING: " + f + " is the earlier " + name +
+                       ", kept aside by a run that did not finish; it may be the only copy of those results",
+                   0);
+        else
+            ERRMSG(" WARNING: " + f +
+                       " is a temporary file left by a run that did not finish; it is not used and may be deleted",
+                   0);
+    }
+}
+
+void RECOVER() {
+    std::string text;
+    for (const std::string& line : chan::recover_commits()) text += (text.empty() ? "" : "\n") + line;
+    if (!text.empty()) ERRMSG(text, 0);
 }
 
 }  // namespace zorva

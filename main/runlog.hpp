@@ -18,7 +18,12 @@ void LOGCOUNT(int& FLAG);
 
 // At the start of the first stage that runs, once its error log is open: a
 // warning naming each temporary file that a run which did not finish left
-// in the working folder (none of them is used).
+// in the working folder or in a folder of the run's files (none of them is
+// used), and saying what it holds.
 void WARNSTALE();
+
+// First thing in the run: puts back the earlier outputs of a commit that a
+// run did not finish, and says what was done.
+void RECOVER();
 
 }  // namespace zorva

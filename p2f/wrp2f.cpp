@@ -105,6 +105,8 @@ void WRP2F(int IRAD, int IDIFF, int NPER, int NBETA, int NEQN, int& IERR) {
             if (staging.commit(failed, kept) != 0) {
                 NOTREPLACED("Unable to replace the .P2F file ", failed, kept);
                 IERR = 1;
+            } else {
+                WARNLINKED(staging.linked());
             }
         } else {
             chan::close(IUP2F, true);  // a partial file must not pass for a whole one

@@ -199,6 +199,8 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     if (staging->commit(failed, kept) != 0) {
         NOTREPLACED("Unable to replace the output file ", failed, kept);
         IERR = 1;
+    } else {
+        WARNLINKED(staging->linked());
     }
 }
 

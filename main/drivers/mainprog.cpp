@@ -58,6 +58,8 @@ int MAIN() {
     // factorisation asks for the run's threads.
     thr::blas_for(1);
     RUNSTAMP("ZORVALOG.TXT file from ZORVA run: ");
+    // Before any question: outputs that a run left half replaced.
+    RECOVER();
     POTENRUN(IERR, &NOCONV, &NPERBRK);
     stage_stamp("POTEN", IERR);
     if (IERR == 0) {

@@ -3,35 +3,72 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/clock.hpp"
+#include "common/messages.hpp"
 #include "common/textline.hpp"
 #include "common/unformatted.hpp"
 #include "tests/support/testdir.hpp"
 
-// The test's own rename: the program's calls reach it in this test binary.
-// It fails the rename onto the name `fail_onto` (when set), as a file
-// system might between the check and the rename, and passes every other
-// call to the system.
+// The test's own rename and link: the program's calls reach them in this
+// test binary.  rename fails the rename onto the name `fail_onto` (when
+// set), as a file system might between the check and the rename, raises
+// the signal `stop_signal` at the call numbered `stop_at` (from 1, counted
+// in `renames`) before it is made, and passes every other call to the
+// system.  link fails, as on a file system without hard links, while
+// `no_links` is set.
 namespace {
 const char* fail_onto = nullptr;
-}
+int stop_at = 0;
+int stop_signal = 0;
+int renames = 0;
+bool no_links = false;
+}  // namespace
 extern "C" int rename(const char* from, const char* to) {
+    if (++renames == stop_at && stop_signal != 0) ::raise(stop_signal);
     if (fail_onto && std::string(to) == fail_onto) {
         errno = EIO;
         return -1;
     }
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+// The test's own fsync records the file (inode and size) and how many
+// renames came before it.
+namespace {
+struct Synced {
+    ino_t ino;
+    off_t size;
+    int after;
+};
+std::vector<Synced> synced;
+}  // namespace
+extern "C" int fsync(int fd) {
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0) synced.push_back({sb.st_ino, sb.st_size, renames});
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int link(const char* from, const char* to) {
+    if (no_links) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
 
 namespace zorva {
@@ -287,8 +324,281 @@ TEST_F(Channels, CommitIsAllOrNone) {
         const std::vector<std::string> temps = {"a.1.zrvtmp", "b.2.zrvtmp", "c.3.zrvtmp"};
         EXPECT_EQ(kept, temps);
         for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(read_file(temps[k]), "new " + names[k] + "\n");
-        EXPECT_EQ(count_entries("."), 5 + (c.dir ? 1 : 0));  // no backup left
+        // No backup left; the list of the files that hold new results.
+        EXPECT_EQ(count_entries("."), 6 + (c.dir ? 1 : 0));
+        EXPECT_TRUE(fs::exists("zorva.zrvtmpk"));
     }
+}
+
+// The files of the working folder, sorted by name.
+std::vector<std::string> listing(const fs::path& d = ".") {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(d)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Stages new a.1, b.2 and c.3 over earlier a.1 and b.2 and commits them.
+int stage_and_commit(std::string& failed, std::vector<std::string>& kept) {
+    chan::Staging staging;
+    for (const char* n : {"a.1", "b.2", "c.3"}) {
+        if (chan::open(20, n, chan::Status::Replace) != 0) return 2;
+        chan::write_line(20, std::string("new ") + n);
+        chan::close(20);
+    }
+    return staging.commit(failed, kept);
+}
+
+// The new files are whole on the disk before the first rename (also one
+// still open, its last lines not yet flushed), and the folder after the
+// last.
+TEST_F(Channels, NewFilesAreOnTheDiskBeforeTheFirstRename) {
+    write_file("a.1", "earlier a.1\n");
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new a.1");
+    chan::close(20);
+    ASSERT_EQ(chan::open(21, "b.2", chan::Status::Replace), 0);
+    chan::write_line(21, "new b.2, still open");
+    struct stat a, b, here;
+    ASSERT_EQ(::stat("a.1.zrvtmp", &a), 0);
+    ASSERT_EQ(::stat("b.2.zrvtmp", &b), 0);
+    ASSERT_EQ(::stat(".", &here), 0);
+    synced.clear();
+    renames = 0;
+    std::string failed;
+    std::vector<std::string> kept;
+    ASSERT_EQ(staging.commit(failed, kept), 0);
+    ASSERT_EQ(renames, 2);
+    auto when = [](ino_t ino, off_t size) {
+        int first = -1;
+        for (const Synced& x : synced)
+            if (x.ino == ino && x.size == size && first < 0) first = x.after;
+        return first;
+    };
+    EXPECT_EQ(when(a.st_ino, 8), 0);
+    EXPECT_EQ(when(b.st_ino, 20), 0);
+    bool folder = false;
+    for (const Synced& x : synced) folder = folder || (x.ino == here.st_ino && x.after == 2);
+    EXPECT_TRUE(folder);
+    chan::close(21);
+}
+
+// A run killed inside its commit (between any two renames, on a file system
+// with hard links or without) leaves a journal; the next run puts the
+// earlier files back from their backups, keeps the new ones under their
+// temporary names, says so naming each, and leaves nothing else.  A file
+// system without hard links makes five renames (two for each earlier
+// file), one with them three.  A journal that was not written whole
+// (before any rename) only goes.
+TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
+    struct Case {
+        bool links;
+        int kill_at;  // the rename that the kill comes before
+    };
+    std::vector<Case> cases;
+    for (int k = 1; k <= 3; ++k) cases.push_back({true, k});
+    for (int k = 1; k <= 5; ++k) cases.push_back({false, k});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.links ? "links" : "no links") + ", killed before rename " +
+                     std::to_string(c.kill_at));
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        write_file("a.1", "earlier a.1\n");
+        write_file("b.2", "earlier b.2\n");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            renames = 0;
+            stop_at = c.kill_at;
+            stop_signal = SIGKILL;
+            no_links = !c.links;
+            std::string failed;
+            std::vector<std::string> kept;
+            ::_exit(stage_and_commit(failed, kept));
+        }
+        ASSERT_GT(pid, 0);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
+        ASSERT_TRUE(fs::exists("zorva.zrvtmpj"));
+
+        const std::vector<std::string> told = chan::recover_commits();
+        EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+        EXPECT_EQ(read_file("b.2"), "earlier b.2\n");
+        EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
+        EXPECT_EQ(read_file("b.2.zrvtmp"), "new b.2\n");
+        EXPECT_EQ(read_file("c.3.zrvtmp"), "new c.3\n");
+        EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2", "b.2.zrvtmp", "c.3.zrvtmp",
+                                                       "zorva.zrvtmpk"}));
+        ASSERT_EQ(told.size(), 4u);
+        EXPECT_NE(told[0].find("the earlier outputs are put back"), std::string::npos) << told[0];
+        EXPECT_EQ(told[1], "  a.1: the earlier file is in place; the new one is kept as a.1.zrvtmp");
+        EXPECT_EQ(told[2], "  b.2: the earlier file is in place; the new one is kept as b.2.zrvtmp");
+        EXPECT_EQ(told[3], "  c.3: no earlier file; the new one is kept as c.3.zrvtmp");
+        // The files the run just named are no leftovers to it; nothing more to do.
+        EXPECT_EQ(chan::stale_temporaries(), std::vector<std::string>());
+        EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+        chan::reset();
+    }
+    // A journal written in part (the run ended before its first rename)
+    // goes, and every file stays as it is.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    write_file("a.1", "earlier a.1\n");
+    write_file("a.1.zrvtmp", "new a.1\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\na.1\na.1.zrv");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp"}));
+}
+
+// A signal that comes during a commit waits for its end; when the commit
+// then fails, the run that the signal ends keeps no new file (its note says
+// its temporary files are removed) and every earlier file is as it was.
+// The handler is the program's: remove the staged files, then end by the
+// signal.
+extern "C" void stop_like_the_program(int sig) {
+    if (!chan::remove_staged_files(sig)) return;
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+TEST_F(Channels, SignalDuringACommitThatFailsLeavesNoNewFile) {
+    for (const char* fail : {"b.2", "c.3"}) {
+        SCOPED_TRACE(fail);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        write_file("a.1", "earlier a.1\n");
+        write_file("b.2", "earlier b.2\n");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGINT, stop_like_the_program);
+            renames = 0;
+            stop_at = 1;
+            stop_signal = SIGINT;
+            fail_onto = fail;
+            std::string failed;
+            std::vector<std::string> kept;
+            ::_exit(stage_and_commit(failed, kept));
+        }
+        ASSERT_GT(pid, 0);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
+        EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+        EXPECT_EQ(read_file("b.2"), "earlier b.2\n");
+        EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "b.2"}));
+    }
+}
+
+// An output that is a symbolic link stays one and leads to the new
+// results: the file is staged and replaced where the link leads (a folder
+// of results, by a relative or an absolute link, or through a chain of
+// two links).  An output with a second hard link takes the new results
+// under its name; the other link keeps the earlier ones, and the commit
+// says which output had one.
+TEST_F(Channels, OutputThatIsALinkGetsTheNewResults) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes box.1 over keep/box.1
+        bool hard;
+    };
+    const std::string keep = (fs::current_path() / "keep" / "box.1").string();
+    const Case cases[] = {
+        {"relative symbolic link", [] { fs::create_symlink("keep/box.1", "box.1"); }, false},
+        {"absolute symbolic link", [&] { fs::create_symlink(keep, "box.1"); }, false},
+        {"chain of links",
+         [] {
+             fs::create_symlink("box.1", "keep/mid");
+             fs::create_symlink("keep/mid", "box.1");
+         },
+         false},
+        {"second hard link", [] { fs::create_hard_link("keep/box.1", "box.1"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("keep");
+        write_file("keep/box.1", "earlier\n");
+        c.make();
+        std::vector<std::string> linked;
+        {
+            chan::Staging staging;
+            ASSERT_EQ(chan::open(20, "box.1", chan::Status::Replace), 0);
+            chan::write_line(20, "new");
+            std::string failed;
+            std::vector<std::string> kept;
+            ASSERT_EQ(staging.commit(failed, kept), 0);
+            chan::write_line(20, "more");
+            chan::close(20);
+            linked = staging.linked();
+        }
+        EXPECT_EQ(read_file("box.1"), "new\nmore\n");
+        EXPECT_EQ(fs::is_symlink("box.1"), !c.hard);
+        EXPECT_EQ(read_file("keep/box.1"), c.hard ? "earlier\n" : "new\nmore\n");
+        EXPECT_EQ(linked, c.hard ? std::vector<std::string>{"box.1"} : std::vector<std::string>());
+        for (const std::string& f : listing("keep")) EXPECT_EQ(f.find(".zrvtmp"), std::string::npos) << f;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"box.1", "keep"}));
+    }
+}
+
+// The stale-file scan names only a run's leftovers, in each folder it is
+// given: not a directory of such a name, not a file that a live run holds
+// (its staged file, or a backup its journal names while it commits), not
+// the files that this run's refused commit said hold the new results.  The
+// next run knows those for what they hold; a backup of an earlier output is
+// known for one, with the output's name.
+TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
+    fs::create_directory("sub");
+    for (const char* f : {"box.1.zrvtmp", "box.3.zrvtmp101", "sub/box.2.zrvtmp", "live.1.zrvtmp",
+                          "other.4.zrvtmp101", "other.4.zrvtmp"})
+        write_file(f, "x");
+    fs::create_directory("dir.1.zrvtmp");
+    // Another run: a staged file it holds, and its commit under way.
+    const int held = ::open("live.1.zrvtmp", O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\nother.4\nother.4.zrvtmp\nother.4.zrvtmp101\nend\n");
+    const int journal = ::open("zorva.zrvtmpj", O_RDONLY);
+    ASSERT_EQ(::flock(journal, LOCK_EX), 0);
+    // This run's refused commit: k.1 became a directory.
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
+        chan::close(20);
+        fs::create_directory("k.1");
+        std::string failed;
+        std::vector<std::string> kept;
+        ASSERT_EQ(staging.commit(failed, kept), 1);
+        ASSERT_EQ(kept, std::vector<std::string>{"k.1.zrvtmp"});
+        // What the run says of them.
+        NOTREPLACED("Unable to replace the output file ", failed, kept);
+        EXPECT_NE(screen.str().find(" Unable to replace the output file k.1\n\n  The new results are in k.1.zrvtmp; "
+                                    "every earlier file is as it was"),
+                  std::string::npos)
+            << screen.str();
+    }
+    EXPECT_EQ(chan::stale_temporaries({".", "sub"}),
+              (std::vector<std::string>{"box.1.zrvtmp", "box.3.zrvtmp101", "sub/box.2.zrvtmp"}));
+    // The journal of a live run is left alone.
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_TRUE(fs::exists("other.4.zrvtmp101"));
+    ::close(held);
+    ::close(journal);
+    std::string name;
+    // The next run names the files of the refused commit, for what they hold;
+    // once they are gone, their list goes too.
+    chan::reset();
+    EXPECT_EQ(chan::stale_temporaries({"."}),
+              (std::vector<std::string>{"box.1.zrvtmp", "box.3.zrvtmp101", "k.1.zrvtmp", "live.1.zrvtmp",
+                                        "other.4.zrvtmp", "other.4.zrvtmp101"}));
+    EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+    EXPECT_EQ(name, "k.1");
+    EXPECT_EQ(chan::kept_of("box.1.zrvtmp", name), 0);
+    fs::remove("k.1.zrvtmp");
+    EXPECT_TRUE(fs::exists("zorva.zrvtmpk"));
+    fs::remove("zorva.zrvtmpj");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpk"));
+    EXPECT_EQ(chan::backup_of("sub/box.3.zrvtmp101", name), 1);
+    EXPECT_EQ(name, "sub/box.3");
+    for (const char* f : {"box.1.zrvtmp", "box.1.zrvtmp2", "box.1.zrvtmp100", "box.1.zrvtmp1011"})
+        EXPECT_EQ(chan::backup_of(f, name), 0) << f;
 }
 
 // What cannot take a new file: a directory, a file or a folder this user

@@ -1,0 +1,163 @@
+// What the next run makes of what a stopped run left: a commit of the
+// outputs cut short (put back before any question), and temporary files
+// left in the folder where the run's outputs go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/testdir.hpp"
+
+namespace zorva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using StopLeft = TempDirTest;
+
+std::set<std::string> listing() {
+    std::set<std::string> v;
+    for (const auto& e : fs::directory_iterator(".")) v.insert(e.path().filename().string());
+    return v;
+}
+
+// The box example's outputs, then the folder a run killed in the middle of
+// its commit leaves: box.1 already replaced (its earlier file only as a
+// backup), box.2 linked to its backup but not yet replaced, box.3 not yet
+// reached, and the journal.  The next run says first, before its first
+// question, that it put the earlier box.1 and box.2 back and where the new
+// ones are; a run that stops at that question leaves the earlier outputs
+// and the new files under their temporary names (and their list), nothing
+// else.  A run that
+// goes on does not call those files leftovers that may be deleted.
+TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    const std::string one = read_file("box.1"), two = read_file("box.2"), three = read_file("box.3");
+    ASSERT_FALSE(one.empty() || two.empty() || three.empty());
+    const std::set<std::string> outputs = listing();
+    struct Case {
+        const char* keys;  // the answers at the overwrite questions
+        int status;
+    };
+    for (const Case c : {Case{"", 1}, Case{"Y\nY\n", 0}}) {
+        SCOPED_TRACE(c.status);
+        write_file("box.1", one);
+        write_file("box.2", two);
+        write_file("box.3", three);
+        fs::rename("box.1", "box.1.zrvtmp101");
+        write_file("box.1", "new box.1\n");
+        fs::create_hard_link("box.2", "box.2.zrvtmp101");
+        write_file("box.2.zrvtmp", "new box.2\n");
+        write_file("box.3.zrvtmp", "new box.3\n");
+        write_file("zorva.zrvtmpj",
+                   "ZORVA commit journal\n"
+                   "box.1\nbox.1.zrvtmp\nbox.1.zrvtmp101\n"
+                   "box.2\nbox.2.zrvtmp\nbox.2.zrvtmp101\n"
+                   "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n"
+                   "end\n");
+        EXPECT_EQ(run_program(fs::current_path(), screen, c.keys), c.status) << screen;
+        const std::size_t told = screen.find(
+            " A run stopped while putting its outputs in place; the earlier outputs are put back:\n"
+            "  box.1: the earlier file is in place; the new one is kept as box.1.zrvtmp\n"
+            "  box.2: the earlier file is in place; the new one is kept as box.2.zrvtmp\n"
+            "  box.3: the earlier file is in place; the new one is kept as box.3.zrvtmp\n");
+        EXPECT_NE(told, std::string::npos) << screen;
+        EXPECT_LT(told, screen.find("Overwrite old file?")) << screen;
+        EXPECT_NE(read_file("zorvalog.txt").find("  box.1: the earlier file is in place"), std::string::npos);
+        EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
+        EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
+        EXPECT_EQ(read_file("box.2.zrvtmp"), "new box.2\n");
+        EXPECT_EQ(read_file("box.3.zrvtmp"), "new box.3\n");
+        std::set<std::string> want = outputs;
+        want.insert({"box.1.zrvtmp", "box.2.zrvtmp", "box.3.zrvtmp", "zorva.zrvtmpk"});
+        EXPECT_EQ(listing(), want);
+        if (c.status == 1) {
+            EXPECT_EQ(read_file("box.1"), one);
+            EXPECT_EQ(read_file("box.2"), two);
+            EXPECT_EQ(read_file("box.3"), three);
+        }
+        for (const char* f : {"box.1.zrvtmp", "box.2.zrvtmp", "box.3.zrvtmp"}) fs::remove(f);
+    }
+}
+
+// The files that hold the new results of a commit that could not be made
+// (here one cut short and put back) are named by a later run for what they
+// hold, never as files to delete.
+TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
+    copy_example("box");
+    write_file("box.1.zrvtmp", "new box.1\n");
+    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\nend\n");
+    std::string screen;
+    EXPECT_EQ(run_program(fs::current_path(), screen, ""), 0) << screen;
+    EXPECT_NE(screen.find("  box.1: no earlier file; the new one is kept as box.1.zrvtmp"), std::string::npos)
+        << screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 0) << screen;
+    EXPECT_NE(screen.find(" WARNING: box.1.zrvtmp holds the new box.1 of a run whose outputs could not be put in "
+                          "place; it is the only copy of those results"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
+}
+
+// An output that is a symbolic link to a results folder stays one and
+// leads to the new results; an output with a second hard link takes the
+// new results, the run warning that the other link keeps the earlier ones.
+TEST_F(StopLeft, OutputsThatAreLinks) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    const std::string one = read_file("box.1"), two = read_file("box.2");
+    fs::create_directory("keep");
+    write_file("keep/box.1", "earlier\n");
+    fs::remove("box.1");
+    fs::create_symlink("keep/box.1", "box.1");
+    write_file("box.2", "earlier\n");
+    fs::create_hard_link("box.2", "other.2");
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 0) << screen;
+    EXPECT_TRUE(fs::is_symlink("box.1"));
+    EXPECT_EQ(read_file("keep/box.1"), one);
+    EXPECT_EQ(read_file("box.2"), two);
+    EXPECT_EQ(read_file("other.2"), "earlier\n");
+    EXPECT_NE(screen.find(" WARNING: Output file box.2 had another hard link; box.2 holds the new results, the "
+                          "other link keeps the earlier ones"),
+              std::string::npos)
+        << screen;
+    std::set<std::string> keep;
+    for (const auto& e : fs::directory_iterator("keep")) keep.insert(e.path().filename().string());
+    EXPECT_EQ(keep, std::set<std::string>{"box.1"});
+}
+
+// With its files in a folder below the working one (named so in
+// fnames.zrv), a run names a temporary file left there, and one in the
+// working folder; a directory of such a name is no leftover.
+TEST_F(StopLeft, TemporaryFilesWhereTheOutputsGoAreNamed) {
+    fs::create_directory("sub");
+    copy_example("box", "sub");
+    write_file("fnames.zrv", "sub/box.cfg\nsub/box.pot\nsub/box.gdf\nsub/box.frc\n");
+    write_file("sub/box.1.zrvtmp", "partial");
+    write_file("box.out.zrvtmp", "partial");
+    write_file("sub/box.4.zrvtmp101", "earlier");
+    fs::create_directory("sub/box.3.zrvtmp");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    for (const char* f : {"sub/box.1.zrvtmp", "box.out.zrvtmp"})
+        EXPECT_NE(screen.find(std::string(" WARNING: ") + f +
+                              " is a temporary file left by a run that did not finish; it is not used and may be "
+                              "deleted"),
+                  std::string::npos)
+            << f << screen;
+    EXPECT_NE(screen.find(" WARNING: sub/box.4.zrvtmp101 is the earlier sub/box.4, kept aside by a run that did not "
+                          "finish; it may be the only copy of those results"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("box.3.zrvtmp"), std::string::npos) << screen;
+    EXPECT_FALSE(read_file("sub/box.1").empty());
+}
+
+}  // namespace
+}  // namespace zorva::test
