@@ -127,9 +127,10 @@ Slot slots[NSLOT];
 // `deferred` and raised again at the end of the commit.
 std::atomic<bool> committing{false};
 std::atomic<int> deferred{0};
-// Set from the creation of a scratch file to the removal of its name: a
-// signal met then is kept in `deferred` too and raised again once the name
-// is gone, so that no scratch file is left however the run ends.
+// Set from the creation of a scratch file to the removal of its name, and
+// from the creation of a staged file to its entry in the slots: a signal
+// met then is kept in `deferred` too and raised again once the name is gone
+// or tracked, so that the handler leaves no such file however the run ends.
 std::atomic<bool> scratch_named{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
@@ -244,6 +245,8 @@ bool folder_to_disk(const std::string& folder) {
 // A new empty file beside TARGET for its staged content, locked on LOCKFD;
 // "" when none can be made (a folder that is not there or not writable).
 std::string new_temp(const std::string& target, int& lockfd) {
+    std::string made;
+    scratch_named.store(true);
     for (int k = 1; k < 100; ++k) {
         std::string cand = target + std::string(TMPMARK) + (k > 1 ? std::to_string(k) : std::string());
         const int fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
@@ -251,11 +254,14 @@ std::string new_temp(const std::string& target, int& lockfd) {
             lock(fd, true);
             lockfd = fd;
             track(cand);
-            return cand;
+            made = std::move(cand);
+            break;
         }
         if (errno != EEXIST) break;
     }
-    return {};
+    scratch_named.store(false);
+    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    return made;
 }
 
 void release(Staged& s) {
@@ -1066,10 +1072,10 @@ bool remove_staged_files(int sig) noexcept {
         deferred.store(sig);
         return false;
     }
-    // The signal waits for open_scratch to remove the name of its file.  A
-    // handler on another thread looks again after leaving the signal: once
-    // the name is gone, open_scratch may have missed it, and the handler
-    // goes on.
+    // The signal waits for open_scratch to remove the name of its file, or
+    // for a staged file to enter the slots.  A handler on another thread
+    // looks again after leaving the signal: once that is done, the other
+    // thread may have missed it, and the handler goes on.
     if (scratch_named.load()) {
         deferred.store(sig);
         if (scratch_named.load()) return false;

@@ -1,9 +1,13 @@
-// A signal that ends the run while a scratch file is being opened leaves
-// no scratch file behind: from the file's creation to the removal of its
-// name the signal waits, and then ends the run as it would have.
+// A signal that ends the run while a scratch file or a staged output's
+// temporary file is being made leaves no such file behind: from the file's
+// creation to the removal of its name (scratch) or its entry among the
+// run's temporaries (staged) the signal waits, and then ends the run as it
+// would have.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +30,13 @@ extern "C" int mkstemp(char* tmpl) {
     const int fd = ::mkostemp(tmpl, 0);
     if (stop_with != 0 && fd >= 0) ::kill(::getpid(), stop_with);
     return fd;
+}
+// The same for the lock that a staged file takes as soon as it exists.
+int lock_stop_with = 0;
+extern "C" int flock(int fd, int op) {
+    const int r = static_cast<int>(::syscall(SYS_flock, fd, op));
+    if (lock_stop_with != 0 && (op & LOCK_EX) != 0) ::kill(::getpid(), lock_stop_with);
+    return r;
 }
 
 namespace zorva {
@@ -97,6 +108,35 @@ TEST_F(ScratchStop, SignalWhileTheNameExistsLeavesNoScratchFile) {
         EXPECT_EQ(WTERMSIG(st), c.sig);
         EXPECT_EQ(listing("."), here);
         EXPECT_EQ(listing("scr"), scr);
+        EXPECT_EQ(read_file("box.1"), "earlier results\n");
+    }
+}
+
+// The signal comes as the temporary file of a staged output is made: the
+// child ends by it, with no temporary file left and the earlier output as
+// it was.
+TEST_F(ScratchStop, SignalWhileAStagedFileIsMadeLeavesNoTemporary) {
+    write_file("box.1", "earlier results\n");
+    const std::vector<std::string> here = listing(".");
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            struct sigaction sa = {};
+            sa.sa_handler = end_by_signal;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(sig, &sa, nullptr);
+            chan::Staging staging;
+            lock_stop_with = sig;
+            const int s = chan::open(11, "box.1", chan::Status::Replace);
+            ::_exit(s == 0 ? 0 : 3);  // reached only when the signal was lost
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+        EXPECT_EQ(WTERMSIG(st), sig);
+        EXPECT_EQ(listing("."), here);
         EXPECT_EQ(read_file("box.1"), "earlier results\n");
     }
 }
