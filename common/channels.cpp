@@ -916,7 +916,8 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
 }
 
 std::string unreplaceable(std::string_view name) {
-    const std::string path = trim_name(name);
+    // A symbolic link stays: the new file goes beside the file it leads to.
+    const std::string path = link_target(trim_name(name));
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     struct stat sb;

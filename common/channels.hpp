@@ -141,7 +141,9 @@ std::vector<std::string> recover_commits();
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or
 // append-only", "this user may not write it", "this user may not write its
-// folder", or, in a sticky folder, that it belongs to another user).
+// folder", or, in a sticky folder, that it belongs to another user).  A
+// symbolic link is judged by the file it leads to and that file's folder,
+// where the new file would be put.
 std::string unreplaceable(std::string_view name);
 
 // The files of the FOLDERS whose names end in ".zrvtmp" or ".zrvtmp" and a

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a second user to run the program, an immutable file";
-    enum class How { ReadOnly, Sticky, Immutable };
+    enum class How { ReadOnly, Sticky, Immutable, LinkedFolder };
     struct Case {
         const char* file;  // the earlier output
         How how;
@@ -111,14 +111,27 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         {"hemi.p2f", How::Sticky, kSticky},       {"hemi.hst", How::ReadOnly, kReadOnly},
         {"hemi.hst", How::Sticky, kSticky},       {"hemi.pnl", How::Immutable, kImmutable},
         {"hemi.pnl", How::Sticky, kSticky},       {"hemi.3", How::Sticky, kSticky},
+        // A link to a file this user may write, in a folder it may not:
+        // the new file would be made beside the file the link leads to.
+        {"hemi.3", How::LinkedFolder, "this user may not write its folder"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string how = c.how == How::ReadOnly ? "read-only" : c.how == How::Sticky ? "sticky" : "immutable";
+        const std::string how = c.how == How::ReadOnly ? "read-only"
+                                : c.how == How::Sticky ? "sticky"
+                                : c.how == How::Immutable ? "immutable"
+                                                          : "a link into a folder this user may not write";
         SCOPED_TRACE(std::string(c.file) + ", " + how);
         const fs::path dir = example_folder("case" + std::to_string(++n));
         const fs::path file = dir / c.file;
-        write_file(file.string(), "earlier output\n");
+        if (c.how == How::LinkedFolder) {
+            fs::create_directory(dir / "keep");
+            write_file((dir / "keep" / c.file).string(), "earlier output\n");
+            ::chmod((dir / "keep" / c.file).c_str(), 0666);
+            fs::create_symlink(fs::path("keep") / c.file, file);
+        } else {
+            write_file(file.string(), "earlier output\n");
+        }
         // The earlier file belongs to the superuser; the program runs as
         // user 65534 in a folder it may write (sticky or not), or as the
         // superuser beside an immutable file.
@@ -131,7 +144,7 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         } else {
             uid = kNobody;
             ::chmod(dir.c_str(), c.how == How::Sticky ? 01777 : 0777);
-            ::chmod(file.c_str(), c.how == How::Sticky ? 0666 : 0444);
+            if (c.how != How::LinkedFolder) ::chmod(file.c_str(), c.how == How::Sticky ? 0666 : 0444);
         }
         std::string screen;
         const int st = run_as(dir, uid, "Y\nY\n", screen);
