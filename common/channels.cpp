@@ -29,6 +29,12 @@
 #include "common/textline.hpp"
 
 namespace zorva::chan {
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 namespace {
 
 struct Unit {
@@ -131,8 +137,13 @@ std::atomic<int> deferred{0};
 // from the creation of a staged file to its entry in the slots: a signal
 // met then is kept in `deferred` too and raised again once the name is gone
 // or tracked, so that the handler leaves no such file however the run ends.
-std::atomic<bool> scratch_named{false};
+std::atomic<bool> naming{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// Raises again the signal kept while a step could not be cut short.
+void raise_deferred() {
+    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+}
 
 // A name too long for a slot, or more files than slots, goes untracked: the
 // next run names what a signal left.
@@ -194,12 +205,6 @@ const Staged* staged_for(const std::string& name) {
 
 bool on_disk(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// The folder of PATH ("." for a name without one).
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file NAME stands for: NAME, or where the symbolic link NAME leads
 // (through every link of a chain; a link that leads nowhere gives the name
 // it leads to).
@@ -246,7 +251,7 @@ bool folder_to_disk(const std::string& folder) {
 // "" when none can be made (a folder that is not there or not writable).
 std::string new_temp(const std::string& target, int& lockfd) {
     std::string made;
-    scratch_named.store(true);
+    naming.store(true);
     for (int k = 1; k < 100; ++k) {
         std::string cand = target + std::string(TMPMARK) + (k > 1 ? std::to_string(k) : std::string());
         const int fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
@@ -259,8 +264,8 @@ std::string new_temp(const std::string& target, int& lockfd) {
         }
         if (errno != EEXIST) break;
     }
-    scratch_named.store(false);
-    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    naming.store(false);
+    raise_deferred();
     return made;
 }
 
@@ -519,7 +524,7 @@ int open_scratch(int unit, Form form) {
     // The name is removed at once: the open stream keeps the file alive, and
     // nothing is left behind however the run ends.  A signal that ends the
     // run waits while the name exists.
-    scratch_named.store(true);
+    naming.store(true);
     const int fd = mkstemp(buf.data());
     std::unique_ptr<std::fstream> f;
     if (fd >= 0) {
@@ -530,8 +535,8 @@ int open_scratch(int unit, Form form) {
         }
         ::unlink(buf.data());
     }
-    scratch_named.store(false);
-    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    naming.store(false);
+    raise_deferred();
     if (fd < 0) return 1;
     if (!f || !f->is_open()) {
         ::close(fd);
@@ -880,15 +885,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         for (const std::string& f : folders) folder_to_disk(f);
         // A run that a signal ends now keeps no new file: the earlier files
         // are all as they were, as the signal's note says.
-        if (deferred.load() != 0) {
-            for (Staged& s : staged) {
-                close_on(s.temp);
-                std::remove(s.temp.c_str());
-                untrack(s.temp);
-                release(s);
-            }
-            staged.clear();
-        }
+        if (deferred.load() != 0) discard();
         keep_new();
     } else {
         for (const std::string& f : folders) folder_to_disk(f);
@@ -911,15 +908,14 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         for (const std::string& b : backup)
             if (!b.empty()) std::remove(b.c_str());
     committing.store(false);
-    if (const int sig = deferred.exchange(0); sig != 0) std::raise(sig);
+    raise_deferred();
     return whole ? 0 : 1;
 }
 
 std::string unreplaceable(std::string_view name) {
     // A symbolic link stays: the new file goes beside the file it leads to.
     const std::string path = link_target(trim_name(name));
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = folder_of(path);
     struct stat sb;
     const bool there = ::stat(path.c_str(), &sb) == 0;
     if (there) {
@@ -1077,9 +1073,9 @@ bool remove_staged_files(int sig) noexcept {
     // for a staged file to enter the slots.  A handler on another thread
     // looks again after leaving the signal: once that is done, the other
     // thread may have missed it, and the handler goes on.
-    if (scratch_named.load()) {
+    if (naming.load()) {
         deferred.store(sig);
-        if (scratch_named.load()) return false;
+        if (naming.load()) return false;
     }
     for (Slot& s : slots)
         if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);

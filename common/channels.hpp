@@ -138,6 +138,9 @@ private:
 // when there was nothing to do).
 std::vector<std::string> recover_commits();
 
+// The folder of the file name PATH ("." for a name without one).
+std::string folder_of(const std::string& path);
+
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or
 // append-only", "this user may not write it", "this user may not write its

@@ -114,9 +114,10 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT);
 // is asked for: a directory, an input file of the run, another of its
 // outputs (those of FORCEFILES; a report name whose .hst file would take
 // a refused name), a log, a file of RUNFILES, or a temporary name (one
-// whose last extension begins with ".zrvtmp").  EXTTABLE is the extension table (EXTS, numbered from 1).  When the
-// keyboard input ends before an answer is given, one message is written
-// and IERR = 1; otherwise IERR = 0.
+// whose last extension begins with ".zrvtmp").  EXTTABLE is the
+// extension table (EXTS, numbered from 1).  When the keyboard input ends
+// before an answer is given, one message is written and IERR = 1;
+// otherwise IERR = 0.
 void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME,
                std::span<const std::string_view> EXTTABLE, int MODE, int& IERR);
 

@@ -37,19 +37,13 @@ void LOGCOUNT(int& FLAG) {
 }
 
 namespace {
-// The folder of a file name ("." for a name without one).
-std::string folder(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-}
-
 // Where the run's files are: the working folder, the folders of the names
 // the list file gives and those of the run's names known so far.
 std::vector<std::string> run_folders() {
     std::vector<std::string> v = {"."};
     auto add = [&v](const std::string& name) {
         if (name.empty()) return;
-        const std::string f = folder(name);
+        const std::string f = chan::folder_of(name);
         if (std::find(v.begin(), v.end(), f) == v.end()) v.push_back(f);
     };
     int unit = chan::MAXUNIT;

@@ -27,12 +27,6 @@ namespace {
 // Number of images of the input surface: 1, 2 or 4.
 float images() { return static_cast<float>((std::max(model::ISX, 0) + 1) * (std::max(model::ISY, 0) + 1)); }
 
-// Wavemaker bodies enclose no volume and are not judged.
-bool wavemaker(int NB) {
-    const int ibw = cfg::IBODY_WAVEMAKER;
-    return ibw < 0 || (ibw > 0 && NB >= ibw);
-}
-
 // Refusal of body NB whose finished volumes V (nondimensional) are
 // negative beyond a small part of its wetted area AW: all three, or, for a
 // body that the sea bed closes (BED), VOLX and VOLY alone, since its VOLZ
@@ -82,6 +76,11 @@ void SURFRESET(int NBODY) {
     }
 }
 
+bool WAVEMAKERBODY(int NB) {
+    const int ibw = cfg::IBODY_WAVEMAKER;
+    return ibw < 0 || (ibw > 0 && NB >= ibw);
+}
+
 bool ONBED(float Z) { return model::HBOT > 0.0f && std::fabs(Z + model::HBOT) < 1.0E-4f; }
 
 void SURFADD(int NB, double dS, const float* N, const float* X, float Z) {
@@ -113,7 +112,7 @@ void BODYCHK(int& IERR) {
     const float L = model::ULEN(1);
     for (int NB = 1; NB <= nb; ++NB) {
         // Wavemaker bodies and bodies of dipole panels alone enclose no volume.
-        if (wavemaker(NB)) continue;
+        if (WAVEMAKERBODY(NB)) continue;
         const double aw = SURFSUM(1, NB);
         if (!(aw > 0.0)) continue;
         // The bed closes the body where its surface meets the bed along a
@@ -180,7 +179,7 @@ void BODYREV(int& IERR) {
         const float ZB = cfg::XBODY(3, NB);
         double v[3] = {0.0, 0.0, 0.0}, aw = 0.0;
         bool bed = false;
-        for (int g = ipan0; g < ipan0 + np && !wavemaker(NB); ++g) {
+        for (int g = ipan0; g < ipan0 + np && !WAVEMAKERBODY(NB); ++g) {
             if ((g <= model::ITANK.extent(1) && model::ITANK(g) != 0) ||
                 (g <= model::IDIPWM.extent(1) && model::IDIPWM(g) != 0))
                 continue;

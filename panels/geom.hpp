@@ -31,6 +31,9 @@ void SURFADD(int NB, double dS, const float* N, const float* X, float Z);
 void SURFWL(int NB, const float* A, const float* B, const float* N);
 void SURFBED(int NB, const float* A, const float* B, const float* N);
 bool ONBED(float Z);
+// Whether body NB is a wavemaker body (IBODY_WAVEMAKER), which encloses no
+// volume: its surface and volumes are not judged.
+bool WAVEMAKERBODY(int NB);
 
 // Whether a hull panel is a candidate lid over the interior free surface:
 // its unit normal, out of the fluid as PANEL gives it, points straight

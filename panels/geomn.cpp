@@ -83,11 +83,9 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
         float P[3];
         // The panel lies flat on the sea bed only when all its vertices do:
         // its height for that is the one of its vertex farthest from the bed.
-        float zfar = PCENT(3, g);
-        for (int k = 1; k <= 4; ++k) {
-            vertex(g, k, P);
-            if (k == 1 || std::fabs(P[2] + model::HBOT) > std::fabs(zfar + model::HBOT)) zfar = P[2];
-        }
+        float zfar = XVER(1, 3, g) + ZB;
+        for (int k = 2; k <= 4; ++k)
+            if (std::fabs(XVER(k, 3, g) + ZB + model::HBOT) > std::fabs(zfar + model::HBOT)) zfar = XVER(k, 3, g) + ZB;
         SURFADD(NB, PPROP(1, g), n, &PCENT(1, g), zfar);
         float Q[3];
         vertex(g, 4, Q);

@@ -51,10 +51,8 @@ int tanks_reversed() {
 // times the depth) no panel or point carries.  Wavemaker bodies and bodies
 // without a wetted surface of their own are judged on their volumes alone.
 void spread_check(int NB, float F, const float* V) {
-    const int ibw = cfg::IBODY_WAVEMAKER;
-    const bool wavemaker = ibw < 0 || (ibw > 0 && NB >= ibw);
     const bool surface = SURFSUM.allocated() && NB <= SURFSUM.extent(2) && SURFSUM(1, NB) > 0.0;
-    const bool judged = surface && !wavemaker;
+    const bool judged = surface && !WAVEMAKERBODY(NB);
     float J[3] = {V[0], V[1], V[2]};
     const double bed = judged && model::HBOT > 0.0f ? SURFSUM(12, NB) - SURFSUM(11, NB) : 0.0;
     if (bed != 0.0) J[2] += F * model::HBOT * static_cast<float>(bed);

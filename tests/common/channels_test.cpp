@@ -15,6 +15,7 @@
 #include <complex>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -349,6 +350,25 @@ int stage_and_commit(std::string& failed, std::vector<std::string>& kept) {
     return staging.commit(failed, kept);
 }
 
+// In a fresh folder holding earlier a.1 and b.2, a child process sets up
+// its seams with ARM (the rename count starts at 0), then stages and
+// commits; the child's wait status (-1 when no child could be made).
+int commit_in_child(const std::function<void()>& arm) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    for (const char* n : {"a.1", "b.2"}) std::ofstream(n, std::ios::binary) << "earlier " << n << "\n";
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        renames = 0;
+        arm();
+        std::string failed;
+        std::vector<std::string> kept;
+        ::_exit(stage_and_commit(failed, kept));
+    }
+    int st = 0;
+    return ::waitpid(pid, &st, 0) == pid ? st : -1;
+}
+
 // The new files are whole on the disk before the first rename (also one
 // still open, its last lines not yet flushed), and the folder after the
 // last.
@@ -402,22 +422,12 @@ TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.links ? "links" : "no links") + ", killed before rename " +
                      std::to_string(c.kill_at));
-        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        write_file("a.1", "earlier a.1\n");
-        write_file("b.2", "earlier b.2\n");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            renames = 0;
+        const int st = commit_in_child([&] {
             stop_at = c.kill_at;
             stop_signal = SIGKILL;
             no_links = !c.links;
-            std::string failed;
-            std::vector<std::string> kept;
-            ::_exit(stage_and_commit(failed, kept));
-        }
-        ASSERT_GT(pid, 0);
-        int st = 0;
-        ::waitpid(pid, &st, 0);
+        });
+        ASSERT_NE(st, -1) << "no child process";
         ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
         ASSERT_TRUE(fs::exists("zorva.zrvtmpj"));
 
@@ -463,23 +473,13 @@ extern "C" void stop_like_the_program(int sig) {
 TEST_F(Channels, SignalDuringACommitThatFailsLeavesNoNewFile) {
     for (const char* fail : {"b.2", "c.3"}) {
         SCOPED_TRACE(fail);
-        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        write_file("a.1", "earlier a.1\n");
-        write_file("b.2", "earlier b.2\n");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const int st = commit_in_child([&] {
             ::signal(SIGINT, stop_like_the_program);
-            renames = 0;
             stop_at = 1;
             stop_signal = SIGINT;
             fail_onto = fail;
-            std::string failed;
-            std::vector<std::string> kept;
-            ::_exit(stage_and_commit(failed, kept));
-        }
-        ASSERT_GT(pid, 0);
-        int st = 0;
-        ::waitpid(pid, &st, 0);
+        });
+        ASSERT_NE(st, -1) << "no child process";
         ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
         EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
         EXPECT_EQ(read_file("b.2"), "earlier b.2\n");

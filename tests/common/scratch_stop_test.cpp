@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ std::vector<std::string> listing(const fs::path& d) {
     return v;
 }
 
+// Runs WORK in a child process that ends the run on SIG as the program
+// does (the signal unblocked), exiting with what WORK returns; the child's
+// wait status (-1 when no child could be made).
+int in_child(int sig, const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        struct sigaction sa = {};
+        sa.sa_handler = end_by_signal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::_exit(work());
+    }
+    int st = 0;
+    return ::waitpid(pid, &st, 0) == pid ? st : -1;
+}
+
 using ScratchStop = test::TempDirTest;
 
 // In a child process, the signal comes as a scratch file is made (in the
@@ -84,26 +105,15 @@ TEST_F(ScratchStop, SignalWhileTheNameExistsLeavesNoScratchFile) {
     const std::vector<std::string> here = listing("."), scr = listing("scr");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.path + "' " + strsignal(c.sig) + (c.staged ? " staged" : ""));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            struct sigaction sa = {};
-            sa.sa_handler = end_by_signal;
-            sigemptyset(&sa.sa_mask);
-            ::sigaction(c.sig, &sa, nullptr);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int st = in_child(c.sig, [&] {
             chan::Staging staging;
             if (c.staged && (chan::open(11, "box.1", chan::Status::Replace) != 0 || chan::write_line(11, "new") != 0))
-                ::_exit(2);
+                return 2;
             chan::set_scratch_path(c.path);
             stop_with = c.sig;
-            const int s = chan::open_scratch(23);
-            ::_exit(s == 0 ? 0 : 3);  // reached only when the signal was lost
-        }
-        int st = 0;
-        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+            return chan::open_scratch(23) == 0 ? 0 : 3;  // reached only when the signal was lost
+        });
+        ASSERT_NE(st, -1) << "no child process";
         ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
         EXPECT_EQ(WTERMSIG(st), c.sig);
         EXPECT_EQ(listing("."), here);
@@ -120,20 +130,12 @@ TEST_F(ScratchStop, SignalWhileAStagedFileIsMadeLeavesNoTemporary) {
     const std::vector<std::string> here = listing(".");
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            struct sigaction sa = {};
-            sa.sa_handler = end_by_signal;
-            sigemptyset(&sa.sa_mask);
-            ::sigaction(sig, &sa, nullptr);
+        const int st = in_child(sig, [&] {
             chan::Staging staging;
             lock_stop_with = sig;
-            const int s = chan::open(11, "box.1", chan::Status::Replace);
-            ::_exit(s == 0 ? 0 : 3);  // reached only when the signal was lost
-        }
-        int st = 0;
-        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+            return chan::open(11, "box.1", chan::Status::Replace) == 0 ? 0 : 3;  // reached only when the signal was lost
+        });
+        ASSERT_NE(st, -1) << "no child process";
         ASSERT_TRUE(WIFSIGNALED(st)) << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
         EXPECT_EQ(WTERMSIG(st), sig);
         EXPECT_EQ(listing("."), here);
