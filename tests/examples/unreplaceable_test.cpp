@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ protected:
     // screen in OUT.
     static int run_as(const fs::path& dir, uid_t uid, const std::string& keys, std::string& out) {
         write_file((dir / "keys.txt").string(), keys);
-        const std::string exe = std::string(ZORVA_BINARY_DIR) + "/zorva";
+        const std::string exe = uid == ::geteuid() ? std::string(ZORVA_BINARY_DIR) + "/zorva" : program_for_others();
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(125);
@@ -61,6 +62,30 @@ protected:
         fs::remove(dir / "keys.txt");
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
+    // A copy of the program and its libraries that another user may run:
+    // the build tree may lie in a folder that only its owner may enter (a
+    // clone in a folder of mode 0700).  Made on first use, in the system's
+    // temporary folder, as bin/zorva and lib/ (the program finds its
+    // libraries beside it); removed at the end of the test.
+    static std::string program_for_others() {
+        if (others_copy.empty()) {
+            std::string tmpl = (fs::temp_directory_path() / "zorvaprog-XXXXXX").string();
+            if (::mkdtemp(tmpl.data()) == nullptr) return {};
+            others_copy = tmpl;
+            const fs::path build(ZORVA_BINARY_DIR);
+            fs::create_directory(others_copy / "bin");
+            fs::copy(build / "lib", others_copy / "lib");
+            fs::copy_file(fs::canonical(build / "zorva"), others_copy / "bin" / "zorva");
+            for (const fs::path& d : {others_copy, others_copy / "bin", others_copy / "lib"}) ::chmod(d.c_str(), 0755);
+        }
+        return (others_copy / "bin" / "zorva").string();
+    }
+    void TearDown() override {
+        if (!others_copy.empty()) fs::remove_all(others_copy);
+        others_copy.clear();
+        TempDirTest::TearDown();
+    }
+    static inline fs::path others_copy;
     // Marks the file NAME immutable (ON) or clears the mark; false when the
     // file system or the user cannot.
     static bool immutable(const fs::path& name, bool on) {
@@ -150,6 +175,7 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         const int st = run_as(dir, uid, "Y\nY\n", screen);
         if (c.how == How::Immutable) immutable(file, false);
         ASSERT_NE(st, 126) << "cannot run as user 65534";
+        ASSERT_NE(st, 127) << "user 65534 cannot start the program " << others_copy;
         EXPECT_EQ(st, 1) << screen;
         EXPECT_NE(screen.find(std::string(" Output file ") + c.file + " cannot be replaced: " + c.why),
                   std::string::npos)
