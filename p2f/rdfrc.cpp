@@ -1,6 +1,8 @@
 // The force control file: output options, mode list, body mass data and
 // external matrices, Haskind headings and field points.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/channels.hpp"
@@ -94,6 +96,84 @@ int header(int unit, std::string& head, int& old, bool main, int& IERR) {
     return 0;
 }
 
+// Mass data a body cannot have.  Two entries of a matrix that must be
+// symmetric agree when they differ by no more than SYMTOL of the larger, or
+// by a negligible amount against the scale of their row and column.
+constexpr float SYMTOL = 1.0E-3f;
+bool agree(float a, float b, float scale) {
+    const float d = std::fabs(a - b);
+    return d <= SYMTOL * std::max(std::fabs(a), std::fabs(b)) || d <= 1.0E-6f * scale;
+}
+
+bool mass_fail(int& IERR, const std::string& file, const std::string& text, std::string_view hint) {
+    ERRMSG("Error in FRC file " + file + ": " + text, 0);
+    ERRMSG(hint, 0);
+    IERR = 1;
+    return false;
+}
+
+// The radii of gyration XPRDCT of body IB (layout 1): the diagonal radii
+// are lengths (the run squares them, a negative one would give a negative
+// inertia), and klk and kkl are one product of inertia.
+bool gyration_ok(const std::string& file, int ib, int& IERR) {
+    auto k = [ib](int l, int m) { return frc::XPRDCT(l, m, ib); };
+    auto item = [k](int l, int m) {
+        std::string t = "k";
+        t += static_cast<char>('0' + l);
+        t += static_cast<char>('0' + m);
+        return t + " = " + fmt::num(k(l, m));
+    };
+    const std::string body = " of body N=" + std::to_string(ib);
+    for (int l = 1; l <= 3; ++l)
+        if (k(l, l) < 0.0f)
+            return mass_fail(IERR, file, "radius of gyration XPRDCT " + item(l, l) + body + " is negative",
+                             "A radius of gyration is a length: give it without sign (the sign of a product of "
+                             "inertia goes with the radii off the diagonal)");
+    const float scale = std::max({k(1, 1), k(2, 2), k(3, 3)});
+    for (int l = 1; l <= 3; ++l)
+        for (int m = l + 1; m <= 3; ++m)
+            if (!agree(k(l, m), k(m, l), scale))
+                return mass_fail(IERR, file,
+                                 "radii of gyration XPRDCT" + body + " not symmetric: " + item(l, m) + " but " +
+                                     item(m, l),
+                                 "klk and kkl give the same product of inertia and must be equal; the nine values "
+                                 "are read column after column, k11 k21 k31 k12 k22 k32 k13 k23 k33, and a number "
+                                 "too many on a line shifts those after it");
+    return true;
+}
+
+// The rigid-body block of the mass matrix (layout 2, as read) of body IB,
+// modes IOFF + 1 .. IOFF + 6: symmetric, and, for a mode the motions solve
+// (neither held by the MODE list nor left out of a run without motions),
+// a positive diagonal.  Generalized modes and the blocks coupling bodies
+// are left as given.
+bool mass_block_ok(const std::string& file, int ib, int ioff, int& IERR) {
+    // Element (r, c) of the equations: in the equation of mode r, the
+    // coefficient of the motion in mode c, number c + NMODT (r - 1).
+    auto M = [ioff](int r, int c) { return frc::EXTMAT(1, ioff + c, ioff + r); };
+    auto item = [&](int r, int c) {
+        return "M(" + std::to_string(r) + "," + std::to_string(c) + ") = " + fmt::num(M(r, c)) + " (number " +
+               std::to_string(ioff + c + model::NMODT * (ioff + r - 1)) + ")";
+    };
+    const std::string body = " of body N=" + std::to_string(ib);
+    constexpr std::string_view order =
+        "; the NMODT x NMODT numbers run row by row (number i + NMODT(j-1) is M(j,i), the coefficient in the "
+        "equation of mode j of the motion in mode i), and a number too many or too few shifts those after it";
+    const bool solved = run::IOPTN[4] != 0;
+    for (int r = 1; r <= 6; ++r) {
+        const bool held = frc::MODE.allocated() && frc::MODE(ioff + r) == 0;
+        if (solved && !held && !(M(r, r) > 0.0f))
+            return mass_fail(IERR, file, "mass matrix" + body + ": diagonal " + item(r, r) + " is not positive",
+                             "A free body's mass and moments of inertia are positive" + std::string(order));
+    }
+    for (int r = 1; r <= 6; ++r)
+        for (int c = r + 1; c <= 6; ++c)
+            if (!agree(M(r, c), M(c, r), std::sqrt(std::fabs(M(r, r) * M(c, c)))))
+                return mass_fail(IERR, file, "mass matrix" + body + " not symmetric: " + item(r, c) + " but " + item(c, r),
+                                 "The mass matrix of a body is symmetric" + std::string(order));
+    return true;
+}
+
 // A square block of EXTMAT(K, ...): rows and columns i0+1 .. i0+n, first
 // index fastest.
 int read_block(int unit, int K, int i0, int n) {
@@ -147,6 +227,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
         if (!lengths_ok(&CGBODY(3, ib), 1)) return far("ZCG");
         if (fread::read_group(u, {R(XPRDCT.ptr(1, 1, ib), 9)}) != 0) return bad();
         if (!lengths_ok(XPRDCT.ptr(1, 1, ib), 9)) return far("radius of gyration XPRDCT");
+        if (!gyration_ok(name, ib, IERR)) return false;
         MASSGYR(model::NMODT, model::ULENI, ib, ioff);
         return true;
     }
@@ -168,6 +249,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
             if (!matrix_file(u, fn, K, ioff, n, IERR)) return false;
         }
     }
+    if (IMASSB(1, ib) != 0 && !mass_block_ok(IMASSB(1, ib) == 2 ? FILEEXT[1] : name, ib, ioff, IERR)) return false;
     SCALEXM(model::NMODT, RHO, model::GRAV, model::ULENI, ib, ib, ioff);
     return true;
 }
@@ -322,6 +404,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
             if (!lengths_ok(XPRDCT.ptr(1, 1, ib), 9))
                 return (void)too_far(IERR, "Error reading .FRC file, XPRDCT matrix", chan::name(u),
                                      "radius of gyration XPRDCT", ib);
+            if (!gyration_ok(chan::name(u), ib, IERR)) return;
             MASSGYR(nm, ULENI, ib, o);
             o += nmodes(ib);
         }
@@ -353,6 +436,11 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
                     FILEEXT[static_cast<std::size_t>(K)] = fn;
                     if (!matrix_file(IUFIRST, fn, K, 0, nm, IERR)) return;
                 }
+            }
+            if (IMASS[1] != 0) {
+                const std::string file = IMASS[1] == 2 ? FILEEXT[1] : chan::name(u);
+                for (int ib = 1, o = 0; ib <= nb; o += nmodes(ib), ++ib)
+                    if (!mass_block_ok(file, ib, o, IERR)) return;
             }
             SCALEXM(nm, RHO, model::GRAV, ULENI, 1, nb, 0);
         } else {

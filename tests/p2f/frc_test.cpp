@@ -168,7 +168,7 @@ TEST_F(FrcTest, LengthsBeyondTheLimit) {
     };
     const Case cases[] = {
         {"layout 1, ZCG at the limit", 1, 1, 1, OPT + "-2e6\n" + GYR + "0\n0\n", "", nullptr},
-        {"layout 1, radius of gyration at the limit", 1, 1, 1, OPT + "0\n2e6 0 0 0 1 0 0 0 -2e6\n0\n0\n", "",
+        {"layout 1, radius of gyration at the limit", 1, 1, 1, OPT + "0\n2e6 0 -2e6 0 1 0 -2e6 0 2e6\n0\n0\n", "",
          nullptr},
         {"layout 1, ZCG of body 2", 2, 1, 1, OPT + "0\n" + GYR + "-2.1e6\n",
          "", "Error in FRC file run.frc: ZCG beyond 1.E6 x ULEN for body N=2"},
