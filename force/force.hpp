@@ -67,8 +67,9 @@ void OUT5PB(float PER, float WNUMK, float WNUMNU, int IPERFL, int IUNUM, std::st
 void RAOSOL(float WNUMNU, float PER, Arr2<cplx>& F, int& IERR);
 
 // Mean drift force and yaw moment by momentum conservation into
-// frc::DRIFTM (rows 1-3 per heading or heading pair).
-void MOMDRIFT(float WNUMNU, float WNUMK, int IOPTN8);
+// frc::DRIFTM (rows 1-3 per heading or heading pair); PER, the period in
+// seconds, is named in the warning of an integral that did not converge.
+void MOMDRIFT(float WNUMNU, float WNUMK, int IOPTN8, float PER);
 // Far-field amplitudes at angle theta (radiation columns, diffraction
 // headings IH1..IH2) into frc::KOCHR1/2, KOCHD1/2: panels (KOCHIN2) or
 // patches (KOCHIN1).

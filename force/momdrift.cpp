@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
 #include "force/force.hpp"
 #include "force/forceres.hpp"
@@ -126,7 +127,7 @@ void kochin_total(float K, float nu, float s, float c, int IH1, int IH2) {
 
 }  // namespace
 
-void MOMDRIFT(float WNUMNU, float WNUMK, int IOPTN8) {
+void MOMDRIFT(float WNUMNU, float WNUMK, int IOPTN8, float PER) {
     using namespace frc;
     const float nu = WNUMNU, K = WNUMK;
     const int NH = NBETAF;
@@ -210,13 +211,26 @@ void MOMDRIFT(float WNUMNU, float WNUMK, int IOPTN8) {
         // 4. Warnings for the results that did not settle.
         if (stopped) {
             static const char* const row[3] = {"Dx", "Dy", "Mz"};
-            for (int k = 1; k <= NP; ++k)
+            for (int k = 1; k <= NP; ++k) {
+                const auto [I, J] = pr[static_cast<std::size_t>(k - 1)];
+                bool any = false;
                 for (int r = 1; r <= 3; ++r)
                     if (DRIFTERR(r, k) > TOL) {
-                        const auto [I, J] = pr[static_cast<std::size_t>(k - 1)];
                         ERRMSG(std::string(" WARNING -- no convergence in momentum ") + row[r - 1] + " for headings I=", I);
                         ERRMSG(std::string(51, ' ') + "and J=", J);
+                        any = true;
                     }
+                // Where it happened and what helps.
+                if (any)
+                    ERRMSG("Period " + fmt::num(PER) + " s, headings I=" + std::to_string(I) + " (" +
+                               fmt::num(model::BETA(I)) + " degrees) and J=" + std::to_string(J) + " (" +
+                               fmt::num(model::BETA(J)) + " degrees): the mean over the angles stopped after MAXMIT=" +
+                               std::to_string(cfg::MAXMIT) +
+                               " halvings of their spacing and the drift keeps its last value; a larger MAXMIT in "
+                               "the configuration (each one more doubles the angles, at most 2**MAXMIT) lets it "
+                               "converge",
+                           0);
+            }
         }
     }
 

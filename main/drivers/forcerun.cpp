@@ -60,6 +60,14 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     const int* NSYMRHS = &sym::NSYMRHS[1];
 
     const int nper = NPER;
+    if (nper == 0) {
+        std::string files;
+        for (int e = 1; e <= run::NNUM; ++e)
+            if (e != 15 && NUMSELECTED(e)) files += (files.empty() ? "" : ", ") + fnames::NUMFILE(fnames::FILEOUT, e);
+        ERRMSG(" WARNING: no wave period: " + fnames::FILEP2F + " holds none (NPER = 0 in the POT file); " +
+                   fnames::FILEOUT + " lists no period" + (files.empty() ? "" : " and " + files + " hold no results"),
+               0);
+    }
     for (int JPER = 1; JPER <= nper; ++JPER) {
         const float per = PER(JPER);
         const int iperfl = IPERFL(JPER);
@@ -157,7 +165,7 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
         // Drift forces, ordinary periods only.
         if (iperfl == 0) {
             if (IOPTN[8] > 0) {
-                MOMDRIFT(WNUMNU(JPER), WNUMK(JPER), IOPTN[8]);
+                MOMDRIFT(WNUMNU(JPER), WNUMK(JPER), IOPTN[8], per);
                 OUTDRIFT(frc::DRIFTM, frc::DRIFTS, per, IUOUT, noout(8), IUNUM[10], NAME[10], 0, IOPTN[8], 0, IERR);
                 if (IERR == 1) return;
             }

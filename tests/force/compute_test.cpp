@@ -227,9 +227,9 @@ TEST_F(ForceTest, MomentumDriftPairsAndWarnings) {
     }
     for (int r = 1; r <= 6; ++r)
         for (int j = 1; j <= 3; ++j) frc::RAO(r, j) = cplx(0.2f * r, 0.1f * j);
-    MOMDRIFT(0.5f, 0.5f, 2);
+    MOMDRIFT(0.5f, 0.5f, 2, 1.0f);
     Arr2<cplx> both = frc::DRIFTM;
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     // The diagonal pairs (1,1), (2,2), (3,3) are columns 1, 4, 6 of the
     // pair layout and equal the one-heading results, which are real.
     const int diag[3] = {1, 4, 6};
@@ -242,17 +242,22 @@ TEST_F(ForceTest, MomentumDriftPairsAndWarnings) {
     // Stopping after the first pass leaves changes above the tolerance.
     cfg::MAXMIT = 0;
     screen.str("");
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 7.25f);
     EXPECT_NE(screen.str().find(" WARNING -- no convergence in momentum Dx for headings I=1\n"), std::string::npos);
     EXPECT_NE(screen.str().find(" " + std::string(51, ' ') + "and J=1\n"), std::string::npos);
+    // The period and the headings in degrees follow, with the remedy.
+    EXPECT_NE(screen.str().find(" Period 7.25 s, headings I=1 (0 degrees) and J=1 (0 degrees): "), std::string::npos)
+        << screen.str();
+    EXPECT_NE(screen.str().find("stopped after MAXMIT=0 halvings"), std::string::npos);
+    EXPECT_NE(screen.str().find("a larger MAXMIT in the configuration"), std::string::npos);
     // A negative limit skips the integration: only the incident-wave terms.
     cfg::MAXMIT = -1;
     screen.str("");
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     EXPECT_EQ(screen.str(), "");
     // Without diffraction and without the integral nothing is left.
     model::IDIFF = -1;
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(frc::DRIFTM(r, 1), cplx(0.0f, 0.0f));
 }
 
@@ -263,7 +268,7 @@ TEST_F(ForceTest, FourPointRuleAtTheCentroidEqualsTheCentroidRule) {
     for (int i = 1; i <= 2; ++i) frc::DIFPOT(i, 1, 1) = cplx(0.3f, -0.4f * i);
     for (int r = 1; r <= 6; ++r) frc::RAO(r, 1) = cplx(0.2f, -0.1f * r);
     EXFHASK(0.5f, 0.5f);
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     const Arr2<cplx> fex = frc::FEXH, drift = frc::DRIFTM;
     cfg::IQUAD = 1;
     pnl::XVERG.allocate(4, 3, 2);
@@ -278,7 +283,7 @@ TEST_F(ForceTest, FourPointRuleAtTheCentroidEqualsTheCentroidRule) {
             pnl::PNLARR2(q, i) = pnl::PPROP(1, i) / 4.0f;
         }
     EXFHASK(0.5f, 0.5f);
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     for (int r = 1; r <= 6; ++r) EXPECT_NEAR(std::abs(frc::FEXH(r, 1) - fex(r, 1)), 0.0f, 1e-5f);
     for (int r = 1; r <= 3; ++r) EXPECT_NEAR(std::abs(frc::DRIFTM(r, 1) - drift(r, 1)), 0.0f, 1e-5f);
 }

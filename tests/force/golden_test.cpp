@@ -71,7 +71,7 @@ TEST_F(ForceTest, TinyExampleReportAndNumericFiles) {
     RAOSOL(nu, per, frc::FEXH, ierr);
     ASSERT_EQ(ierr, 0);
     OUTRAO(frc::RAO, per, 11, 1, IU[4], NAME[4], ierr);
-    MOMDRIFT(nu, k, 1);
+    MOMDRIFT(nu, k, 1, 1.0f);
     OUTDRIFT(frc::DRIFTM, frc::DRIFTS, per, 11, 1, IU[10], NAME[10], 0, 1, 0, ierr);
     ASSERT_EQ(ierr, 0);
     chan::close(11);

@@ -99,7 +99,7 @@ TEST_F(ForceTest, PatchesEqualTheirPanels) {
     AMDPINT();
     EXFHASK(0.5f, 0.5f);
     FRCACC();
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     const Arr2<float> A = frc::AMAT, B = frc::BMAT;
     const Arr2<cplx> XH = frc::FEXH, XD = frc::FEXD, D = frc::DRIFTM;
 
@@ -109,7 +109,7 @@ TEST_F(ForceTest, PatchesEqualTheirPanels) {
     AMDPINT();
     EXFHASK(0.5f, 0.5f);
     FRCACC();
-    MOMDRIFT(0.5f, 0.5f, 1);
+    MOMDRIFT(0.5f, 0.5f, 1, 1.0f);
     for (int r = 1; r <= 6; ++r) {
         for (int s = 1; s <= 6; ++s) {
             EXPECT_NEAR(frc::AMAT(r, s), A(r, s), 1e-6f);

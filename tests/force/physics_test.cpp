@@ -79,7 +79,7 @@ void solve_period(const std::vector<RPanel>& pans, const Body& b, double nu, con
     int ierr = 0;
     RAOSOL(fnu, per, frc::FEXH, ierr);
     ASSERT_EQ(ierr, 0);
-    if (ioptn8 > 0) MOMDRIFT(fnu, K, ioptn8);
+    if (ioptn8 > 0) MOMDRIFT(fnu, K, ioptn8, 1.0f);
 }
 
 std::vector<float> headings(int n) {
