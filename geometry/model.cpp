@@ -10,6 +10,7 @@ Arr1<int> IPERFL;
 int IPERSPC, NBETA;
 Arr1<float> BETA, SINBETA, COSBETA;
 Arr1<int> IMODERB;
+long LINEHBOT;
 int NMODT;
 Arr1<int> IMODE, IBMOD;
 int NITMAX, NBLKSZ, NBLKLAST;
@@ -45,6 +46,7 @@ void reset() {
     SINBETA.deallocate();
     COSBETA.deallocate();
     IMODERB.deallocate();
+    LINEHBOT = 0;
     IMODE.deallocate();
     IBMOD.deallocate();
     NITMAX = NBLKSZ = NBLKLAST = 0;

@@ -26,6 +26,7 @@ extern int IPERSPC;               // 1 when some period is zero
 extern int NBETA;                 // number of headings
 extern Arr1<float> BETA, SINBETA, COSBETA;  // headings (degrees) and their sine/cosine
 extern Arr1<int> IMODERB;         // rigid-mode indices as read, six per body
+extern long LINEHBOT;             // line of the .pot file that ended the HBOT (depth) line
 
 // Modes.
 extern int NMODT;                 // modes of all bodies

@@ -56,6 +56,11 @@ void RDGLBGDF(int IU, int& IRAD_, int& IDIFF_, int& IERR) {
     ok = ok && GDFTITLE.allocate(nb) && fnames::GDFNAME.allocate(nb) && NPANB.allocate(nb) &&
          NWLPANB.allocate(nb) && ULEN.allocate(nb) && IMODERB.allocate(6 * nb);
     const bool xbody_read = !(cfg::CFGSET.allocated() && cfg::CFGSET(cfg::KEYXBODY) == 1);
+    // The body position that the depth line of the .pot file gave, which
+    // this file's positions replace.
+    float potpos[4] = {};
+    if (xbody_read && cfg::XBODY.allocated() && cfg::XBODY.extent(2) >= 1)
+        for (int c = 1; c <= 4; ++c) potpos[c - 1] = cfg::XBODY(c, 1);
     if (ok && xbody_read) {
         cfg::GROWXBODY(nb, ierr);
         ok = ierr == 0;
@@ -91,6 +96,14 @@ void RDGLBGDF(int IU, int& IRAD_, int& IDIFF_, int& IERR) {
             }
         }
     }
+
+    if (potpos[0] != 0.0f || potpos[1] != 0.0f || potpos[2] != 0.0f || potpos[3] != 0.0f)
+        ERRMSG("WARNING: body position " + fmt::num(potpos[0]) + " " + fmt::num(potpos[1]) + " " +
+                   fmt::num(potpos[2]) + " " + fmt::num(potpos[3]) + " (XBODY YBODY ZBODY PHIBODY) on the HBOT line, line " +
+                   std::to_string(LINEHBOT) + " of POT file " + fnames::FILEPOT +
+                   ", is not used: the global geometry file " + name +
+                   " gives the position of each body, after its geometry file name; give 0. 0. 0. 0. on that line",
+               0);
 
     WRSUMM(" NBODY data from Global GDF    :         " + fmt::ljust(FILEGGDF, 20));
     WRSUMM(std::string(" ").append(fmt::ljust(GGDFTITLE, 72)));

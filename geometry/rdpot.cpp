@@ -270,6 +270,7 @@ void RDPOT(int IU, int& IERR) {
         if (st != 0)
             return failed(st, "Error reading POT file, HBOT line", 0,
                           item_of({"HBOT", "XBODY", "YBODY", "ZBODY", "PHIBODY"}, taken.values));
+        LINEHBOT = fr::line_number(IU);
         if (single && !xbody_read && fr::count_numbers(taken.rest) > 0) {
             float at[4] = {};
             bool same = fr::count_numbers(taken.rest) == 4 && fr::parse_group(taken.rest, {fr::R(at, 4)}) == 0;

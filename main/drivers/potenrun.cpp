@@ -134,6 +134,10 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
         if (IERR != 0) return;
     }
     const int nbetax = run::NBETAX;
+    if (NPER == 0)
+        ERRMSG(" WARNING: no wave period given (NPER = 0 in POT file " + fnames::FILEPOT +
+                   "): nothing is solved and " + fnames::FILEP2F + " holds no period",
+               0);
     if (NPER > 0) {
         if (cfg::ISOLVE >= 0) {
             RANKIN(NEQN, IRAD, IERR);
