@@ -146,31 +146,36 @@ bool gyration_ok(const std::string& file, int ib, int& IERR) {
 // modes IOFF + 1 .. IOFF + 6: symmetric, and, for a mode the motions solve
 // (neither held by the MODE list nor left out of a run without motions),
 // a positive diagonal.  Generalized modes and the blocks coupling bodies
-// are left as given.
-bool mass_block_ok(const std::string& file, int ib, int ioff, int& IERR) {
-    // Element (r, c) of the equations: in the equation of mode r, the
-    // coefficient of the motion in mode c, number c + NMODT (r - 1).
+// are left as given.  The file gave the matrix as N x N numbers whose
+// first row and column are mode IOFF - FIRST + 1 (the run's NMODT and 0,
+// or a body file's own block).
+bool mass_block_ok(const std::string& file, int ib, int ioff, int N, int first, int& IERR) {
+    // Element (r, c) of the body's block: in the equation of its mode r, the
+    // coefficient of the motion in its mode c; named by the modes and the
+    // number as the file counts them.
     auto M = [ioff](int r, int c) { return frc::EXTMAT(1, ioff + c, ioff + r); };
+    const int o = ioff - first;
     auto item = [&](int r, int c) {
-        return "M(" + std::to_string(r) + "," + std::to_string(c) + ") = " + fmt::num(M(r, c)) + " (number " +
-               std::to_string(ioff + c + model::NMODT * (ioff + r - 1)) + ")";
+        return "M(" + std::to_string(o + r) + "," + std::to_string(o + c) + ") = " + fmt::num(M(r, c)) + " (number " +
+               std::to_string(o + c + N * (o + r - 1)) + ")";
     };
     const std::string body = " of body N=" + std::to_string(ib);
-    constexpr std::string_view order =
-        "; the NMODT x NMODT numbers run row by row (number i + NMODT(j-1) is M(j,i), the coefficient in the "
-        "equation of mode j of the motion in mode i), and a number too many or too few shifts those after it";
+    const std::string n = std::to_string(N);
+    const std::string order = "; the " + n + " x " + n + " numbers run row by row (number i + " + n +
+                              "(j-1) is M(j,i), the coefficient in the equation of mode j of the motion in mode i), "
+                              "and a number too many or too few shifts those after it";
     const bool solved = run::IOPTN[4] != 0;
     for (int r = 1; r <= 6; ++r) {
         const bool held = frc::MODE.allocated() && frc::MODE(ioff + r) == 0;
         if (solved && !held && !(M(r, r) > 0.0f))
             return mass_fail(IERR, file, "mass matrix" + body + ": diagonal " + item(r, r) + " is not positive",
-                             "A free body's mass and moments of inertia are positive" + std::string(order));
+                             "A free body's mass and moments of inertia are positive" + order);
     }
     for (int r = 1; r <= 6; ++r)
         for (int c = r + 1; c <= 6; ++c)
             if (!agree(M(r, c), M(c, r), std::sqrt(std::fabs(M(r, r) * M(c, c)))))
                 return mass_fail(IERR, file, "mass matrix" + body + " not symmetric: " + item(r, c) + " but " + item(c, r),
-                                 "The mass matrix of a body is symmetric" + std::string(order));
+                                 "The mass matrix of a body is symmetric" + order);
     return true;
 }
 
@@ -249,7 +254,8 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
             if (!matrix_file(u, fn, K, ioff, n, IERR)) return false;
         }
     }
-    if (IMASSB(1, ib) != 0 && !mass_block_ok(IMASSB(1, ib) == 2 ? FILEEXT[1] : name, ib, ioff, IERR)) return false;
+    if (IMASSB(1, ib) != 0 && !mass_block_ok(IMASSB(1, ib) == 2 ? FILEEXT[1] : name, ib, ioff, n, ioff, IERR))
+        return false;
     SCALEXM(model::NMODT, RHO, model::GRAV, model::ULENI, ib, ib, ioff);
     return true;
 }
@@ -440,7 +446,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
             if (IMASS[1] != 0) {
                 const std::string file = IMASS[1] == 2 ? FILEEXT[1] : chan::name(u);
                 for (int ib = 1, o = 0; ib <= nb; o += nmodes(ib), ++ib)
-                    if (!mass_block_ok(file, ib, o, IERR)) return;
+                    if (!mass_block_ok(file, ib, o, nm, 0, IERR)) return;
             }
             SCALEXM(nm, RHO, model::GRAV, ULENI, 1, nb, 0);
         } else {
