@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/linsolve.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -77,30 +78,6 @@ std::string layout2(const std::string& mass, const std::string& damping, const s
 const char* const POT2 =
     "Box 2 x 1 x 0.5\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0 0 0\n 1 1\n 1 1 1 1 1 1\n 2\n 1.5 1.9\n 1\n 45.\n";
 
-// Solves Z x = b (Gaussian elimination with partial pivoting).
-std::vector<cd> solve(std::vector<std::vector<cd>> z, std::vector<cd> b) {
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(z[r][c]) > std::abs(z[p][c])) p = r;
-        std::swap(z[c], z[p]);
-        std::swap(b[c], b[p]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const cd f = z[r][c] / z[c][c];
-            for (std::size_t k = c; k < n; ++k) z[r][k] -= f * z[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    std::vector<cd> x(n);
-    for (std::size_t r = n; r-- > 0;) {
-        cd s = b[r];
-        for (std::size_t k = r + 1; k < n; ++k) s -= z[r][k] * x[k];
-        x[r] = s / z[r][r];
-    }
-    return x;
-}
-
 // The worst difference, over the periods and modes of the run in folder F,
 // between its .4 and the motions of the equations with the mass M, the
 // external damping D and stiffness K (dimensional, [equation][motion]) and
@@ -136,7 +113,7 @@ double worst_motion_error(const RunFolder& f, const Mat& M, const Mat& D, const 
             for (std::size_t q = 0; q < free.size(); ++q) z[p][q] = Z(free[p], free[q]);
             b[p] = X(free[p]);
         }
-        const std::vector<cd> want = solve(z, b);
+        const std::vector<cd> want = solve_complex(z, b);
         double big = 0.0, diff = 0.0;
         for (std::size_t p = 0; p < free.size(); ++p) {
             big = std::max(big, std::abs(want[p]));

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/linsolve.hpp"
 #include "tests/support/panelsets.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
@@ -144,31 +145,6 @@ Table table(const fs::path& file, std::size_t nkeys) {
     return t;
 }
 
-// Solution of the complex system Z x = f (Gaussian elimination with
-// partial pivoting).
-std::vector<cd> solve(std::vector<std::vector<cd>> Z, std::vector<cd> f) {
-    const std::size_t n = f.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(Z[r][c]) > std::abs(Z[p][c])) p = r;
-        std::swap(Z[c], Z[p]);
-        std::swap(f[c], f[p]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const cd m = Z[r][c] / Z[c][c];
-            for (std::size_t k = c; k < n; ++k) Z[r][k] -= m * Z[c][k];
-            f[r] -= m * f[c];
-        }
-    }
-    std::vector<cd> x(n);
-    for (std::size_t c = n; c-- > 0;) {
-        cd s = f[c];
-        for (std::size_t k = c + 1; k < n; ++k) s -= Z[c][k] * x[k];
-        x[c] = s / Z[c][c];
-    }
-    return x;
-}
-
 TEST_F(WavemakerRun, BoxBesideAFlapBothSolversAndTheFlapsUnitMotion) {
     std::map<int, std::map<std::string, Table>> runs;
     for (int isolve : {0, 1}) {
@@ -229,7 +205,7 @@ TEST_F(WavemakerRun, BoxBesideAFlapBothSolversAndTheFlapsUnitMotion) {
                 Z[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] =
                     cd(-nu * (a[0] + m) + c, nu * a[1]);
             }
-        const std::vector<cd> x = solve(Z, f);
+        const std::vector<cd> x = solve_complex(Z, f);
         double xmax = 0.0;
         for (const cd& v : x) xmax = std::max(xmax, std::abs(v));
         ASSERT_GT(xmax, 1.0e-3);
