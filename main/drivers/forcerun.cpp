@@ -64,7 +64,7 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
         std::string files;
         for (int e = 1; e <= run::NNUM; ++e)
             if (e != 15 && NUMSELECTED(e)) files += (files.empty() ? "" : ", ") + fnames::NUMFILE(fnames::FILEOUT, e);
-        ERRMSG(" WARNING: no wave period: " + fnames::FILEP2F + " holds none (NPER = 0 in the POT file); " +
+        ERRMSG(" WARNING: no wave period: " + fnames::FILEP2F + " holds none; " +
                    fnames::FILEOUT + " lists no period" + (files.empty() ? "" : " and " + files + " hold no results"),
                0);
     }

@@ -275,7 +275,7 @@ TEST_F(FrcMatrix, RefusedOrWarnedInputs) {
         {"NPER 0 followed by an empty line", "box", "", "",
          "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0 0 0\n 1 1\n 1 1 1 1 1 1\n 0\n\n 2\n 0. 45.\n", false,
          {" WARNING: no wave period given (NPER = 0 in POT file box.pot): nothing is solved and box.p2f holds no period",
-          " WARNING: no wave period: box.p2f holds none (NPER = 0 in the POT file); box.out lists no period and "
+          " WARNING: no wave period: box.p2f holds none; box.out lists no period and "
           "box.1, box.2, box.3, box.4 hold no results"}},
         {"body position on the depth line beside a global geometry file", "twoboxes", "", "",
          "Two boxes\n 0\n 0\n 0.0  0. 7. 0. 0.\n 0 0 0\n 1 1\n 1 1 1 1 1 1\n 1\n 4.\n 1\n 0.\n", false,
