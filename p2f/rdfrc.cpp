@@ -144,11 +144,11 @@ bool gyration_ok(const std::string& file, int ib, int& IERR) {
 
 // The rigid-body block of the mass matrix (layout 2, as read) of body IB,
 // modes IOFF + 1 .. IOFF + 6: symmetric, and, for a mode the motions solve
-// (neither held by the MODE list nor left out of a run without motions),
-// a positive diagonal.  Generalized modes and the blocks coupling bodies
-// are left as given.  The file gave the matrix as N x N numbers whose
-// first row and column are mode IOFF - FIRST + 1 (the run's NMODT and 0,
-// or a body file's own block).
+// (neither held by the MODE list, nor a wavemaker's, nor left out of a run
+// without motions), a positive diagonal.  Generalized modes and the blocks
+// coupling bodies are left as given.  The file gave the matrix as N x N
+// numbers whose first row and column are mode IOFF - FIRST + 1 (the run's
+// NMODT and 0, or a body file's own block).
 bool mass_block_ok(const std::string& file, int ib, int ioff, int N, int first, int& IERR) {
     // Element (r, c) of the body's block: in the equation of its mode r, the
     // coefficient of the motion in its mode c; named by the modes and the
@@ -164,7 +164,9 @@ bool mass_block_ok(const std::string& file, int ib, int ioff, int N, int first, 
     const std::string order = "; the " + n + " x " + n + " numbers run row by row (number i + " + n +
                               "(j-1) is M(j,i), the coefficient in the equation of mode j of the motion in mode i), "
                               "and a number too many or too few shifts those after it";
-    const bool solved = run::IOPTN[4] != 0;
+    // A wavemaker's motion is given, not solved.
+    const bool wavemaker = cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER;
+    const bool solved = run::IOPTN[4] != 0 && !wavemaker;
     for (int r = 1; r <= 6; ++r) {
         const bool held = frc::MODE.allocated() && frc::MODE(ioff + r) == 0;
         if (solved && !held && !(M(r, r) > 0.0f))
