@@ -19,6 +19,7 @@
 #include "main/drivers/drivers.hpp"
 #include "tests/drivers/fixture.hpp"
 #include "tests/force/refsolver.hpp"
+#include "tests/support/panelsets.hpp"
 
 namespace zorva {
 namespace {
@@ -55,17 +56,9 @@ protected:
         poten_file();
         std::array<std::map<int, Along>, 2> out;
         for (int m = 0; m < 2; ++m) {
-            fresh();
-            std::remove("run.out");
-            config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\n", pot.str(), gdf);
-            write_file("run.frc", std::string("Force control of the drift test\n 0 0 0 ") + (m == 0 ? "0" : "1") +
-                                      " 0 0 0 1 1\n-0.5\n0.6 0 0  0 0.6 0  0 0 0.6\n0\n0\n");
-            int ierr = -1;
-            FORCERUN(ierr);
-            EXPECT_EQ(ierr, 0);
-            chan::close(1);
-            const auto mom = drift_records(read_lines("run.8"));
-            const auto pi = drift_records(read_lines("run.9"));
+            const auto [mom, pi] = force(pot.str(), gdf,
+                                         std::string("Force control of the drift test\n 0 0 0 ") + (m == 0 ? "0" : "1") +
+                                             " 0 0 0 1 1\n-0.5\n0.6 0 0  0 0.6 0  0 0 0.6\n0\n0\n");
             EXPECT_EQ(mom.size(), 9u);
             EXPECT_EQ(pi.size(), 27u);
             if (mom.size() != 9u || pi.size() != 27u) return out;
@@ -78,10 +71,27 @@ protected:
                 EXPECT_NEAR(-px * s + py * c, 0.0, 1e-5) << b;
                 EXPECT_NEAR(pi.at({b, 6}).real(), 0.0, 1e-5) << b;
             }
-            chan::reset();
-            chan::set_keyboard(&keyboard);
-            chan::set_screen(&screen);
         }
+        return out;
+    }
+    // A FORCE run on the .p2f file of the last POTEN run, with the force
+    // control file `frc`: the records of .8 and .9.
+    std::array<std::map<std::pair<int, int>, std::complex<double>>, 2> force(const std::string& pot,
+                                                                              const std::string& gdf,
+                                                                              const std::string& frc) {
+        fresh();
+        std::remove("run.out");
+        config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\n", pot, gdf);
+        write_file("run.frc", frc);
+        int ierr = -1;
+        FORCERUN(ierr);
+        EXPECT_EQ(ierr, 0);
+        chan::close(1);
+        std::array<std::map<std::pair<int, int>, std::complex<double>>, 2> out = {
+            drift_records(read_lines("run.8")), drift_records(read_lines("run.9"))};
+        chan::reset();
+        chan::set_keyboard(&keyboard);
+        chan::set_screen(&screen);
         return out;
     }
 };
@@ -113,6 +123,38 @@ TEST_F(DriftChain, PressureIntegrationAgainstMomentumHeldAndFloating) {
         EXPECT_NEAR(f1.pi, f1.mom, 0.05 * f1.mom);
         EXPECT_LT(std::fabs(f1.pi - f1.mom), 0.6 * std::fabs(f0.pi - f0.mom));
     }
+}
+
+// A floating barge 4 x 2 x 1 in water 5 deep, head seas, at 2.7 s where it
+// heaves and pitches strongly, its bottom edges and vertical corners rounded
+// to 0.25 (quarter meshes, square panels of 0.25 and 0.125).  Its pitch
+// moves the hull through the water ((alpha x r).n is not 0, as it is on a
+// hemisphere), so every rotation term of the pressure integration counts;
+// with no sharp edge the pressure integration approaches the momentum drift
+// at first order in the panel size, as on a held body.  (On the same barge
+// with sharp edges the gap shrinks only by a third for each halving: the
+// flow round the edges is singular.)
+TEST_F(DriftChain, RoundedBargeFloatingApproachesMomentumDrift) {
+    const double per = 2.7;
+    std::ostringstream pot;
+    pot << "Rounded barge\n0\n5.0 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n" << per << "\n1\n0.\n";
+    const std::string frc = "Force control of the barge\n 0 0 0 1 0 0 0 1 1\n-0.5\n0.7 0 0  0 1 0  0 0 1\n0\n0\n";
+    double gap[2] = {0.0, 0.0};
+    for (int m = 0; m < 2; ++m) {
+        const std::string gdf = test::gdf_text(test::rounded_box_panels(4.0, 2.0, 1.0, 0.25, 0.25 / (1 << m)), 1, 1);
+        fresh();
+        std::remove("run.p2f");
+        config("ISOR = 1\nISOLVE = 1\n", pot.str(), gdf);
+        poten_file();
+        const auto [mom, pi] = force(pot.str(), gdf, frc);
+        ASSERT_EQ(mom.count({0, 1}), 1u);
+        ASSERT_EQ(pi.count({0, 1}), 1u);
+        const double fm = mom.at({0, 1}).real(), fp = pi.at({0, 1}).real();
+        EXPECT_GT(fm, 0.3) << m;  // near the peak of the drift
+        gap[m] = fp / fm - 1.0;
+    }
+    EXPECT_LT(std::fabs(gap[1]), 0.2);
+    EXPECT_LT(std::fabs(gap[1]), 0.6 * std::fabs(gap[0]));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/panelsets.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -56,6 +57,47 @@ PanelSet box_panels(double L, double B, double T, double h, bool quarter) {
         face(s, {-L / 2, y0, -T}, Y, mb, Z, nt, h, {1, 0, 0});           // x = -L/2
         face(s, {x0, -B / 2, -T}, X, ml, Z, nt, h, {0, 1, 0});           // y = -B/2
     }
+    return s;
+}
+
+PanelSet rounded_box_panels(double L, double B, double T, double R, double h) {
+    PanelSet s;
+    const double pi = std::acos(-1.0), a = L / 2 - R, b = B / 2 - R, c = T - R;
+    auto count = [&](double len, int least) { return std::max(least, static_cast<int>(std::lround(len / h))); };
+    const int nx = count(a, 1), ny = count(b, 1), nr = count(0.5 * pi * R, 2), nz = count(c, 1);
+    // Round the plan: points of the shrunk outline with their outward normals.
+    std::vector<std::array<double, 4>> rim;
+    for (int j = 0; j < ny; ++j) rim.push_back({a, b * j / ny, 1.0, 0.0});
+    for (int j = 0; j < nr; ++j) rim.push_back({a, b, std::cos(0.5 * pi * j / nr), std::sin(0.5 * pi * j / nr)});
+    for (int i = 0; i <= nx; ++i) rim.push_back({a - a * i / nx, b, 0.0, 1.0});
+    // Down the hull: the wall to z = -c, then round the bilge (depth, cos, sin).
+    std::vector<P3> lev;
+    for (int k = 0; k <= nz; ++k) lev.push_back({-c * k / nz, 1.0, 0.0});
+    for (int k = 1; k <= nr; ++k) lev.push_back({-c, std::cos(0.5 * pi * k / nr), std::sin(0.5 * pi * k / nr)});
+    auto pt = [&](std::size_t j, std::size_t k) {
+        const auto& r = rim[j];
+        const P3& l = lev[k];
+        return P3{r[0] + R * l[1] * r[2], r[1] + R * l[1] * r[3], l[0] - R * l[2]};
+    };
+    // Oriented towards the nearest point of the shrunk box.
+    auto put = [&](Panel4 q) {
+        P3 m = add(add(q[0], q[1]), add(q[2], q[3]));
+        for (double& x : m) x *= 0.25;
+        s.push_back(oriented(q, {std::clamp(m[0], -a, a) - m[0], std::clamp(m[1], -b, b) - m[1],
+                                 std::clamp(m[2], -c, 0.0) - m[2]}));
+    };
+    for (std::size_t k = 0; k + 1 < lev.size(); ++k)
+        for (std::size_t j = 0; j + 1 < rim.size(); ++j) {
+            Panel4 q = {pt(j, k), pt(j, k + 1), pt(j + 1, k + 1), pt(j + 1, k)};
+            const P3 d = add(q[1], q[2], -1.0);
+            if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) < 1e-12) q = {q[0], q[1], q[3], q[0]};
+            put(q);
+        }
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double x0 = a * i / nx, x1 = a * (i + 1) / nx, y0 = b * j / ny, y1 = b * (j + 1) / ny;
+            put({P3{x0, y0, -T}, P3{x1, y0, -T}, P3{x1, y1, -T}, P3{x0, y1, -T}});
+        }
     return s;
 }
 

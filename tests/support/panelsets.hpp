@@ -20,6 +20,12 @@ using PanelSet = std::vector<Panel4>;
 // (no panels in the symmetry planes).
 PanelSet box_panels(double L, double B, double T, double h, bool quarter = false);
 
+// The quarter x >= 0, y >= 0 of that box with its bottom edges and vertical
+// corners rounded to the radius R > 0 (the box shrunk by R, then grown by a
+// ball of radius R), panels of side about h (at least two round each
+// rounded edge, triangles where the corners meet the flat bottom).
+PanelSet rounded_box_panels(double L, double B, double T, double R, double h);
+
 // Hemisphere of radius R below z = 0, faceted into nphi panels around and
 // ntheta panels from the pole to the waterline (triangles at the pole).
 PanelSet hemisphere_panels(double R, int nphi, int ntheta);
