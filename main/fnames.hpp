@@ -88,8 +88,10 @@ std::vector<OutputFile> FORCEFILES(std::string_view REPORT,
 // (FNAMEXT with the suffix or extension), with what each is: the POTEN
 // stage's low-order geometry, plot, free-surface and extra-mode files, the
 // geometry-model library's low-order files and the control-surface files
-// of the FORCE stage.  FIRST: only body 1's name is used.  Read beside
-// FORCEFILES by the rule of the names that no output may take.
+// of the FORCE stage.  FIRST: only body 1's name is used.  The writers
+// take their names from it (BESIDE), and the rule of the names that no
+// output may take reads it beside FORCEFILES.  In the order of Beside.
+enum class Beside { LowGdf, PatDat, PanDat, Idf, Pre, Ms2Gdf, Ms2Csf, LowCsf, CsfDat };
 struct BodyFile {
     std::string_view suffix;
     std::string_view what;
@@ -99,13 +101,15 @@ inline constexpr std::array<BodyFile, 9> BODYFILES = {{
     {"_low.gdf", "an output of the POTEN stage (a low-order geometry file)", false},
     {"_pat.dat", "an output of the POTEN stage (a patch plot file)", true},
     {"_pan.dat", "an output of the POTEN stage (a panel plot file)", true},
-    {".idf", "an output of the POTEN stage (a free-surface panel file)", false},
-    {".pre", "an output of the POTEN stage (a panel file for the extra modes)", false},
+    {EXTS[6], "an output of the POTEN stage (a free-surface panel file)", false},
+    {EXTS[4], "an output of the POTEN stage (a panel file for the extra modes)", false},
     {"_ms2.gdf", "an output of the geometry-model library (a low-order geometry file)", false},
     {"_ms2.csf", "an output of the geometry-model library (a low-order control-surface file)", false},
     {"_low.csf", "an output of the FORCE stage (a low-order control-surface file)", false},
     {"_csf.dat", "an output of the FORCE stage (a control-surface plot file)", true},
 }};
+// The suffix or extension of the file K of BODYFILES.
+constexpr std::string_view BESIDE(Beside K) { return BODYFILES[static_cast<std::size_t>(K)].suffix; }
 // The log that the geometry-model library writes in the working folder.
 inline constexpr std::string_view RGKLOG = "rgklog.txt";
 
