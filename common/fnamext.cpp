@@ -16,9 +16,16 @@ void FNAMEXT(std::string_view NAME, std::string& OUT, std::string_view EXT) {
         piece.resize(4, ' ');
     }
 
-    // Work text: the name without leading blanks, blank-padded to 24.
+    // The folder part of the name (up to its last "/") stays as it is: the
+    // base is cut from the file's own name.
     std::size_t first = NAME.find_first_not_of(' ');
-    std::string work = first == std::string_view::npos ? std::string() : std::string(NAME.substr(first));
+    std::string_view name = first == std::string_view::npos ? std::string_view() : NAME.substr(first);
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder(slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1));
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+
+    // Work text: the file's own name, blank-padded to 24.
+    std::string work(name);
     if (work.size() < 24) work.resize(24, ' ');
 
     // Position of the first "." or, failing that, of the first blank.
@@ -32,7 +39,7 @@ void FNAMEXT(std::string_view NAME, std::string& OUT, std::string_view EXT) {
 
     std::size_t last = work.find_last_not_of(' ');
     work.resize(last == std::string::npos ? 0 : last + 1);
-    OUT = std::move(work);
+    OUT = folder + work;
 }
 
 }  // namespace zorva

@@ -8,8 +8,9 @@
 namespace zorva {
 
 // OUT := base of NAME followed by EXT.  Leading blanks of NAME are dropped;
-// the base ends before the first "." of the name (or at its end when there
-// is none).  EXT is either a 4-character extension starting at its "." or
+// a folder part (up to the last "/") is kept as it is, and the base ends
+// before the first "." of the file's own name (or at its end when there is
+// none): ./run2.out with ".hst" gives ./run2.hst.  EXT is either a 4-character extension starting at its "." or
 // an 8-character suffix starting at its "_"; it is written over the name
 // from the end of the base on, and any characters of the name beyond the
 // written ones stay (run.alt.pot with ".p2f" gives run.p2f.pot).  The

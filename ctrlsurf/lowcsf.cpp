@@ -54,7 +54,7 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
         }
         chan::close(IUCSF);
         std::string ms2;
-        FNAMEXT(csf::FILECSF, ms2, "_ms2.csf");
+        FNAMEXT(csf::FILECSF, ms2, fnames::BESIDE(fnames::Beside::Ms2Csf));
         if (chan::open(IUCSF, ms2, chan::Status::Old) != 0) {
             ERRMSG(" Error opening low-order RGKCSF file for body ", IB);
             IERR = 1;
@@ -186,7 +186,7 @@ void CSFLOWP(int IB, int IP, int& NLOWC, int& IERR) {
 void OPLOWCSF(int IB, int ISURF, int NLOWC, const std::string& HEADER, int& IERR) {
     using namespace csf;
     std::string name;
-    FNAMEXT(FILECSF, name, "_low.csf");
+    FNAMEXT(FILECSF, name, fnames::BESIDE(fnames::Beside::LowCsf));
     auto bad = [&IERR] {
         ERRMSG(" Error reading/writing Low-order CSF file ", 0);
         chan::close(IUCSF);
@@ -229,7 +229,7 @@ void CSFPLTP(int IB, int IP, int N, int& IERR) {
     if (!PLTOPEN) {
         // One plot file for all surfaces of the run, named after the first body.
         std::string name;
-        FNAMEXT(fnames::GDFNAME(1), name, "_csf.dat");
+        FNAMEXT(fnames::GDFNAME(1), name, fnames::BESIDE(fnames::Beside::CsfDat));
         if (chan::open(IUCSFP, name, chan::Status::Replace) != 0) {
             ERRMSG(" Error opening CSF plot file ", 0);
             IERR = 1;

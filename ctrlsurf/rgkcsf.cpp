@@ -62,7 +62,7 @@ void INITRGKCSF(int IB, int& IERR) {
         return;
     }
     std::string ms2;
-    FNAMEXT(csf::FILECSF, ms2, "_ms2.csf");
+    FNAMEXT(csf::FILECSF, ms2, fnames::BESIDE(fnames::Beside::Ms2Csf));
     chan::write_line(IURGK, fmt::I(IB, 6) + fmt::X(30) + "!IBODY");
     chan::write_line(IURGK, csf::FILECSF);
     chan::write_line(IURGK, ms2);

@@ -67,7 +67,7 @@ void WRLOWPAN(int& IERR) {
             IERR = 1;
             return;
         }
-        FNAMEXT(gdf, name, "_low.gdf");
+        FNAMEXT(gdf, name, fnames::BESIDE(fnames::Beside::LowGdf));
         chan::open(IULOW, name, chan::Status::Replace);
         low_head(GDFTITLE(1), ULEN(1), ISX, ISY, static_cast<long>(NPANB(1)) * n * n);
         auto at = [n](int i, int j) { return static_cast<long>(j) * (n + 1) + i + 1; };
@@ -98,7 +98,7 @@ void WRLOWPAN(int& IERR) {
         int np = NEQN;
         if (ISX > 0) np *= 2;
         if (ISY > 0) np *= 2;
-        FNAMEXT(gdf, name, "_pan.dat");
+        FNAMEXT(gdf, name, fnames::BESIDE(fnames::Beside::PanDat));
         chan::open(IUPLT, name, chan::Status::Replace);
         chan::write_line(IUPLT, "ZONE T=\"1\", I=" + fmt::I(4L * np, 6) + ", J=" + fmt::I(np, 6) + ", F=FEPOINT");
         static constexpr float SX[5] = {0, 1, -1, -1, 1}, SY[5] = {0, 1, 1, -1, -1};
@@ -179,7 +179,7 @@ void PLTDATH(int& IERR) {
         long npan = 0;
         for (int p = p0; p <= p1; ++p) npan += static_cast<long>(NU(p)) * m * NV(p) * m;
         std::string name;
-        FNAMEXT(fnames::GDFNAME(ib), name, "_low.gdf");
+        FNAMEXT(fnames::GDFNAME(ib), name, fnames::BESIDE(fnames::Beside::LowGdf));
         chan::open(IULOW, name, chan::Status::Replace);
         // A plane about which the patches were reflected is no symmetry
         // plane of the file: its images are written as panels.
@@ -194,8 +194,8 @@ void PLTDATH(int& IERR) {
     };
     if (plt) {
         std::string pat, pan;
-        FNAMEXT(fnames::GDFNAME(1), pat, "_pat.dat");
-        FNAMEXT(fnames::GDFNAME(1), pan, "_pan.dat");
+        FNAMEXT(fnames::GDFNAME(1), pat, fnames::BESIDE(fnames::Beside::PatDat));
+        FNAMEXT(fnames::GDFNAME(1), pan, fnames::BESIDE(fnames::Beside::PanDat));
         chan::open(IUPLT, pat, chan::Status::Replace);
         chan::open(IUPLT + 1, pan, chan::Status::Replace);
     }

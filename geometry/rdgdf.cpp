@@ -233,7 +233,7 @@ void RDGDF(int IU, int& IERR) {
             }
             ++NRGKBODY;
             std::string ms2;
-            FNAMEXT(name, ms2, "_ms2.gdf");
+            FNAMEXT(name, ms2, fnames::BESIDE(fnames::Beside::Ms2Gdf));
             rgkline("====================");
             rgkline(fmt::I(ib, 6) + fmt::I(cfg::IRR(ib), 6) + fmt::I(1, 6) + fmt::X(12) + "!IBODY, IRR, ITKMS2");
             rgkline(rtrim(name));

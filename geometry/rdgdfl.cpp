@@ -318,7 +318,7 @@ void RDGDFL(int IU, int& IERR) {
                 IERR = 1;
                 return;
             }
-            FNAMEXT(fnames::GDFNAME(ib), name, "_ms2.gdf");
+            FNAMEXT(fnames::GDFNAME(ib), name, fnames::BESIDE(fnames::Beside::Ms2Gdf));
         }
         if (chan::open(IU, name, chan::Status::Old) != 0) {
             fail("Error opening GDF file for body N=", ib);

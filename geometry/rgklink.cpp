@@ -87,7 +87,9 @@ void RGKDONECSF() {
     ::RGKDONECSF();
 }
 
-void RGKLOGNOTE() { ERRMSG(" The reason is in rgklog.txt, the log of the geometry-model library SURFLINK", 0); }
+void RGKLOGNOTE() {
+    ERRMSG(" The reason is in " + std::string(fnames::RGKLOG) + ", the log of the geometry-model library SURFLINK", 0);
+}
 
 int OPENRGKFILE(int UNIT, const std::string& NAME) {
     // An older file goes first: the open then makes the file anew.

@@ -6,6 +6,7 @@ namespace zorva::fnames {
 
 std::string FILECFG, FILEPOT, FILEP2F, FILEFRC, FILEOUT, FILEHST;
 Arr1<std::string> GDFNAME;
+std::vector<NamedInput> FRCINPUTS;
 // The names the list file gave, and the list file.
 std::map<std::string, std::string, std::less<>> LISTED;
 
@@ -18,6 +19,7 @@ void reset() {
     FILEHST.clear();
     GDFNAME.allocate(1);
     LISTED.clear();
+    FRCINPUTS.clear();
 }
 
 void note_listed(std::string_view name, std::string_view list) { LISTED[std::string(name)] = std::string(list); }

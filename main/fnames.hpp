@@ -84,10 +84,52 @@ std::string_view output_kind(Output kind);
 // characters).
 std::vector<OutputFile> FORCEFILES(std::string_view REPORT,
                                    const std::function<bool(Output, int)>& WRITTEN = {});
+// The files that a run writes beside a body's geometry file, named after it
+// (FNAMEXT with the suffix or extension), with what each is: the POTEN
+// stage's low-order geometry, plot, free-surface and extra-mode files, the
+// geometry-model library's low-order files and the control-surface files
+// of the FORCE stage.  FIRST: only body 1's name is used.  The writers
+// take their names from it (BESIDE), and the rule of the names that no
+// output may take reads it beside FORCEFILES.  In the order of Beside.
+enum class Beside { LowGdf, PatDat, PanDat, Idf, Pre, Ms2Gdf, Ms2Csf, LowCsf, CsfDat };
+struct BodyFile {
+    std::string_view suffix;
+    std::string_view what;
+    bool first;
+};
+inline constexpr std::array<BodyFile, 9> BODYFILES = {{
+    {"_low.gdf", "an output of the POTEN stage (a low-order geometry file)", false},
+    {"_pat.dat", "an output of the POTEN stage (a patch plot file)", true},
+    {"_pan.dat", "an output of the POTEN stage (a panel plot file)", true},
+    {EXTS[6], "an output of the POTEN stage (a free-surface panel file)", false},
+    {EXTS[4], "an output of the POTEN stage (a panel file for the extra modes)", false},
+    {"_ms2.gdf", "an output of the geometry-model library (a low-order geometry file)", false},
+    {"_ms2.csf", "an output of the geometry-model library (a low-order control-surface file)", false},
+    {"_low.csf", "an output of the FORCE stage (a low-order control-surface file)", false},
+    {"_csf.dat", "an output of the FORCE stage (a control-surface plot file)", true},
+}};
+// The suffix or extension of the file K of BODYFILES.
+constexpr std::string_view BESIDE(Beside K) { return BODYFILES[static_cast<std::size_t>(K)].suffix; }
+// The log that the geometry-model library writes in the working folder.
+inline constexpr std::string_view RGKLOG = "rgklog.txt";
+
+// The input files that the force control file names (a body's own force
+// control file, an external matrix file), as its reader met them: NAME and
+// what it is.  The reader clears the list when it starts.
+struct NamedInput {
+    std::string name;
+    std::string what;
+};
+extern std::vector<NamedInput> FRCINPUTS;
+
 // The name of the numeric file of entry E in a run whose report is REPORT.
 std::string NUMFILE(std::string_view REPORT, int E);
 // The name of the option-5 listing of body IB: Output::Panels or Points.
 std::string LISTNAME(Output kind, int IB);
+
+// Why the existing file NAME can take no output: "is a device", "is a FIFO
+// (a named pipe)", "is a socket"; "" for any other file or none.
+std::string SPECIAL(const std::string& NAME);
 
 // Why NAME may not take the .p2f file (MODE 0) or the report (MODE 1) of
 // the run, by the rule of the overwrite questions on the names known when
@@ -108,13 +150,19 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT);
 //   MODE  0: FILEPOT, GDFNAME(1) (when IALTPOT <= 1), FILEP2F, and FILEFRC
 //            when the list gives it (else empty);
 //   MODE  1: FILEPOT (run name), FILEFRC, FILEP2F, FILEOUT, FILEHST.
-// A new output file (.p2f in mode 0, .out in mode 1) that already exists
-// is overwritten only when the user agrees; otherwise a new name is asked
-// for.  A name that no output may take is refused, saying why, and another
-// is asked for: a directory, an input file of the run, another of its
-// outputs (those of FORCEFILES; a report name whose .hst file would take
-// a refused name), a log, a file of RUNFILES, or a temporary name (one
-// whose last extension begins with ".zrvtmp").  EXTTABLE is the
+// A name typed at a prompt is one word of at most 20 characters (else it
+// is refused, saying why, and asked for again), taken without "." folders
+// and "FOLDER/.." pairs.  A new output file (.p2f in mode 0, .out in mode
+// 1) that already exists is overwritten only when the user agrees;
+// otherwise a new name is asked for.  A name that no output may take is
+// refused, saying why, and another is asked for: a directory, a device,
+// FIFO or socket, a name ending with "/", an input file of the run (those
+// that the force control file names once it has been read), another of
+// its outputs (those of FORCEFILES and BODYFILES; a report name whose .hst
+// file would take a refused name, or whose file name begins with ".", so
+// that the files named after it would be hidden), a log, a file of
+// RUNFILES, or a temporary name (one whose last extension begins with
+// ".zrvtmp", or one beginning "zorva.zrvtmp").  EXTTABLE is the
 // extension table (EXTS, numbered from 1).  When the keyboard input ends
 // before an answer is given, one message is written and IERR = 1;
 // otherwise IERR = 0.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,70 @@ Found search(int chan, bool listopen, std::string_view ext, std::string& var) {
     }
 }
 
+// NAME with "." folders and "FOLDER/.." pairs taken out and repeated "/"
+// made one, as the system reads it: a FOLDER that is a symbolic link keeps
+// its "..", which leads out of the folder the link leads to.  A name that
+// ends with "/" keeps it; "" and "." stay as they are.
+std::string normalised(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty()) return name;
+    const bool root = name.front() == '/';
+    std::vector<std::string> parts;
+    auto joined = [&] {
+        std::string s = root ? "/" : "";
+        for (std::size_t i = 0; i < parts.size(); ++i) s += (i == 0 ? "" : "/") + parts[i];
+        return s;
+    };
+    for (std::size_t b = 0; b <= name.size();) {
+        std::size_t e = name.find('/', b);
+        if (e == std::string::npos) e = name.size();
+        const std::string part = name.substr(b, e - b);
+        b = e + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && root && parts.empty()) continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            std::error_code ec;
+            if (!fs::is_symlink(fs::symlink_status(joined(), ec))) {
+                parts.pop_back();
+                continue;
+            }
+        }
+        parts.push_back(part);
+    }
+    std::string out = joined();
+    if (out.empty()) return root ? "/" : ".";
+    if (name.back() == '/' && out.back() != '/') out += '/';
+    return out;
+}
+
+// A name typed at a prompt: blanks around it are dropped, and it is taken
+// normalised.  "" when it is taken (ANSWER then holds the name), else why
+// not: a name is one word of at most 20 characters.
+std::string typed(std::string& answer) {
+    std::replace(answer.begin(), answer.end(), '\t', ' ');
+    answer = trimmed(answer);
+    if (answer.find(' ') != std::string::npos) return "holds a blank";
+    if (answer.size() > 20) return "is longer than the 20 characters of a file name";
+    answer = normalised(answer);
+    return {};
+}
+
+// Reads one typed name into ANSWER (see typed), after PROMPT, until one is
+// taken; a name refused is named with the reason and the prompt is written
+// again.  Returns the keyboard's status (not 0: the input has ended).
+int read_name(int kbd, int scr, std::string_view prompt, std::string& answer) {
+    for (;;) {
+        chan::write_text(scr, prompt);
+        const int st = fread::read_line(kbd, answer);
+        if (st != 0) return st;
+        const std::string why = typed(answer);
+        if (why.empty()) return 0;
+        chan::write_line(scr, "");
+        chan::write_line(scr, "     " + answer + " " + why + ";");
+        chan::write_line(scr, "     a file name is one word of at most 20 characters.");
+    }
+}
+
 // Asks for a missing name.  Returns false (message written) when the
 // keyboard input has ended.
 bool ask(int kbd, int scr, std::string_view listname, std::string_view prompt, std::string& var) {
@@ -67,15 +132,13 @@ bool ask(int kbd, int scr, std::string_view listname, std::string_view prompt, s
     chan::write_line(scr, "");
     chan::write_line(scr, head);
     chan::write_line(scr, "");
-    chan::write_text(scr, fmt::rjust(prompt, 60));
     std::string answer;
-    const int st = fread::read_line(kbd, answer);
+    const int st = read_name(kbd, scr, fmt::rjust(prompt, 60), answer);
     chan::write_line(scr, "");
     if (st != 0) {
         ERRMSG(" Keyboard input ended without an answer to: " + trimmed(prompt), 0);
         return false;
     }
-    LJUST20(answer);
     var = answer;
     chan::write_line(scr, "");
     chan::write_line(scr, "");
@@ -99,14 +162,24 @@ bool same_file(const std::string& name, const std::string& file) {
     return fs::equivalent(name, file, ec);
 }
 
-// A temporary name: the last extension of the file's name begins with
-// ".zrvtmp" (the files a run writes before they take their own names, its
-// backups and its notes).
-bool temporary(std::string_view name) {
+// The file's own name of NAME: its part after the last "/".
+std::string_view own_name(std::string_view name) {
     const std::size_t slash = name.find_last_of('/');
-    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Why NAME is a temporary name: the last extension of the file's name
+// begins with ".zrvtmp" (the files a run writes before they take their own
+// names, and its backups), or the name begins "zorva.zrvtmp" (the run's
+// notes on its outputs and their work files).  "" when it is none.
+std::string temporary(std::string_view name) {
+    const std::string_view file = own_name(name);
+    if (file.starts_with("zorva.zrvtmp"))
+        return "is a name of the run's notes on its outputs (one beginning zorva.zrvtmp)";
     const std::size_t dot = file.find_last_of('.');
-    return dot != std::string_view::npos && file.substr(dot).starts_with(".zrvtmp");
+    if (dot != std::string_view::npos && file.substr(dot).starts_with(".zrvtmp"))
+        return "is a temporary name (one whose last extension begins with .zrvtmp)";
+    return {};
 }
 
 // The names that no output of any run may take, whatever its inputs.
@@ -118,7 +191,8 @@ std::vector<Taken> run_files() {
             {std::string(RUNFILES[5]), "the list file of the run's file names"},
             {std::string(RUNFILES[6]), "a configuration file"},
             {std::string(RUNFILES[2]), "a work file of the geometry-model bodies"},
-            {std::string(RUNFILES[3]), "a work file of the geometry-model bodies"}};
+            {std::string(RUNFILES[3]), "a work file of the geometry-model bodies"},
+            {std::string(RGKLOG), "the log of the geometry-model library"}};
 }
 
 // Why NAME may not take an output file: "" when it may, else what NAME is
@@ -127,7 +201,9 @@ std::vector<Taken> run_files() {
 std::string refused(const std::string& name, const std::vector<Taken>& files) {
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) return "is a directory";
-    if (temporary(name)) return "is a temporary name (one whose last extension begins with .zrvtmp)";
+    if (own_name(name).empty()) return "ends with \"/\": it names no file";
+    if (std::string why = SPECIAL(name); !why.empty()) return why;
+    if (std::string why = temporary(name); !why.empty()) return why;
     for (const Taken& t : run_files())
         if (same_file(name, t.name)) return "is " + t.what;
     for (const Taken& t : files)
@@ -160,8 +236,22 @@ std::vector<Taken> inputs(bool p2f) {
         }
     }
     add(FILEFRC, "its force control file");
+    for (const NamedInput& f : FRCINPUTS) add(f.name, f.what.c_str());
     if (p2f) add(FILEP2F, "its .p2f file");
     return files;
+}
+
+// The files of BODYFILES of the bodies named in GDFNAME.
+void add_body_outputs(std::vector<Taken>& files) {
+    for (int ib = 1; ib <= GDFNAME.extent(1); ++ib) {
+        if (GDFNAME(ib).empty()) continue;
+        for (const BodyFile& f : BODYFILES) {
+            if (f.first && ib > 1) continue;
+            std::string name;
+            FNAMEXT(GDFNAME(ib), name, f.suffix);
+            files.push_back({name, std::string(f.what)});
+        }
+    }
 }
 
 // The outputs of a FORCE stage whose report is REPORT, with REPORT the
@@ -179,13 +269,11 @@ bool ask_new_name(int kbd, int scr, std::string& name) {
     std::string answer;
     for (;;) {
         chan::write_line(scr, "");
-        chan::write_text(scr, " Enter new filename for output file:    ");
-        if (fread::read_line(kbd, answer) != 0) {
+        if (read_name(kbd, scr, " Enter new filename for output file:    ", answer) != 0) {
             chan::write_line(scr, "");
             ERRMSG(" Keyboard input ended; old output file not overwritten: " + name, 0);
             return false;
         }
-        LJUST20(answer);
         if (!answer.empty()) break;
     }
     name = answer;
@@ -250,8 +338,10 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT) {
 }
 
 std::string NUMFILENAME(std::string_view REPORT, std::string_view TABLE) {
+    // The report's name up to the first "." (or blank) of its file's own name.
     std::string root(REPORT);
-    root = root.substr(0, root.find_first_of(". "));
+    const std::size_t file = root.find_last_of('/');
+    root = root.substr(0, root.find_first_of(". ", file == std::string::npos ? 0 : file + 1));
     std::string ext(TABLE.substr(std::min(TABLE.find('.'), TABLE.size())));
     ext = ext.substr(0, 4);
     std::string out;
@@ -308,8 +398,19 @@ std::vector<OutputFile> FORCEFILES(std::string_view REPORT, const std::function<
     return out;
 }
 
+std::string SPECIAL(const std::string& NAME) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(NAME, ec);
+    if (fs::is_character_file(st) || fs::is_block_file(st)) return "is a device";
+    if (fs::is_fifo(st)) return "is a FIFO (a named pipe)";
+    if (fs::is_socket(st)) return "is a socket";
+    return {};
+}
+
 std::string REFUSED(const std::string& NAME, int MODE) {
     std::vector<Taken> files = inputs(MODE == 1);
+    add_body_outputs(files);
     if (MODE == 0) {
         // No output of the FORCE stage, under the names it gives them
         // unless the user renames its report, may take the .p2f file.
@@ -324,6 +425,10 @@ std::string REFUSED(const std::string& NAME, int MODE) {
     add_force_outputs(files, NAME, false);
     std::string what = refused(NAME, files);
     const std::string hst = HSTNAME(NAME);
+    // The files named after the report take its name up to the first "."
+    // of the file's own name: with nothing there they would be hidden.
+    if (what.empty() && own_name(NAME).starts_with('.'))
+        what = "would give the files named after it hidden names such as " + hst;
     if (what.empty() && hst != NAME) {
         const std::string h = refused(hst, in);
         if (!h.empty()) what = "would give the .hst file the name " + hst + ", which " + h;

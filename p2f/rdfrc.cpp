@@ -12,6 +12,7 @@
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "main/config.hpp"
+#include "main/fnames.hpp"
 #include "main/runparams.hpp"
 #include "p2f/forcedata.hpp"
 #include "p2f/forceprep.hpp"
@@ -197,6 +198,7 @@ int read_block(int unit, int K, int i0, int n) {
 // body's own force control file).
 bool matrix_file(int IU0, const std::string& name, int K, int i0, int n, int& IERR) {
     const int unit = IU0 + K;
+    fnames::FRCINPUTS.push_back({name, "an external matrix file"});
     if (chan::open(unit, name, chan::Status::Old) != 0) return file_fail(IERR, name, true);
     std::string head;
     bool ok = fread::read_text(unit, head, 72) == 0 && read_block(unit, K, i0, n) == 0;
@@ -354,6 +356,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
     const int nb = cfg::NBODY, nm = model::NMODT;
     const int u = IUNIT;
     model::ULENI = ULENI;
+    fnames::FRCINPUTS.clear();
     if (!EXTMAT.allocate(3, nm, nm) || !EXTMATND.allocate(3, nm, nm) ||
         (!CGBODY.allocated() && !CGBODY.allocate(3, nb)) || (!XPRDCT.allocated() && !XPRDCT.allocate(3, 3, nb)) ||
         (!IMASSB.allocated() && !IMASSB.allocate(3, nb)) || (!FILEFRCB.allocated() && !FILEFRCB.allocate(nb)) ||
@@ -458,6 +461,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
                 if (fread::read_fname(u, fn) != 0 || fn.empty())
                     return (void)fail(IERR, "Error reading .FRC file, filename for body N=", ib);
                 FILEFRCB(ib) = fn;
+                fnames::FRCINPUTS.push_back({fn, "the force control file of body " + std::to_string(ib)});
                 if (chan::open(IUFIRST, fn, chan::Status::Old) != 0) return (void)file_fail(IERR, fn, true);
                 ECHOINP(fn, IUFIRST, 0);
                 const bool ok = body_file(IUFIRST, ib, o, IERR);

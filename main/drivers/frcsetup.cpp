@@ -157,13 +157,19 @@ std::vector<std::string> FRCOUTPUTS() {
 // Refuses the run (1, after a message naming the file, in NAME) when the
 // report's name is one that no report may take (the rule of the overwrite
 // question, with the bodies' geometry files and listings, which a FORCE
-// stage alone knows only from the .p2f file), or when an earlier file of
-// one of its outputs cannot be replaced: a directory of that name, or a
-// file or folder this user may not write.
+// stage alone knows only from the .p2f file, and the files the force
+// control file names), or when an earlier file of one of its outputs
+// cannot be replaced: a device, FIFO or socket, a directory of that name,
+// or a file or folder this user may not write.
 int outputs_refused(std::string& name) {
     Restore keep(run::IOPTN, model::NBETA);
     settle(run::IOPTN, model::NBETA);
     for (const std::string& n : FRCOUTPUTS()) {
+        if (const std::string why = fnames::SPECIAL(n); !why.empty()) {
+            ERRMSG("Output file " + n + " " + why + "; it cannot take the output", 0);
+            name = n;
+            return 1;
+        }
         const std::string why = chan::unreplaceable(n);
         if (why.empty()) continue;
         ERRMSG("Output file " + n + " cannot be replaced: " + why, 0);

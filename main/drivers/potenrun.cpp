@@ -111,10 +111,17 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
     ALLOCPOTW(NMODT, IDIFF);
     CHKCARRY(IERR);
     if (IERR != 0) return;
-    // A .p2f name that the geometry files of the bodies read since the
-    // question take, and an earlier .p2f file that the new one could not
-    // replace, are refused before the first period is solved, as are the
-    // earlier outputs of the FORCE stage.
+    // What the FORCE stage of the run will refuse is refused before the
+    // first period is solved.
+    if (cfg::IFORCE == 1) {
+        CHKFRC(IERR);
+        if (IERR != 0) return;
+    }
+    // A .p2f name that the files read since the question take (the bodies'
+    // geometry files, those the force control file names) or their outputs,
+    // and an earlier .p2f file that the new one could not replace, are
+    // refused before the first period is solved, as are the earlier outputs
+    // of the FORCE stage.
     std::string why = fnames::REFUSED(fnames::FILEP2F, 0);
     if (!why.empty()) {
         ERRMSG("Output file " + fnames::FILEP2F + " " + why + "; it cannot take the .p2f file", 0);
@@ -126,12 +133,6 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
                0);
         IERR = 1;
         return;
-    }
-    // What the FORCE stage of the run will refuse is refused before the
-    // first period is solved.
-    if (cfg::IFORCE == 1) {
-        CHKFRC(IERR);
-        if (IERR != 0) return;
     }
     const int nbetax = run::NBETAX;
     if (NPER == 0)

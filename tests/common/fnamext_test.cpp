@@ -28,6 +28,10 @@ TEST(Fnamext, BaseAndExtensionOrSuffix) {
         {"abcdefghijklmnopqrst", ".out", "abcdefghijklmnopqrst.out"},
         // A long base keeps its whole suffix.
         {"abcdefghijklmnopqr", "_low.gdf", "abcdefghijklmnopqr_low.gdf"},
+        // The base is cut from the file's own name; the folder part stays.
+        {"./run2.out", ".hst", "./run2.hst"},
+        {"../sub.d/box.gdf", "_low.gdf", "../sub.d/box_low.gdf"},
+        {"a.b/run.alt.pot", ".p2f", "a.b/run.p2f.pot"},
     };
     for (const Case& c : cases) {
         std::string out = "previous";

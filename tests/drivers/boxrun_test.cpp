@@ -214,6 +214,42 @@ TEST_F(BoxRun, ReportHeaderOfPerBodyFilesWhateverTheirIaltfrc) {
     }
 }
 
+// Names typed at the report question.  In a run of both stages a body's
+// own force control file is refused there (the check of the force control
+// file before the solve has named it); the report typed "./run2.out" gives
+// run2.hst and run2.1 .. run2.4 beside it and no hidden file.  A FORCE
+// stage alone knows that file only once it has read the force control
+// file: the run is refused then, before any output is written.
+TEST_F(BoxRun, TypedReportNames) {
+    copy_example("ILOWHI=0\nIPOTEN=1\nIFORCE=1\nIALTFRC=3\n");
+    write_file("box.frc", "Box, one force control file per body\n 1 1 1 1 0 0 0 0 0\n 1025.   RHO\n boxb.frc\n 0\n 0\n");
+    const std::string body = "Box body\n 1 1 1 1 0 0 0 0 0\n -0.25\n 0.35 0. 0.  0. 0.5 0.  0. 0. 0.5\n";
+    write_file("boxb.frc", body);
+    write_file("box.out", "old report");
+    set_input("n\nboxb.frc\n./run2.out\n");
+    ASSERT_EQ(main_run(), 0) << screen.str();
+    EXPECT_NE(screen.str().find("\n     boxb.frc is an input file of this run (the force control file of body 1);\n"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(read_file("boxb.frc"), body);
+    EXPECT_EQ(read_file("box.out"), "old report");
+    for (const char* f : {"run2.out", "run2.hst", "run2.1", "run2.2", "run2.3", "run2.4"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+
+    write_file("box.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nIALTFRC=3\n");
+    set_input("n\nboxb.frc\nY\n");
+    screen.str("");
+    EXPECT_NE(main_run(), 0);
+    EXPECT_NE(screen.str().find("Output file boxb.frc is an input file of this run (the force control file of body 1);"
+                                " it cannot take the report"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(read_file("boxb.frc"), body);
+    EXPECT_EQ(read_file("box.out"), "old report");
+}
+
 // A .pot file that keeps its IQUAD ILOG IDIAG line whole while the
 // configuration gives one, two or all three of them: a line that agrees
 // with every configured switch is taken, the switches left taking its

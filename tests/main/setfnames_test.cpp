@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/channels.hpp"
 #include "main/config.hpp"
@@ -76,11 +79,17 @@ TEST_F(SetFnames, ConfigurationFromListOrPrompt) {
     EXPECT_EQ(run(-1), 0);
     EXPECT_EQ(FILECFG, "run.CFG");
 
+    // A typed name holding a blank is refused with the reason and asked
+    // for again; blanks around a name are dropped.
     std::filesystem::remove("fnames.zrv");
-    set_input("   My Run.cfg\n");
+    set_input("   My Run.cfg\n  My.cfg  \n");
     EXPECT_EQ(run(-1), 0);
-    EXPECT_EQ(FILECFG, "My");
-    EXPECT_EQ(screen.str(), prompted(14, " Enter full name of configuration file (CFG): "));
+    EXPECT_EQ(FILECFG, "My.cfg");
+    const std::string prompt = std::string(14, ' ') + " Enter full name of configuration file (CFG): ";
+    EXPECT_EQ(screen.str(), kNoList + prompt +
+                                "\n     My Run.cfg holds a blank;\n"
+                                "     a file name is one word of at most 20 characters.\n" +
+                                prompt + "\n\n\n");
 }
 
 // An empty first line ends the list: every name is asked for; typed names
@@ -192,13 +201,17 @@ TEST_F(SetFnames, OldOutputEndOfInputKeepsFile) {
 
 // One rule at every overwrite question: a name that no output may take is
 // never offered for overwriting; the dialogue says why and asks for another
-// name, and the file stays as it was.  Refused: a directory, an input file
-// of the run (under another spelling too), another of its outputs (the
-// .p2f file may take none of the FORCE stage's; the report neither a
-// numeric file nor a listing named after it, nor the name of the .hst file
-// named after it), the logs, the run files of the working folder, and
-// temporary names.  A report name whose .hst file would take a refused
-// name is refused too.  An ordinary name is accepted after them.
+// name, and the file stays as it was.  Refused: a name that is not one
+// word of at most 20 characters, a directory, a device or FIFO, an input
+// file of the run (under another spelling too, and those the force control
+// file names), another of its outputs (the .p2f file may take none of the
+// FORCE stage's nor of the files written beside a body's geometry file;
+// the report neither a numeric file nor a listing named after it, nor the
+// name of the .hst file named after it), the logs, the run files of the
+// working folder, and temporary names and the names of the run's notes.  A
+// report name whose .hst file would take a refused name, or whose files
+// would be hidden, is refused too.  An ordinary name is accepted after
+// them.
 TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
     struct Case {
         int mode;
@@ -209,12 +222,13 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
     };
     const std::string in = "is an input file of this run (", out = "is another output of this run (";
     const std::string kTemp = "is a temporary name (one whose last extension begins with .zrvtmp)";
+    const std::string kNotes = "is a name of the run's notes on its outputs (one beginning zorva.zrvtmp)";
     const Case cases[] = {
         {0, "a.p2f", "a.gdf", "a.gdf", (in + "a geometry file)")},
         {0, "a.p2f", "a.pot", "a.pot", (in + "its potential control file)")},
         {0, "a.p2f", "fnames.zrv", "fnames.zrv", "is the list file of the run's file names"},
         {0, "a.p2f", "run.cfg", "run.cfg", (in + "its configuration file)")},
-        {0, "a.p2f", "./a.gdf", "a.gdf", (in + "a geometry file)")},
+        {0, "a.p2f", "sub/../a.gdf", "a.gdf", (in + "a geometry file)")},
         {0, "a.p2f", "a.frc", "a.frc", (in + "its force control file)")},
         {0, "a.p2f", "sub", "sub/keep", "is a directory"},
         {1, "a.out", "a.p2f", "a.p2f", (in + "its .p2f file)")},
@@ -232,6 +246,8 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         {0, "a.p2f", "errorp.log", "errorp.log", "is the POTEN stage's log"},
         {0, "a.p2f", "zorvalog.txt", "zorvalog.txt", "is the run log"},
         {0, "a.p2f", "./zorvalog.txt", "zorvalog.txt", "is the run log"},
+        {0, "a.p2f", "rgklog.txt", "rgklog.txt", "is the log of the geometry-model library"},
+        {1, "a.out", "rgklog.txt", "rgklog.txt", "is the log of the geometry-model library"},
         {0, "a.p2f", "break.zrv", "a.p2f", "is the break file (a file of that name stops the POTEN stage)"},
         {0, "a.p2f", "config.zrv", "a.p2f", "is a configuration file"},
         {0, "a.p2f", "rgkinit.txt", "a.p2f", "is a work file of the geometry-model bodies"},
@@ -244,6 +260,28 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         {1, "a.out", "b.9c", "a.out", (out + "a numeric output file)")},
         {1, "a.out", "a.pnl", "a.out", (out + "a panel listing)")},
         {1, "a.out", "a.1.zrvtmp", "a.out", kTemp},
+        {1, "a.out", "zorva.zrvtmpk.new", "a.out", kNotes},
+        {0, "a.p2f", "zorva.zrvtmpj", "a.p2f", kNotes},
+        // Typed names that are no name of one word of at most 20 characters.
+        {1, "a.out", "my results.out", "a.out", "holds a blank"},
+        {0, "a.p2f", "abcdefghijklmnopq.p2f", "a.p2f", "is longer than the 20 characters of a file name"},
+        // Names that are no file, or whose files would be hidden.
+        {0, "a.p2f", "/dev/null", "a.p2f", "is a device"},
+        {1, "a.out", "pipe", "a.out", "is a FIFO (a named pipe)"},
+        {1, "a.out", "nodir/", "a.out", "ends with \"/\": it names no file"},
+        {1, "a.out", ".run.out", "a.out", "would give the files named after it hidden names such as .hst.out"},
+        {1, "a.out", "sub/.out", "a.out", "would give the files named after it hidden names such as sub/.hst"},
+        // The files that the force control file names, and those written
+        // beside a body's geometry file.
+        {1, "a.out", "b1.frc", "b1.frc", (in + "the force control file of body 1)")},
+        {0, "a.p2f", "./mass.mat", "mass.mat", (in + "an external matrix file)")},
+        {0, "a.p2f", "a_low.gdf", "a.p2f", "is an output of the POTEN stage (a low-order geometry file)"},
+        {0, "a.p2f", "a_pat.dat", "a.p2f", "is an output of the POTEN stage (a patch plot file)"},
+        {0, "a.p2f", "a.idf", "a.p2f", "is an output of the POTEN stage (a free-surface panel file)"},
+        {0, "a.p2f", "a.pre", "a.p2f", "is an output of the POTEN stage (a panel file for the extra modes)"},
+        {0, "a.p2f", "a_ms2.gdf", "a.p2f", "is an output of the geometry-model library (a low-order geometry file)"},
+        {1, "a.out", "a_csf.dat", "a.out", "is an output of the FORCE stage (a control-surface plot file)"},
+        {1, "a.out", "a_low.csf", "a.out", "is an output of the FORCE stage (a low-order control-surface file)"},
         {1, "a.out", "errorf.log", "errorf.log", "is the FORCE stage's log"},
         {1, "a.out", "errorp.log", "errorp.log", "is the POTEN stage's log"},
         {1, "a.out", "zorvalog.txt", "zorvalog.txt", "is the run log"},
@@ -263,8 +301,14 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         std::filesystem::create_directory("sub");
         std::filesystem::create_directory("sub.hst");
         for (const char* f : {"a.gdf", "a.pot", "a.frc", "q.hst.gdf", "a.p2f", "run.cfg", "sub/keep", "sub.hst/keep",
-                              "errorf.log", "errorp.log", "zorvalog.txt", "a.bpi", "a.spl", c.old})
+                              "errorf.log", "errorp.log", "zorvalog.txt", "rgklog.txt", "a.bpi", "a.spl", "b1.frc",
+                              "mass.mat", c.old})
             write_file(f, std::string("content of ") + f);
+        if (!std::filesystem::exists("pipe")) {
+            ASSERT_EQ(mkfifo("pipe", 0600), 0);
+        }
+        // The force control file, read before a later check, names these.
+        FRCINPUTS = {{"b1.frc", "the force control file of body 1"}, {"mass.mat", "an external matrix file"}};
         write_file("fnames.zrv", "run.cfg\na.pot\na.gdf\na.frc\n");
         const std::string list = read_file("fnames.zrv");
         int ierr = -1;
@@ -281,13 +325,58 @@ TEST_F(SetFnames, NewNameMayNotBeAnInputOrADirectory) {
         if (c.mode == 1) {
             EXPECT_EQ(FILEHST, "new.hst");
         }
-        EXPECT_EQ(count(screen.str(), std::string("\n     ") + c.answer + " " + c.why +
-                                          ";\n     it cannot take the output.\n"),
-                  1)
-            << screen.str();
+        // The name is shown as it is taken: without its "." folders and
+        // "FOLDER/.." pairs.
+        std::string shown = c.answer;
+        for (const char* pre : {"./", "sub/../"})
+            if (shown.starts_with(pre)) shown.erase(0, std::string_view(pre).size());
+        EXPECT_EQ(count(screen.str(), "\n     " + shown + " " + c.why + ";\n"), 1) << screen.str();
         const std::string kept(c.input);
         EXPECT_EQ(read_file(kept), kept == "fnames.zrv" ? list : "content of " + kept);
     }
+}
+
+// A typed report name is taken without its "." folders and "FOLDER/.."
+// pairs (a folder that is a link keeps its ".."), and the files named after
+// it take the base of the file's own name, in the report's folder: none is
+// hidden.  The run name typed at the FORCE stage's prompt is taken so too.
+TEST_F(SetFnames, TypedNamesTakenNormalised) {
+    namespace fs = std::filesystem;
+    fs::create_directories("sub.d/in");
+    fs::create_directory("sub");
+    fs::create_directory_symlink("sub.d/in", "lnk");
+    struct Case {
+        const char* answer;
+        const char* out;
+        const char* hst;
+        const char* num;  // the numeric file of option 1
+    };
+    const Case cases[] = {
+        {"./run2.out", "run2.out", "run2.hst", "run2.1"},
+        {"sub/../run2.out", "run2.out", "run2.hst", "run2.1"},
+        {"  ./sub.d//r.out ", "sub.d/r.out", "sub.d/r.hst", "sub.d/r.1"},
+        {"sub.d/in/../r.out", "sub.d/r.out", "sub.d/r.hst", "sub.d/r.1"},
+        {"lnk/../r.out", "lnk/../r.out", "lnk/../r.hst", "lnk/../r.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fnames::reset();
+        write_file("fnames.zrv", "a.pot\na.frc\n");
+        write_file("a.out", "old report");
+        set_input(std::string("n\n") + c.answer + "\n");
+        screen.str("");
+        EXPECT_EQ(run(1), 0) << screen.str();
+        EXPECT_EQ(FILEOUT, c.out);
+        EXPECT_EQ(FILEHST, c.hst);
+        EXPECT_EQ(NUMFILE(FILEOUT, 1), c.num);
+    }
+    fs::remove("fnames.zrv");
+    fnames::reset();
+    set_input("./sub/../run3\nrun3.frc\n");
+    EXPECT_EQ(run(1), 0);
+    EXPECT_EQ(FILEPOT, "run3");
+    EXPECT_EQ(FILEOUT, "run3.out");
+    EXPECT_EQ(FILEHST, "run3.hst");
 }
 
 TEST_F(SetFnames, ListLineReader) {
