@@ -166,13 +166,15 @@ TEST_F(HydstcTest, VerticalCylinder) {
 }
 
 // A bottom below the sea floor stops with a message naming the files, the
-// body and the patch.
+// body, the patch of the deepest point and its depth below the bed.
 TEST_F(HydstcTest, PointBelowTheBottom) {
     user_body("CYLINDER 1.0 2.0", 8, 1, 2);
     write_file("b.pot", "B\n0\n0\n1.5 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
     EXPECT_EQ(hydro(), 1);
-    EXPECT_TRUE(said(" Error in GDF file, body 1 (b.gdf), patch 1: point below the bottom (depth HBOT = 1.5 in POT "
-                     "file b.pot)"))
+    // The bottom (patch 5) 0.5 below the bed is named, not the first point
+    // found below it (on the side, patch 1).
+    EXPECT_TRUE(said(" Error in GDF file, body 1 (b.gdf), patch 5: point below the bottom (depth HBOT = 1.5 in POT "
+                     "file b.pot), its deepest point 0.5 below it"))
         << screen.str();
 }
 

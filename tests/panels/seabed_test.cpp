@@ -191,14 +191,16 @@ TEST_F(SeaBedTest, AReversedBodyOnTheBedIsRefused) {
         {"reversed", reversed(BOTTOMLESS), {0, 0, 0, 0}, 0, 0.5f, refusal},
         {"reversed, sunk, moved and turned", reversed(BOTTOMLESS), {3, -2, -0.2f, 30}, 0, 0.7f, refusal},
         {"reversed half", reversed(HALF), {0, 0, 0, 0}, 1, 0.5f, refusal},
-        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f, refusal},
+        // Put on the bed: its walls 0.49995 high.
+        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f,
+         "its volumes (VOLX,VOLY) = (-0.9999, -0.9999) are negative"},
         {"in order", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, ""},
         {"in order, half", HALF, {0, 0, 0, 0}, 1, 0.5f, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c), c.refusal.empty() ? 0 : 1);
-        EXPECT_EQ(log.find(refusal) != std::string::npos, !c.refusal.empty()) << log;
+        EXPECT_EQ(log.find(c.refusal.empty() ? refusal : c.refusal) != std::string::npos, !c.refusal.empty()) << log;
     }
 }
 
@@ -245,9 +247,10 @@ TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
         for (auto& v : q) v[2] = 0.0;
         up.push_back(q);
     }
-    const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface face up and are "
-                             "taken as part of the body; if they are meant as the interior free-surface lid, reverse "
-                             "the vertex order of each (a lid panel's vertices run anticlockwise seen from above)";
+    const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface run anticlockwise "
+                             "seen from below and are taken as part of the body; if they are meant as the interior "
+                             "free-surface lid, reverse the vertex order of each (a lid panel's vertices run "
+                             "anticlockwise seen from above)";
     for (int irr : {0, 1, 2}) {
         SCOPED_TRACE(irr);
         Body b{up};
