@@ -403,7 +403,7 @@ void RDCSF(int& IERR) {
                 IERR = 1;
                 return;
             }
-            if (model::HBOT > 0.0f && XCSFG(3, i) < -1.0e-4f - model::HBOT) {
+            if (model::BELOWBED(XCSFG(3, i))) {
                 ERRMSG(" Control surface below bottom for body ", ib);
                 IERR = 1;
                 return;

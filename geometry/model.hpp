@@ -16,6 +16,13 @@ namespace zorva::model {
 // Potential control file.
 extern std::string POTTITLE;      // 72 characters at most
 extern float HBOT;                // water depth; 0 or less (after conversion -1): infinite
+
+// A point within BEDTOL of the sea bed lies on it (lengths nondimensional:
+// 1e-4 x ULEN).  Every rule that places a point on or below the bed holds
+// to it; a body within it of the bed stands on the bed.
+inline constexpr float BEDTOL = 1.0E-4f;
+// Whether the global height Z lies below the sea bed farther than BEDTOL.
+inline bool BELOWBED(float Z) { return HBOT > 0.0f && Z < -HBOT - BEDTOL; }
 extern int IRAD, IDIFF;           // radiation and diffraction switches (-1, 0, 1)
 extern int NPER;                  // number of periods (reduced after a break)
 extern Arr1<float> PER;           // periods (0 zero period, -1 infinite period)

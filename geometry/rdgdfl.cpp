@@ -16,6 +16,7 @@
 #include "geometry/trimlow.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
+#include "panels/geom.hpp"
 
 namespace zorva {
 
@@ -277,6 +278,31 @@ void RDTKDP(int IB, int IF, int N, int& IERR) {
     }
 }
 
+namespace {
+
+// A body with IRR = 2 or 3 gets the interior free-surface lid that the
+// program makes: a lid of panels in its geometry file (panels in the free
+// surface whose normal out of the fluid points down, the body's NPANB(IB)
+// panels as read from IF) would be solved beside it.  1 after the message
+// that refuses such a body, else 0.
+int own_lid(int IB, int IF) {
+    if (cfg::IRR(IB) < 2) return 0;
+    int n = 0;
+    for (int p = IF; p < IF + NPANB(IB); ++p)
+        if (ITANK(p) == 0 && IDIPWM(p) == 0 && LIDREAD(p, cfg::XBODY(3, IB))) ++n;
+    if (n == 0) return 0;
+    const std::string irr = "IRR=" + std::to_string(cfg::IRR(IB));
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) + ": its " +
+               std::to_string(n) + (n == 1 ? " panel" : " panels") +
+               " in the free surface, facing down, form an interior free-surface lid, and " + irr +
+               " adds the program's own lid beside it (two lids): remove those panels for " + irr +
+               ", or give IRR=1 to take them as the lid",
+           0);
+    return 1;
+}
+
+}  // namespace
+
 void RDGDFL(int IU, int& IERR) {
     IERR = 0;
     const int nb = cfg::NBODY;
@@ -372,6 +398,7 @@ void RDGDFL(int IU, int& IERR) {
         // A body without panels has no unknowns.
         if (NPANB(ib) < 1) return fail("Error in GDF file: no panels (NPAN = 0) for body N=", ib);
         chan::close(IU);
+        if (own_lid(ib, f) != 0) return fail(nullptr, 0);
 
         std::array<int, 2> s = isb;
         if (cfg::ITRIMWL > 0) {

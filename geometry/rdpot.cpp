@@ -331,11 +331,20 @@ void RDPOT(int IU, int& IERR) {
             const bool whole = ngiven > 0 && kept_switches(taken, at);
             const std::vector<const char*> clash = whole ? clashing(at) : std::vector<const char*>();
             if (ngiven > 0 && fr::count_numbers(taken.rest) > 0 && (!whole || !clash.empty())) {
+                const long line = fr::line_number(IU);
                 line_left(IU, "IQUAD,ILOG,IDIAG", numbers_of(taken),
                           want + " (" + std::to_string(n) + (n == 1 ? ") is" : ") are"),
                           ngiven == 1 ? keys[0] : keys[0] + " and " + keys[1], ngiven > 1, Removed::Values,
-                          fr::line_number(IU), want, off, IERR);
-                for (const char* key : clash) cfg::name_given(key);
+                          line, want, off, IERR);
+                // Each configured key the line differs from, with the two values.
+                for (int i = 0; i < 3; ++i) {
+                    if (std::find(clash.begin(), clash.end(), switches[i].name) == clash.end()) continue;
+                    std::string why = ": line ";
+                    why += std::to_string(line) + " of POT file " + fnames::FILEPOT + " still holds " +
+                           switches[i].name + " as " + std::to_string(at[i]) + ", which differs from the configured " +
+                           std::to_string(*switches[i].value);
+                    cfg::name_given(switches[i].name, 0, why);
+                }
                 return;
             }
             // The line kept whole: the switches left take the values of

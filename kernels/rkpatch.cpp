@@ -44,9 +44,9 @@ void each_kept(RkMoments& M, bool grad, F&& f) {
 // normal vertical), within the height that counts as on the bed.
 bool on_bed(const RkField& F, const RkSpan& SP, float ZBED) {
     if (F.IDIP != 0 || SP.G == nullptr || !(std::fabs(F.N[2]) > 0.9999f)) return false;
-    if (!(std::fabs(F.X[2] - ZBED) < 1.0E-4f)) return false;
+    if (!(std::fabs(F.X[2] - ZBED) < model::BEDTOL)) return false;
     for (int k = 0; k < 5; ++k)
-        if (!(std::fabs(SP.G[3 * k + 2] - ZBED) < 1.0E-4f)) return false;
+        if (!(std::fabs(SP.G[3 * k + 2] - ZBED) < model::BEDTOL)) return false;
     return true;
 }
 

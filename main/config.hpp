@@ -70,8 +70,9 @@ void warn_file();
 // After a message that refuses the value a keyword has in the run (checked
 // once the model is read): when the configuration file gave KEY (for body
 // NB, when NB > 0), the line naming the file, the last line that gave it,
-// the keyword and its value as written.  Returns 1.
-int name_given(std::string_view key, int nb = 0);
+// the keyword and its value as written, then WHY (": ..." says why the
+// value is not accepted) when given.  Returns 1.
+int name_given(std::string_view key, int nb = 0, std::string_view why = {});
 
 // The FORCE pass's tank densities: after a message that refuses the
 // density of tank T, the line naming the file, the line of RHOTANK that

@@ -178,11 +178,11 @@ int fail(const char* text, int value = 0) {
 
 // The line that follows the message refusing an item of a keyword line: the
 // file, the line number, the keyword and the item as written.  Returns 1.
-int name_item(int line, std::string_view key, const char* item, std::string_view text) {
+int name_item(int line, std::string_view key, const char* item, std::string_view text, std::string_view why = {}) {
     const std::size_t b = text.find_first_not_of(' ');
     text = b == std::string_view::npos ? std::string_view() : text.substr(b, text.find_last_not_of(' ') + 1 - b);
     error(" Configuration file " + fnames::FILECFG + ", line " + std::to_string(line) + ", keyword " +
-              std::string(key) + ": " + item + " \"" + std::string(text) + "\" not accepted",
+              std::string(key) + ": " + item + " \"" + std::string(text) + "\" not accepted" + std::string(why),
           0);
     return 1;
 }
@@ -611,7 +611,7 @@ void warn_file() {
     for (const std::string& text : w) ERRMSG(text, 0);
 }
 
-int name_given(std::string_view key, int nb) {
+int name_given(std::string_view key, int nb, std::string_view why) {
     // Not CFGSET: the model input lets it go once read.  Without a body,
     // the last line that gave the keyword for any body.
     const int k = keynum(key);
@@ -619,7 +619,7 @@ int name_given(std::string_view key, int nb) {
     for (auto it = bodyline.lower_bound({k, 0}); k != 0 && it != bodyline.end() && it->first.first == k; ++it)
         if (nb > 0 ? it->first.second == nb : !at || it->second.first > at->first) at = &it->second;
     if (!at) return 1;
-    return name_item(at->first, key, "value", at->second);
+    return name_item(at->first, key, "value", at->second, why);
 }
 
 int name_rhotank(int t) {

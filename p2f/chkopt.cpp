@@ -85,7 +85,7 @@ void CHKOPT(int& IERR) {
             const int t = frc::IFPTANK.extent(1) >= n ? frc::IFPTANK(n) : 0;
             if (cfg::NTANKS > 0 && t > 0 && t <= cfg::NTANKS) z = z - cfg::ZTANKFS(t) - cfg::XBODY(3, cfg::ITANKB(t));
             if (z > 1.0E-4f) fatal(" Field point above free surface, N=", n);
-            if (HBOT > 0.0f && z < -1.0E-4f - HBOT) fatal(" Field point below bottom, N=", n);
+            if (model::BELOWBED(z)) fatal(" Field point below bottom, N=", n);
         }
         if (IOPTN[6] == 2 && cfg::ILOWHI == 1) {
             ERRMSG(" WARNING:IOPTN(6)=2 illegal for ILOWHI=1 and reset to 1", 0);

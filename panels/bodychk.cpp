@@ -81,7 +81,27 @@ bool WAVEMAKERBODY(int NB) {
     return ibw < 0 || (ibw > 0 && NB >= ibw);
 }
 
-bool ONBED(float Z) { return model::HBOT > 0.0f && std::fabs(Z + model::HBOT) < 1.0E-4f; }
+bool ONBED(float Z) { return model::HBOT > 0.0f && std::fabs(Z + model::HBOT) < model::BEDTOL; }
+
+bool BEDSIDE(float ZA, float ZB) { return ONBED(ZA) && ONBED(ZB); }
+
+bool BEDCLOSED(int NB) { return summing(NB) && SURFSUM(12, NB) != 0.0; }
+
+bool LIDREAD(int G, float ZB) {
+    using model::XVER;
+    // The area vector (X3 - X1) x (X4 - X2) points into the water; the
+    // panel's normal out of the fluid is its opposite.
+    double d1[3], d2[3], zc = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        d1[c] = static_cast<double>(XVER(3, c + 1, G)) - static_cast<double>(XVER(1, c + 1, G));
+        d2[c] = static_cast<double>(XVER(4, c + 1, G)) - static_cast<double>(XVER(2, c + 1, G));
+    }
+    const double a[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+    const double A = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (!(A > 0.0)) return false;
+    for (int k = 1; k <= 4; ++k) zc += (static_cast<double>(XVER(k, 3, G)) + static_cast<double>(ZB)) / 4.0;
+    return LIDCAND(static_cast<float>(-a[2] / A), static_cast<float>(zc));
+}
 
 void SURFADD(int NB, double dS, const float* N, const float* X, float Z) {
     if (!summing(NB)) return;
@@ -117,7 +137,7 @@ void BODYCHK(int& IERR) {
         if (!(aw > 0.0)) continue;
         // The bed closes the body where its surface meets the bed along a
         // line that encloses an area.
-        if (reversed(NB, &VOLXYZ(1, NB), aw, SURFSUM(12, NB) != 0.0) != 0) {
+        if (reversed(NB, &VOLXYZ(1, NB), aw, BEDCLOSED(NB)) != 0) {
             IERR = 1;
             continue;
         }
@@ -127,7 +147,7 @@ void BODYCHK(int& IERR) {
         // one to the area within the waterline, less the area within the
         // surface's line on the sea bed, where the bed closes it, and
         // with what lies flat on the bed.
-        const bool floating = SURFSUM(10, NB) > 0.0, onbed = SURFSUM(12, NB) != 0.0 || SURFSUM(11, NB) != 0.0;
+        const bool floating = SURFSUM(10, NB) > 0.0, onbed = BEDCLOSED(NB) || SURFSUM(11, NB) != 0.0;
         const double ez = SURFSUM(5, NB) - SURFSUM(12, NB) + SURFSUM(11, NB);
         const double tol = 1.0E-3 * aw;
         const bool openx = isx == 0 && std::fabs(SURFSUM(2, NB)) > tol;
@@ -204,14 +224,9 @@ void BODYREV(int& IERR) {
             const double A = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
             if (!(A > 0.0)) continue;
             // A lid over the interior free surface is no part of the hull.
-            // The area vector points into the water: the panel's normal out
-            // of the fluid is its opposite.
-            double zc = 0.0;
-            for (int k = 1; k <= 4; ++k) zc += (P(k, 2) + static_cast<double>(ZB)) / 4.0;
-            if (LIDCAND(static_cast<float>(-a[2] / A), static_cast<float>(zc))) continue;
+            if (LIDREAD(g, ZB)) continue;
             // A side on the sea bed: the bed closes the body there.
-            for (int k = 1; k <= 4; ++k)
-                bed = bed || (ONBED(static_cast<float>(P(k, 2)) + ZB) && ONBED(static_cast<float>(P(k % 4 + 1, 2)) + ZB));
+            for (int k = 1; k <= 4; ++k) bed = bed || BEDSIDE(XVER(k, 3, g) + ZB, XVER(k % 4 + 1, 3, g) + ZB);
             aw += A;
             for (int t = 0; t < 2; ++t) {
                 v[0] += at[t][0] * ct[t][0];

@@ -25,12 +25,18 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR);
 // bed (the element lies flat on the bed when that point is on it);
 // SURFWL adds the waterline side from A to B
 // of a surface whose normal there is N, SURFBED likewise a side on the sea
-// bed; ONBED tells whether the global height Z lies on the sea bed.
+// bed; ONBED tells whether the global height Z lies on the sea bed, BEDSIDE
+// whether a side whose ends lie at the global heights ZA and ZB lies on it
+// (both ends on the bed: the bed closes the surface along it), BEDCLOSED
+// whether the bed closes body NB (its surface meets the bed along a line
+// that encloses an area).
 void SURFRESET(int NBODY);
 void SURFADD(int NB, double dS, const float* N, const float* X, float Z);
 void SURFWL(int NB, const float* A, const float* B, const float* N);
 void SURFBED(int NB, const float* A, const float* B, const float* N);
 bool ONBED(float Z);
+bool BEDSIDE(float ZA, float ZB);
+bool BEDCLOSED(int NB);
 // Whether body NB is a wavemaker body (IBODY_WAVEMAKER), which encloses no
 // volume: its surface and volumes are not judged.
 bool WAVEMAKERBODY(int NB);
@@ -40,6 +46,9 @@ bool WAVEMAKERBODY(int NB);
 // down (vertical component NZ) and its centroid lies at the free surface
 // (global height Z).
 bool LIDCAND(float NZ, float Z);
+// The same for panel G of the panels as read (XVER, body frame; ZB the
+// body's height), before the panel tables are made.
+bool LIDREAD(int G, float ZB);
 
 // Refuses (IERR = 1) every body whose volumes are negative (its panels run
 // the wrong way round; for a body that the sea bed closes, VOLX and VOLY,
@@ -73,10 +82,12 @@ void PANEL(const float* X, float* XC, float* AX, float* XI, float* ETA, float* P
 
 // Panel tables and hydrostatic sums of body NB (its NP panels from global
 // panel IPAN0 on).  IPERR is set to 1 when a panel fails (never reset),
-// or to 2 when the first failure is a centroid below the bottom or, on a
-// hull panel, a vertex below the sea bed by more than the tolerance of a
-// point on it; that refusal names the geometry file, the body, the panel
-// and the depth below the bed, and ends the body's panels.
+// or to 2 when the first failure is a centroid below the bottom (which ends
+// the body's panels) or, on a hull panel, a vertex below the sea bed by
+// more than the tolerance of a point on it (the body's deepest such vertex
+// is named); that refusal names the geometry file, the body, the panel and
+// the depth below the bed.  A hull vertex within that tolerance of the bed
+// is put on it.
 void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR);
 
 // Strips of lid panels running inward from each waterline segment of body

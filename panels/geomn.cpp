@@ -45,20 +45,20 @@ void vertex_below_bed(int NB, int I, int K, float D) {
            0);
 }
 
-// The vertex of panel G (XVER, body frame) deepest below the sea bed by
-// more than the tolerance of a point on the bed, with ZB the body's
-// height: its number, and its depth below the bed in D; 0 when none is.
-int deepest_vertex(int G, float ZB, float& D) {
-    int kd = 0;
-    for (int k = 1; k <= 4; ++k) {
-        const float z = model::XVER(k, 3, G) + ZB;
-        if (z < -model::HBOT && !ONBED(z) && (kd == 0 || -model::HBOT - z > D)) {
-            kd = k;
-            D = -model::HBOT - z;
-        }
+// The vertex of body NB deepest below the sea bed by more than the
+// tolerance of a point on it, kept while its panels are gone over: its
+// panel within the body (0 while none is), its number and its depth.
+struct Deepest {
+    int I = 0, K = 0;
+    float D = 0.0f;
+    // Vertex K of panel I at the global height Z.
+    void take(int i, int k, float z) {
+        if (!model::BELOWBED(z) || (I != 0 && !(-model::HBOT - z > D))) return;
+        I = i;
+        K = k;
+        D = -model::HBOT - z;
     }
-    return kd;
-}
+};
 
 // The wetted surface of body NB (NP panels from IPAN0, its waterline
 // sides IW.. of IWLPAN/IWLSIDE, its sides on the sea bed) into SURFSUM:
@@ -93,7 +93,7 @@ void surface_sums(int NB, int NP, int IPAN0, int IW) {
             vertex(g, k, P);
             SURFADD(NB, 0.0, n, P, P[2]);
             // A side on the sea bed: the bed closes the surface there.
-            if (ONBED(P[2]) && ONBED(Q[2])) SURFBED(NB, Q, P, n);
+            if (BEDSIDE(Q[2], P[2])) SURFBED(NB, Q, P, n);
             std::copy(P, P + 3, Q);
         }
     }
@@ -123,8 +123,18 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
     const bool quad = cfg::IQUAD == 1;
     const float HBOT = model::HBOT;
     float xg[12], wg[4];
+    Deepest deep;
     for (int i = 1; i <= NP; ++i) {
         const int g = IPAN0 + i - 1;
+        const int t = model::ITANK(g);
+        // A hull vertex within the tolerance of the sea bed lies on it: the
+        // body stands on the bed, as it does at the bed's own depth (a film
+        // of water thinner than the tolerance beneath it has no solution).
+        // The vertex below the bed farthest beyond it is kept.
+        for (int k = 1; k <= 4 && t == 0 && HBOT > 0.0f; ++k) {
+            if (ONBED(XVER(k, 3, g) + ZB)) XVER(k, 3, g) = -HBOT - ZB;
+            deep.take(i, k, XVER(k, 3, g) + ZB);
+        }
         float* XG = quad ? &XVERG(1, 1, g) : xg;
         float* WG = quad ? &PNLARR2(1, g) : wg;
         int ierr = 0;
@@ -132,7 +142,6 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
               &PNLARR4(1, g), XG, WG, cfg::IDIAG, &PNLARR3(1, g), i, cfg::IQUAD, ierr);
         if (ierr == 1) IPERR = 1;
 
-        const int t = model::ITANK(g);
         const float nx = PAXES(3, 1, g), ny = PAXES(3, 2, g), nz = PAXES(3, 3, g);
         const float x = PCENT(1, g), y = PCENT(2, g), z = PCENT(3, g);
         const float A = PPROP(1, g);
@@ -207,7 +216,7 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
                 cfg::VOLTANK(1, t) += A * nxh * xh;
                 cfg::VOLTANK(2, t) += A * nyh * yh;
                 cfg::VOLTANK(3, t) += A * vz * (z - zt);
-                if (HBOT > 0.0f && HBOT + z - zt < -1.0E-5f) {
+                if (model::BELOWBED(z - zt)) {
                     below_bottom(NB, i, -(HBOT + z - zt));
                     if (IPERR == 0) IPERR = 2;
                     return;
@@ -235,20 +244,18 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
             }
         }
 
-        if (t == 0 && HBOT > 0.0f && PCENT(3, g) + HBOT < -1.0E-5f) {
+        if (t == 0 && model::BELOWBED(PCENT(3, g))) {
             below_bottom(NB, i, -(PCENT(3, g) + HBOT));
             if (IPERR == 0) IPERR = 2;
             return;
         }
-        // No vertex of a hull panel reaches below the bed farther than a
-        // point on the bed may (the centroid alone would let a body pass
-        // through the bed by up to half a panel).
-        float d = 0.0f;
-        if (const int k = t == 0 && HBOT > 0.0f ? deepest_vertex(g, ZB, d) : 0; k != 0) {
-            vertex_below_bed(NB, i, k, d);
-            if (IPERR == 0) IPERR = 2;
-            return;
-        }
+    }
+    // No vertex of a hull panel reaches below the bed farther than a point
+    // on the bed may (the centroid alone would let a body pass through the
+    // bed by up to half a panel): the deepest is named.
+    if (deep.I != 0) {
+        vertex_below_bed(NB, deep.I, deep.K, deep.D);
+        if (IPERR == 0) IPERR = 2;
     }
 }
 
@@ -363,7 +370,7 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
             for (int i = ipan0; i <= last; ++i) {
                 if (model::ITANK(i) >= 1) continue;
                 const float z = PCENT(3, i), nz = PAXES(3, 3, i);
-                if (nz < -0.9999f && z > -0.0001f) {
+                if (LIDCAND(nz, z)) {
                     IPFLAG(i) = -1;
                     ++L;
                     if (cfg::IRR(NB) == 0) {
@@ -371,7 +378,7 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
                         IERR = 1;
                         return;
                     }
-                } else if (nz > 0.9999f && z > -0.0001f) {
+                } else if (LIDCAND(-nz, z)) {
                     IPFLAG(i) = 1;
                     ++U;
                 }
@@ -383,9 +390,9 @@ void GEOMN(int NEQN, int IMODFL, int& IERR) {
             if (U > 0 && cfg::IRR(NB) == 1)
                 ERRMSG(" Warning: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": its " +
                            std::to_string(U) +
-                           " panels in the free surface face up and are taken as part of the body; if they are "
-                           "meant as the interior free-surface lid, reverse the vertex order of each (a lid "
-                           "panel's vertices run anticlockwise seen from above)",
+                           " panels in the free surface run anticlockwise seen from below and are taken as part of "
+                           "the body; if they are meant as the interior free-surface lid, reverse the vertex order "
+                           "of each (a lid panel's vertices run anticlockwise seen from above)",
                        0);
             if (cfg::IRR(NB) > 0) {
                 if (L == 0) {

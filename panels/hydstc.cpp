@@ -170,6 +170,11 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
     // Force set and the hydrostatic sums.
     const int sx = std::max(ISX, 0), sy = std::max(ISY, 0);
     n = 0;
+    // The point deepest below the sea bed: its body, patch and depth.
+    struct {
+        int IB = 0, P = 0;
+        float D = 0.0f;
+    } below;
     for (int p = 1; p <= np; ++p) {
         const int ib = IBPTH(p), ku = KU(p), kv = KV(p), t = ITANK(p), m0 = IBMOD(ib);
         if (cfg::NEWMDS(ib) > 0) set_modname(ib);
@@ -197,14 +202,11 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                         else
                             std::copy(X, X + 3, &XQP(1, n));
                         const float x = X[0], y = X[1], z = X[2];
-                        if (HBOT > 0.0f && HBOT + (t == 0 ? z + ZB : z - zt) < -1.0E-5f) {
-                            ERRMSG(" Field point is below bottom on body  ", ib);
-                            ERRMSG("                           Patch      ", p);
-                            ERRMSG(" Error in GDF file, " + PATCHWHERE(ib, p) + ": point below the bottom (depth HBOT = " +
-                                       fmt::num(HBOT * ULEN(1), 6) + " in POT file " + fnames::FILEPOT + ")",
-                                   0);
-                            IERR = 1;
-                            return;
+                        // A point below the bed is kept if it is the deepest
+                        // so far, and adds to no sum.
+                        if (const float zg = t == 0 ? z + ZB : z - zt; BELOWBED(zg)) {
+                            if (below.IB == 0 || -HBOT - zg > below.D) below = {ib, p, -HBOT - zg};
+                            continue;
                         }
                         if (!sums) continue;
                         const float dS = HOTAB4(qu, p) * HOTAB6(qv, p) * uh * vh * WQP(n);
@@ -262,6 +264,16 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
         }
     }
     NQP = static_cast<int>(nqp);
+    if (below.IB != 0) {
+        ERRMSG(" Field point is below bottom on body  ", below.IB);
+        ERRMSG("                           Patch      ", below.P);
+        ERRMSG(" Error in GDF file, " + PATCHWHERE(below.IB, below.P) + ": point below the bottom (depth HBOT = " +
+                   fmt::num(HBOT * ULEN(1), 6) + " in POT file " + fnames::FILEPOT + "), its deepest point " +
+                   fmt::num(below.D * ULEN(1), 4) + " below it",
+               0);
+        IERR = 1;
+        return;
+    }
 
     // The bodies' waterlines, the patch sides on the free surface, and
     // their lines on the sea bed, the sides that lie on it: by eight-point

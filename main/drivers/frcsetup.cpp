@@ -186,8 +186,10 @@ int outputs_refused(std::string& name) {
 
 // Warns of every body whose total restoring coefficient in roll or pitch
 // (hydrostatic and gravity terms with the external stiffness) is negative
-// beyond round-off, 1e-4 of its heave coefficient: such a body does not
-// float upright.  Modes held fixed and wavemaker bodies are passed over;
+// beyond round-off, 1e-4 of A**2, A the body's area scale: the larger of
+// its heave coefficient (its waterplane area) and its volume to the power
+// 2/3 (a submerged body has no waterplane): such a body does not float
+// upright.  Modes held fixed and wavemaker bodies are passed over;
 // the caller asks only when the run solves for the motions.
 void UPRIGHT() {
     const int nb = cfg::NBODY, iwm = cfg::IBODY_WAVEMAKER;
@@ -196,11 +198,13 @@ void UPRIGHT() {
     for (int ib = 1, o = 0; ib <= nb; o += 6 + cfg::NEWMDS(ib), ++ib) {
         if (iwm > 0 && ib >= iwm) continue;
         const float c33 = C(o + 3, o + 3);
+        const float v = ib <= pnl::VOLB.extent(1) ? std::fabs(pnl::VOLB(ib)) : 0.0f;
+        const float area = std::max(std::fabs(c33), std::cbrt(v) * std::cbrt(v));
         for (int k : {4, 5}) {
             const int m = o + k;
             if (frc::MODE.allocated() && frc::MODE(m) == 0) continue;
             const float c = C(m, m) + (E.allocated() ? E(3, m, m) : 0.0f);
-            if (!(c < -1.0E-4f * std::fabs(c33))) continue;
+            if (!(c < -1.0E-4f * area * area)) continue;
             const char* mode = k == 4 ? "roll" : "pitch";
             const std::string cc = k == 4 ? "C(4,4)" : "C(5,5)";
             ERRMSG("Warning: body N=" + std::to_string(ib) + ", total restoring coefficient in " + mode + " " + cc +

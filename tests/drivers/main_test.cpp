@@ -391,6 +391,10 @@ TEST_F(Program, BodyThatCannotFloatUprightIsWarnedAbout) {
          {W + "roll C(4,4) = -0.59375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5)",
           W + "pitch C(5,5) = -0.09375 with the centre of gravity (XCG,YCG,ZCG) = (0, 0, 0.5): its motion in pitch"}},
         {"box", "box.frc", "-0.2", true, {}},
+        // The threshold, 1e-4 of the square of the box's area scale, its
+        // C(3,3) = 2: C44 = -0.0003 is not warned about, -0.0005 is.
+        {"box", "box.frc", "-0.09345", true, {}},
+        {"box", "box.frc", "-0.09325", true, {W + "roll C(4,4) = -0.000"}},
         {"box", "box.frc", "0.", false, {}},
         {"hohemi", "hohemi.frc", "0.", true, {}},
         {"box", "box.frc", "0.5", true,
@@ -425,6 +429,29 @@ TEST_F(Program, BodyThatCannotFloatUprightIsWarnedAbout) {
                                      [](const std::string& l) { return l.find("floating upright") != std::string::npos; });
         EXPECT_EQ(static_cast<std::size_t>(n), c.warnings.size());
     }
+}
+
+// The box of flat patches closed by a sixth at its top, submerged and
+// standing on the bed (its top 0.5 below the free surface), its centre of
+// gravity at its centre of buoyancy: C(4,4) and C(5,5) are 0 by hand, and
+// the rounding left in them is no body that cannot float upright.
+TEST_F(Program, SubmergedBodyOnTheBedIsNotWarnedAboutItsRounding) {
+    test::copy_example("hobox");
+    write_file("hobox.gdf",
+               read_file("hobox.gdf").replace(read_file("hobox.gdf").find("  5  0      NPATCH"), 18,
+                                              "  6  0      NPATCH") +
+                   " -1.0 -0.5 0.0  1.0 -0.5 0.0  1.0 0.5 0.0  -1.0 0.5 0.0\n");
+    const V spl = read_lines("hobox.spl");
+    std::string text;
+    for (const auto& l : spl) text += l + "\n";
+    for (std::size_t i = 1; i <= 4; ++i) text += spl[i] + "\n";
+    write_file("hobox.spl", text);
+    write_file("hobox.pot", "Submerged box on the bed\n 0\n 0\n 1.0  0. 0. -0.5 0.\n 0 0 0\n 1 1\n 1 1 1 1 1 1\n 1\n"
+                            " 6.\n 1\n 0.\n");
+    std::string out;
+    EXPECT_EQ(run("", out), 0) << out;
+    EXPECT_EQ(out.find("floating upright"), std::string::npos) << out;
+    EXPECT_EQ(read_file("errorf.log").find("floating upright"), std::string::npos);
 }
 
 // Solutions that stop at MAXITT iterations: both stages run to their end,

@@ -237,6 +237,12 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
          "from box.pot, or IQUAD and ILOG from the configuration\n",
          {{"box.pot", "Box\n 0\n 0\n 0.0  0. 0. 0. 0.\n 0  1  1   IQUAD ILOG IDIAG\n 1  1\n 1 1 1 1 1 1\n 1\n 4.\n 0\n"}},
          true},
+        // The line kept whole differs from the configured IQUAD: the last
+        // line names both values.
+        {"IQUAD=1 with the switches line 0 0 0 kept", "box", "box.cfg", 5, Case::Replace, "IFORCE=1\nIQUAD=1",
+         "Configuration file box.cfg, line 6, keyword IQUAD: value \"1\" not accepted: line 5 of POT file box.pot "
+         "still holds IQUAD as 0, which differs from the configured 1\n",
+         {}, true, false, true},
         {"low-order vertex at 1e6 (within the coordinate limit): a panel too large for its tables", "hemisphere",
          "hemi.gdf", 19, Case::Replace,
          "  0.923880  -0.382683   0.000000   0.707107  -0.707107   0.000000   0.653281   1e6  -0.382683   0.853553  "

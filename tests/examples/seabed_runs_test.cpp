@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,29 @@ std::string gdf_without(const std::vector<std::string>& lines, const std::string
     std::getline(count, rest);
     std::string text = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n " + std::to_string(keep.size()) + rest + "\n";
     for (const auto& l : keep) text += l + "\n";
+    return text;
+}
+
+// The box's geometry file (LINES) with a lid of IRR=1: its bottom panels
+// (at the height Z) lifted to z = 0 with their vertices in the order 1, 4,
+// 3, 2, anticlockwise seen from above.
+std::string gdf_with_lid(const std::vector<std::string>& lines, const std::string& z) {
+    std::vector<std::string> lid;
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        std::vector<std::string> v;
+        for (std::string w; in >> w;) v.push_back(w);
+        if (v.size() != 12 || v[2] != z || v[5] != z || v[8] != z || v[11] != z) continue;
+        std::string line;
+        for (int k : {0, 3, 2, 1}) line += ' ' + v[static_cast<std::size_t>(3 * k)] + ' ' + v[static_cast<std::size_t>(3 * k + 1)] + " 0.0";
+        lid.push_back(line);
+    }
+    std::istringstream count(lines[3]);
+    long n = 0;
+    count >> n;
+    std::string text = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n " + std::to_string(n + static_cast<long>(lid.size())) + "\n";
+    for (std::size_t i = 4; i < lines.size(); ++i) text += lines[i] + "\n";
+    for (const auto& l : lid) text += l + "\n";
     return text;
 }
 
@@ -85,6 +109,22 @@ TEST_F(SeaBedRuns, RefusedBeforeTheSolve) {
          0, "0.5", "Error in GDF file hobox.gdf, body 1: " + reversed},
         {"bottomless flat-patch box reversed on the bed, IRR=3", "hobox", "hobox",
          gdf_without(lines(hobox), "-0.500000", true), 3, "0.5", "Error in GDF file hobox.gdf, body 1: " + reversed},
+        // A lid of panels is the body's with IRR=1; IRR=2 and 3 make their own.
+        {"box with a lid of panels, IRR=1", "box", "box", gdf_with_lid(lines(box), "-0.500000"), 1, "0", ""},
+        {"box with a lid of panels, IRR=2", "box", "box", gdf_with_lid(lines(box), "-0.500000"), 2, "0",
+         "Error in GDF file box.gdf, body 1: its 32 panels in the free surface, facing down, form an interior "
+         "free-surface lid, and IRR=2 adds the program's own lid beside it (two lids): remove those panels for IRR=2, "
+         "or give IRR=1 to take them as the lid"},
+        {"box with a lid of panels, IRR=3", "box", "box", gdf_with_lid(lines(box), "-0.500000"), 3, "0",
+         "Error in GDF file box.gdf, body 1: its 32 panels in the free surface, facing down, form an interior "
+         "free-surface lid, and IRR=3 adds"},
+        // The box's bottom 2.E-4 below the bed, beyond the tolerance of a
+        // point on the bed; the flat-patch box's likewise.
+        {"box 2.E-4 deeper than the water", "box", "box", "", 0, "0.4998",
+         "Error in GDF file box.gdf, body 1, panel 1: the field point named above is the panel's centroid, 0.0002 "
+         "below the bottom (depth HBOT = 0.4998 in POT file box.pot)"},
+        {"flat-patch box 2.E-4 deeper than the water", "hobox", "hobox", "", 0, "0.4998",
+         "point below the bottom (depth HBOT = 0.4998 in POT file hobox.pot), its deepest point 0.0002 below it"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -115,6 +155,33 @@ TEST_F(SeaBedRuns, RefusedBeforeTheSolve) {
             EXPECT_FALSE(std::filesystem::exists(f.path(stem + ".p2f")));
         }
     }
+}
+
+// A box within 1.E-4 of the bed stands on it: its bottom 5.E-5 above the
+// bed (where a film of water that thin beneath it has no solution) or
+// 1.E-5 below it runs as with its bottom on the bed, with results that
+// differ from those by what the depth's change makes.  1.E-3 above, the
+// film beneath it stays and its heave added mass grows as that of a thin
+// film squeezed out from under it does (by hand: A(3,3) of about
+// L B^3 / (12 h) = 167 for the box 2 x 1 at the gap h = 1.E-3, more with
+// its ends).
+TEST_F(SeaBedRuns, ABoxWithinTheToleranceStandsOnTheBed) {
+    std::vector<std::unique_ptr<RunFolder>> runs;
+    for (const char* hbot : {"0.5", "0.50005", "0.49999", "0.501"}) {
+        runs.push_back(std::make_unique<RunFolder>(std::string("h") + hbot, "box"));
+        RunFolder& f = *runs.back();
+        f.replace_line("box.pot", "0.0  0. 0. 0. 0.", std::string(" ") + hbot + "  0. 0. 0. 0.   HBOT");
+        ASSERT_EQ(f.run(), 0) << hbot << "\n" << f.screen;
+    }
+    for (std::size_t i : {1, 2})
+        for (const char* file : {"box.1", "box.2", "box.4"})
+            EXPECT_LT(worst_file_difference(runs[i]->path(file), runs[0]->path(file)), 1e-3)
+                << runs[i]->dir << " " << file;
+    const NumericFile on = read_numeric(runs[0]->path("box.1"), 3), film = read_numeric(runs[3]->path("box.1"), 3);
+    ASSERT_EQ(on.count({4, 3, 3}), 1u);
+    ASSERT_EQ(film.count({4, 3, 3}), 1u);
+    EXPECT_LT(on.at({4, 3, 3})[0], 2.0);
+    EXPECT_GT(film.at({4, 3, 3})[0], 150.0);
 }
 
 }  // namespace

@@ -166,14 +166,31 @@ TEST_F(HydstcTest, VerticalCylinder) {
 }
 
 // A bottom below the sea floor stops with a message naming the files, the
-// body and the patch.
+// body, the patch of the deepest point and its depth below the bed; within
+// 1.E-4 of the bed (above or below) the bottom stands on it.
 TEST_F(HydstcTest, PointBelowTheBottom) {
-    user_body("CYLINDER 1.0 2.0", 8, 1, 2);
-    write_file("b.pot", "B\n0\n0\n1.5 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
-    EXPECT_EQ(hydro(), 1);
-    EXPECT_TRUE(said(" Error in GDF file, body 1 (b.gdf), patch 1: point below the bottom (depth HBOT = 1.5 in POT "
-                     "file b.pot)"))
-        << screen.str();
+    const struct {
+        const char* hbot;
+        std::string refusal;  // empty: none
+    } cases[] = {
+        // The bottom (patch 5) 0.5 below the bed is named, not the first
+        // point found below it (on the side, patch 1).
+        {"1.5", " Error in GDF file, body 1 (b.gdf), patch 5: point below the bottom (depth HBOT = 1.5 in POT file "
+                "b.pot), its deepest point 0.5 below it"},
+        {"1.9998", "patch 5: point below the bottom (depth HBOT = 1.9998 in POT file b.pot), its deepest point 0.0002 "
+                   "below it"},
+        {"1.99995", ""},
+        {"2.00005", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hbot);
+        fresh();
+        test::reset_modules();
+        user_body("CYLINDER 1.0 2.0", 8, 1, 2);
+        write_file("b.pot", std::string("B\n0\n0\n") + c.hbot + " 0. 0. 0. 0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
+        EXPECT_EQ(hydro(), c.refusal.empty() ? 0 : 1);
+        EXPECT_EQ(said(c.refusal.empty() ? "below the bottom" : c.refusal), !c.refusal.empty()) << screen.str();
+    }
 }
 
 // The check of the wetted surface: the sea bed closes a body standing on

@@ -6,14 +6,17 @@
 // its sign, and a lid given the other way round is told to be reversed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "geometry/model.hpp"
 #include "main/config.hpp"
 #include "panels/geom.hpp"
 #include "panels/geomdata.hpp"
+#include "panels/paneldata.hpp"
 #include "tests/support/panelsets.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -152,6 +155,12 @@ TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
         {"V prism", vprism(2, 1, 0.52), {0, 0, 0, 0}, 0, 0.5f,
          " Error in GDF file body.gdf, body 1, panel 1: its vertex 2 lies 0.02" + then + "0.5 in POT "},
         {"V prism 5.E-5 below", vprism(2, 1, 0.50005), {0, 0, 0, 0}, 0, 0.5f, ""},
+        // The box with its bottom: the bottom's centroids are held to the
+        // same tolerance, 1.E-5 below the bed within it, 2.E-4 beyond it.
+        {"box, its bottom 1.E-5 below", BOX, {0, 0, 0, 0}, 0, 0.49999f, ""},
+        {"box, its bottom 5.E-5 above", BOX, {0, 0, 0, 0}, 0, 0.50005f, ""},
+        {"box, its bottom 2.E-4 below", BOX, {0, 0, 0, 0}, 0, 0.4998f,
+         "panel 1: the field point named above is the panel's centroid, 0.0002 below the bottom"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +176,67 @@ TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
             EXPECT_EQ(log.find("Panels listed above"), std::string::npos) << log;
             EXPECT_EQ(log.find("volume"), std::string::npos) << log;
         }
+    }
+}
+
+// The panel whose vertex K (3 or 4) is the body's deepest below the bed is
+// named with that vertex, not the first panel found below it: the walls of
+// the box on the bed, two of their panels along the bed each with the
+// vertex on the bed that their order puts at K lowered by a depth.
+TEST_F(SeaBedTest, TheDeepestVertexOfTheBodyIsNamed) {
+    // Wall panels along the bed, by their place in BOTTOMLESS.
+    std::vector<std::size_t> low;
+    for (std::size_t p = 0; p < BOTTOMLESS.size(); ++p)
+        for (const auto& v : BOTTOMLESS[p])
+            if (v[2] == -0.5 && (low.empty() || low.back() != p)) low.push_back(p);
+    ASSERT_GE(low.size(), 6u);
+    // Panel P (in BOTTOMLESS) with its vertices turned so that one on the
+    // bed is vertex K, lowered by D.
+    auto lowered = [](PanelSet s, std::size_t p, int k, double d) {
+        Panel4 q = s[p];
+        int on = 0;
+        while (q[static_cast<std::size_t>(k - 1)][2] != -0.5 && on++ < 4) std::rotate(q.begin(), q.begin() + 1, q.end());
+        q[static_cast<std::size_t>(k - 1)][2] -= d;
+        s[p] = q;
+        return s;
+    };
+    const std::size_t a = low[1], b = low[5];
+    auto named = [](std::size_t p, int k, const char* d) {
+        return " Error in GDF file body.gdf, body 1, panel " + std::to_string(p + 1) + ": its vertex " +
+               std::to_string(k) + " lies " + d + " below the sea bed";
+    };
+    const struct {
+        const char* name;
+        PanelSet panels;
+        std::string refusal;
+    } cases[] = {
+        {"vertex 3", lowered(BOTTOMLESS, a, 3, 0.01), named(a, 3, "0.01")},
+        {"vertex 4", lowered(BOTTOMLESS, a, 4, 0.01), named(a, 4, "0.01")},
+        {"vertex 4 of the deeper, later panel", lowered(lowered(BOTTOMLESS, a, 3, 0.01), b, 4, 0.02),
+         named(b, 4, "0.02")},
+        {"vertex 3 of the deeper, earlier panel", lowered(lowered(BOTTOMLESS, a, 3, 0.02), b, 4, 0.01),
+         named(a, 3, "0.02")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(Body{c.panels}, 0, 0, 0.5f), 1);
+        EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+        EXPECT_EQ(log.find(" below the sea bed"), log.rfind(" below the sea bed")) << log;
+    }
+}
+
+// A body within the tolerance of the bed stands on it: the box's bottom
+// 5.E-5 above or 1.E-5 below the bed is put on it (its panels' centroids at
+// the bed's height, its volume that of the box reaching the bed); 2.E-4
+// above, the water beneath it stays.
+TEST_F(SeaBedTest, ABodyWithinTheToleranceStandsOnTheBed) {
+    for (const float hbot : {0.5f, 0.50005f, 0.49999f, 0.5002f}) {
+        SCOPED_TRACE(hbot);
+        ASSERT_EQ(run(Body{BOX}, 0, 0, hbot), 0) << log;
+        const bool on = hbot < 0.5001f;
+        const double bottom = on ? -static_cast<double>(hbot) : -0.5;
+        for (int g = 1; g <= 32; ++g) EXPECT_NEAR(pnl::PCENT(3, g), bottom, 1e-7) << g;
+        EXPECT_NEAR(pnl::VOLXYZ(1, 1), 2.0 * -bottom, 1e-6);
     }
 }
 
@@ -191,14 +261,16 @@ TEST_F(SeaBedTest, AReversedBodyOnTheBedIsRefused) {
         {"reversed", reversed(BOTTOMLESS), {0, 0, 0, 0}, 0, 0.5f, refusal},
         {"reversed, sunk, moved and turned", reversed(BOTTOMLESS), {3, -2, -0.2f, 30}, 0, 0.7f, refusal},
         {"reversed half", reversed(HALF), {0, 0, 0, 0}, 1, 0.5f, refusal},
-        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f, refusal},
+        // Put on the bed: its walls 0.49995 high.
+        {"reversed, 5.E-5 below the bed", reversed(BOTTOMLESS), {0, 0, -5.0e-5f, 0}, 0, 0.5f,
+         "its volumes (VOLX,VOLY) = (-0.9999, -0.9999) are negative"},
         {"in order", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, ""},
         {"in order, half", HALF, {0, 0, 0, 0}, 1, 0.5f, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c), c.refusal.empty() ? 0 : 1);
-        EXPECT_EQ(log.find(refusal) != std::string::npos, !c.refusal.empty()) << log;
+        EXPECT_EQ(log.find(c.refusal.empty() ? refusal : c.refusal) != std::string::npos, !c.refusal.empty()) << log;
     }
 }
 
@@ -245,9 +317,10 @@ TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
         for (auto& v : q) v[2] = 0.0;
         up.push_back(q);
     }
-    const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface face up and are "
-                             "taken as part of the body; if they are meant as the interior free-surface lid, reverse "
-                             "the vertex order of each (a lid panel's vertices run anticlockwise seen from above)";
+    const std::string hint = "Warning: GDF file body.gdf, body 1: its 32 panels in the free surface run anticlockwise "
+                             "seen from below and are taken as part of the body; if they are meant as the interior "
+                             "free-surface lid, reverse the vertex order of each (a lid panel's vertices run "
+                             "anticlockwise seen from above)";
     for (int irr : {0, 1, 2}) {
         SCOPED_TRACE(irr);
         Body b{up};
@@ -259,6 +332,63 @@ TEST_F(SeaBedTest, AnUpwardLidIsToldToBeReversed) {
             EXPECT_EQ(log.find(hint), std::string::npos) << log;
         else
             EXPECT_EQ(log.find(hint), next_message(w)) << log;
+    }
+}
+
+// The lid of IRR=1 over the box (its bottom panels lifted to z = 0 and
+// turned over) is taken as the lid while its panels lie within 1.E-4 of
+// the free surface and their normals within 1.E-4 of the vertical
+// (|nz| >= 0.9999): the body keeps its 80 panels and the lid's 32 are
+// flagged; beyond either, they are panels of the body.
+TEST_F(SeaBedTest, ThresholdsOfTheLid) {
+    // The lid at the height Z, each panel tilted about its own line along
+    // x so that its normal's vertical part is NZ.
+    auto lidded = [](double z, double nz) {
+        const double slope = std::sqrt(1.0 / (nz * nz) - 1.0);
+        PanelSet s = BOX;
+        for (std::size_t i = 0; i < 32; ++i) {
+            Panel4 q = reversed({BOX[i]})[0];
+            double yc = 0;
+            for (const auto& v : q) yc += v[1] / 4;
+            for (auto& v : q) v[2] = z + slope * (v[1] - yc);
+            s.push_back(q);
+        }
+        return s;
+    };
+    const struct {
+        double z, nz;
+        bool lid;
+    } cases[] = {
+        {0.0, 1.0, true}, {-0.00009, 1.0, true}, {-0.00011, 1.0, false}, {0.0, 0.99992, true}, {0.0, 0.99988, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.nz));
+        Body b{lidded(c.z, c.nz)};
+        b.irr = 1;
+        EXPECT_EQ(run(b, 0, 0, -1.0f), 0) << log;
+        EXPECT_EQ(pnl::NPANBG(1), c.lid ? 80 : 112);
+        int flagged = 0;
+        for (int g = 81; g <= 112; ++g) flagged += pnl::IPFLAG(g) == -1 ? 1 : 0;
+        EXPECT_EQ(flagged, c.lid ? 32 : 0);
+    }
+}
+
+// The open-surface warning: the floating box with one bottom panel shrunk
+// about its centre, leaving a gap; warned when the gap exceeds 1.E-3 of the
+// wetted area (about 5: 0.005).
+TEST_F(SeaBedTest, ThresholdOfTheOpenSurfaceWarning) {
+    for (const double gap : {0.0045, 0.0055}) {
+        SCOPED_TRACE(gap);
+        PanelSet s = BOX;
+        Panel4& q = s[0];
+        P3 c = {0, 0, 0};
+        for (const auto& v : q)
+            for (std::size_t k = 0; k < 3; ++k) c[k] += v[k] / 4;
+        const double f = std::sqrt((0.0625 - gap) / 0.0625);
+        for (auto& v : q)
+            for (std::size_t k = 0; k < 3; ++k) v[k] = c[k] + f * (v[k] - c[k]);
+        EXPECT_EQ(run(Body{s}, 0, 0, -1.0f), 0);
+        EXPECT_EQ(log.find("not closed") != std::string::npos, gap > 0.005) << log;
     }
 }
 
