@@ -239,6 +239,16 @@ void FINDBPT(int& IERR) {
             ERRMSG(" WARNING: no .BPI input file for body IB=", ib);
             continue;
         }
+        // Bodies given by one geometry file read one .bpi file and share
+        // its report, which keeps the lines of the last of them.
+        if (const int jb = SHAREDLIST(fnames::Output::Points, ib); jb > 0)
+            ERRMSG(" Warning: bodies " + std::to_string(jb) + " and " + std::to_string(ib) + " take one body-point file " +
+                       name + " and one report " + fnames::LISTNAME(fnames::Output::Points, ib) +
+                       " (one geometry file " + fnames::GDFNAME(ib) + "): each body takes the points of " + name +
+                       ", and the report holds the lines of body " + std::to_string(ib) + "; give body " +
+                       std::to_string(jb) +
+                       " a copy of the geometry file under another name to give it points and a report of its own",
+                   0);
         if (chan::open(IUBPO, fnames::LISTNAME(fnames::Output::Points, ib), chan::Status::Replace) != 0) {
             chan::close(IUBPI);
             ERRMSG("Error opening .BPO output file ", 0);

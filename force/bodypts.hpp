@@ -56,6 +56,9 @@ void OPNPNL(int& IERR);
 void WRPNL(int& IERR);
 // The name of the panel listing of body IB.
 std::string PNLNAME(int ib);
+// The nearest body before IB whose listing KIND (Output::Panels or Points)
+// takes the name of that of body IB (one geometry file for both), else 0.
+int SHAREDLIST(fnames::Output KIND, int IB);
 // Whether the options (run::IOPTN) make the set-up write the option-5
 // listing KIND (Output::Panels or Points) of body IB: the .bpo file of each
 // body with a .bpi file when IPNLBPT is not 0, else the .pnl file of each
