@@ -100,6 +100,30 @@ const std::vector<Case>& cases() {
          {"field point N=1 "},
          "twoboxes.6",
          2 * 2 * 3},
+        {"FieldPointsInsideHigherOrderBox", "hobox",
+         [](RunFolder& f) {
+             two_periods(f, "hobox", "hobox.frc", 6);
+             field_points(f, "hobox.frc", " 3  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45");
+         },
+         0,
+         {"Warning: field point N=1 (0, 0, -0.25) of force control file hobox.frc lies inside body 1",
+          "Warning: field point N=3 (0.9, 0.4, -0.45) of force control file hobox.frc lies inside body 1"},
+         {"field point N=2 "},
+         "hobox.6",
+         2 * 2 * 3},
+        // The exact hemisphere of radius 1: inside where x^2 + y^2 + z^2 < 1.
+        {"FieldPointsInsideHigherOrderHemisphere", "hohemi",
+         [](RunFolder& f) {
+             two_periods(f, "hohemi", "hohemi.frc", 6);
+             field_points(f, "hohemi.frc",
+                          " 4  NFIELD\n 0.69 0.69 -0.1\n 0.72 0.72 -0.1\n 0 0 -0.98\n 0 0 -1.02");
+         },
+         0,
+         {"Warning: field point N=1 (0.69, 0.69, -0.1) of force control file hohemi.frc lies inside body 1",
+          "Warning: field point N=3 (0, 0, -0.98) of force control file hohemi.frc lies inside body 1"},
+         {"field point N=2 ", "field point N=4 "},
+         "hohemi.6",
+         2 * 2 * 4},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
