@@ -53,6 +53,7 @@ constexpr int IMGID[4][4] = {{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 1, 4, 4}, {1, 2, 3,
 constexpr int IMGPOS[4][4] = {{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 1, 2, 2}, {1, 2, 3, 4}};
 
 bool available(int p) { return !pnl::IPFLAG.allocated() || pnl::IPFLAG(p) != -1; }
+bool dipole(int p) { return model::IDIPWM.allocated() && model::IDIPWM(p) != 0; }
 
 // Squared distance from X (body frame of body IB) to the centroid of panel P.
 float centroid_dist2(const float* X, int IB, int p) {
@@ -95,7 +96,6 @@ void warn_far(const float* X, const float* XIN, int IB, int I, int J, int IFIRST
                ": it takes that panel's values, not those of the body's surface at the point",
            0);
 }
-bool dipole(int p) { return model::IDIPWM.allocated() && model::IDIPWM(p) != 0; }
 
 // Title and point count of a .bpi file open on IUBPI; false after a
 // message naming the file when the count cannot be read.

@@ -66,6 +66,21 @@ const std::vector<Case>& cases() {
          {"body point 4 "},
          "box.5p",
          2 * 2 * 4},
+        {"ManyBodyPointsFar", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 5);
+             f.append("box.cfg", "IPNLBPT=1\n");
+             std::string bpi = "points\n22\n";
+             for (int i = 1; i <= 22; ++i) bpi += std::to_string(i) + " 5 -0.25\n";
+             f.write("box.bpi", bpi);
+         },
+         0,
+         {"Warning: body point 20 (20, 5, -0.25) of box.bpi lies ",
+          "Warning: 2 more points of box.bpi lie farther from their nearest panel than its size; box.bpo gives each "
+          "point's distance"},
+         {"body point 21 "},
+         "box.5p",
+         2 * 2 * 22},
         {"FieldPointsInsideTheBox", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 6);
