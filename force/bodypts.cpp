@@ -2,6 +2,7 @@
 // into the body's representative part, attached to the nearest panel
 // centroids of its own body with inverse-distance weights, and reported
 // in the body's .bpo file.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,6 +55,48 @@ constexpr int IMGPOS[4][4] = {{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 1, 2, 2}, {1, 2, 3
 bool available(int p) { return !pnl::IPFLAG.allocated() || pnl::IPFLAG(p) != -1; }
 bool dipole(int p) { return model::IDIPWM.allocated() && model::IDIPWM(p) != 0; }
 
+// Squared distance from X (body frame of body IB) to the centroid of panel P.
+float centroid_dist2(const float* X, int IB, int p) {
+    const float xg[3] = {pnl::PCENT(1, p), pnl::PCENT(2, p), pnl::PCENT(3, p)};
+    float xc[3];
+    GLB2BODY(xg, xc, IB);
+    return (X[0] - xc[0]) * (X[0] - xc[0]) + (X[1] - xc[1]) * (X[1] - xc[1]) + (X[2] - xc[2]) * (X[2] - xc[2]);
+}
+
+// Size of panel P: the largest distance between two of its vertices.
+float panel_size(int p) {
+    float d2 = 0.0f;
+    for (int a = 1; a <= 4; ++a)
+        for (int b = a + 1; b <= 4; ++b) {
+            const float dx = pnl::PNLARR6(a, p) - pnl::PNLARR6(b, p), dy = pnl::PNLARR5(a, p) - pnl::PNLARR5(b, p);
+            d2 = std::max(d2, dx * dx + dy * dy);
+        }
+    return std::sqrt(d2);
+}
+
+// Points of a body warned of one by one as lying far from their panel; the
+// rest are counted in one message.
+constexpr int NFARSAID = 20;
+
+// Warns when point I of body IB (X as placed, body frame, folded; XIN as the
+// .bpi file NAME gives it) lies farther from its nearest panel, IBPPAN(1, J),
+// than that panel's size: the point then takes values that are not those of
+// the body's surface there.  NFAR counts the body's far points.
+void warn_far(const float* X, const float* XIN, int IB, int I, int J, int IFIRST, const std::string& name,
+              int& NFAR) {
+    const int p = frc::IBPPAN(1, J);
+    const float d = std::sqrt(centroid_dist2(X, IB, p)), size = panel_size(p);
+    if (!(d > size)) return;
+    if (++NFAR > NFARSAID) return;
+    const float L = model::ULEN(1);
+    ERRMSG(" Warning: body point " + std::to_string(I) + " (" + fmt::num(XIN[0]) + ", " + fmt::num(XIN[1]) +
+               ", " + fmt::num(XIN[2]) + ") of " + name + " lies " + fmt::num(d * L, 6) +
+               " from the centroid of its nearest panel " + std::to_string(p - IFIRST + 1) + " of body " +
+               std::to_string(IB) + ", more than the panel's size " + fmt::num(size * L, 6) +
+               ": it takes that panel's values, not those of the body's surface at the point",
+           0);
+}
+
 // Title and point count of a .bpi file open on IUBPI; false after a
 // message naming the file when the count cannot be read.
 bool read_head(const std::string& name, std::string& title, int& n) {
@@ -93,11 +136,7 @@ void PNLBPT(const float* X, int IB, int IUNIT, int IFIRST, int J, int& IERR) {
         for (int p = p0; p <= p1; ++p) {
             if (!available(p)) continue;
             if (kind >= 0 && (dipole(p) ? 1 : 0) != kind) continue;
-            const float xg[3] = {pnl::PCENT(1, p), pnl::PCENT(2, p), pnl::PCENT(3, p)};
-            float xc[3];
-            GLB2BODY(xg, xc, IB);
-            const float d = (X[0] - xc[0]) * (X[0] - xc[0]) + (X[1] - xc[1]) * (X[1] - xc[1]) +
-                            (X[2] - xc[2]) * (X[2] - xc[2]);
+            const float d = centroid_dist2(X, IB, p);
             ++c;
             if (c > N && d >= d2[static_cast<std::size_t>(N)]) continue;
             int k = std::min(c, N);
@@ -200,6 +239,16 @@ void FINDBPT(int& IERR) {
             ERRMSG(" WARNING: no .BPI input file for body IB=", ib);
             continue;
         }
+        // Bodies given by one geometry file read one .bpi file and share
+        // its report, which keeps the lines of the last of them.
+        if (const int jb = SHAREDLIST(fnames::Output::Points, ib); jb > 0)
+            ERRMSG(" Warning: bodies " + std::to_string(jb) + " and " + std::to_string(ib) + " take one body-point file " +
+                       name + " and one report " + fnames::LISTNAME(fnames::Output::Points, ib) +
+                       " (one geometry file " + fnames::GDFNAME(ib) + "): each body takes the points of " + name +
+                       ", and the report holds the lines of body " + std::to_string(ib) + "; give body " +
+                       std::to_string(jb) +
+                       " a copy of the geometry file under another name to give it points and a report of its own",
+                   0);
         if (chan::open(IUBPO, fnames::LISTNAME(fnames::Output::Points, ib), chan::Status::Replace) != 0) {
             chan::close(IUBPI);
             ERRMSG("Error opening .BPO output file ", 0);
@@ -253,7 +302,7 @@ void FINDBPT(int& IERR) {
             if (model::ISX == 1 && xm < 0.0f) sgnx = -1.0f;
             if (model::ISY == 1 && ym < 0.0f) sgny = -1.0f;
         }
-        int nunconv = 0;
+        int nunconv = 0, nfar = 0;
         for (int i = 1; i <= n; ++i) {
             ++J;
             float x[3] = {0.0f, 0.0f, 0.0f};
@@ -286,15 +335,42 @@ void FINDBPT(int& IERR) {
                 chan::close(IUBPO);
                 return;
             }
+            if (!hi) warn_far(X, x, ib, i, J, first, name, nfar);
         }
         chan::close(IUBPI);
         chan::close(IUBPO);
+        if (nfar > NFARSAID)
+            ERRMSG(" Warning: " + std::to_string(nfar - NFARSAID) + " more points of " + name +
+                       " lie farther from their nearest panel than its size; " +
+                       fnames::LISTNAME(fnames::Output::Points, ib) + " gives each point's distance",
+                   0);
         if (nunconv > 0) {
             ERRMSG(" Warning: Number of unconverged BPT inputs =", nunconv);
             ERRMSG("                       on body number  IB =", ib);
             ERRMSG("          Check BPO file for details ", 0);
         }
     }
+}
+
+int BPIMISSING(std::string& NAME) {
+    const int o5 = run::IOPTN[5];
+    if (o5 < 1 || o5 > 3 || cfg::IPNLBPT == 0) return 0;
+    std::vector<std::string> missing;
+    for (int ib = 1; ib <= cfg::NBODY && ib <= fnames::GDFNAME.extent(1); ++ib) {
+        const std::string name = bpname(ib, ".bpi");
+        if (chan::exists(name)) return 0;
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
+    }
+    if (missing.empty()) return 0;
+    NAME = missing.front();
+    std::string list;
+    for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
+    ERRMSG(" Option 5 with IPNLBPT = " + std::to_string(cfg::IPNLBPT) +
+               " gives the body pressure and velocity at the points of the bodies' .bpi files, and there is none: " +
+               (missing.size() > 1 ? "files " + list + " cannot be opened" : "file " + list + " cannot be opened") +
+               " (give the points there, or IPNLBPT = 0 for the panel centroids)",
+           0);
+    return 1;
 }
 
 bool LISTWRITTEN(fnames::Output KIND, int IB) {

@@ -45,6 +45,10 @@ void PNLBPT(const float* X, int IB, int IUNIT, int IFIRST, int J, int& IERR);
 void FINDBPTH(const float* X, int IB, int IUNIT, int I, int J, int& NUNCONV, int& IERR);
 // Input-panel centroids of every patch and their tables.
 void GETPCT(int& IERR);
+// Refuses the run (1, after a message naming the files, the first in NAME)
+// when option 5 asks for the body points of the .bpi files (IPNLBPT not 0)
+// and no body has one: the run would write no point.
+int BPIMISSING(std::string& NAME);
 // The option-5 listings of the set-up: body points when IPNLBPT is not 0,
 // else the panel listings (one .pnl file per body).
 void OPNPNL(int& IERR);
@@ -52,6 +56,9 @@ void OPNPNL(int& IERR);
 void WRPNL(int& IERR);
 // The name of the panel listing of body IB.
 std::string PNLNAME(int ib);
+// The nearest body before IB whose listing KIND (Output::Panels or Points)
+// takes the name of that of body IB (one geometry file for both), else 0.
+int SHAREDLIST(fnames::Output KIND, int IB);
 // Whether the options (run::IOPTN) make the set-up write the option-5
 // listing KIND (Output::Panels or Points) of body IB: the .bpo file of each
 // body with a .bpi file when IPNLBPT is not 0, else the .pnl file of each

@@ -30,15 +30,12 @@ bool open_pnl(int ib, std::string& name, int& st, int& IERR) {
     name = PNLNAME(ib);
     // Bodies given by one geometry file share its listing name: the file
     // keeps the last of them, which the run says.
-    for (int jb = ib - 1; jb >= 1; --jb)
-        if (PNLNAME(jb) == name) {
-            ERRMSG(" Warning: bodies " + std::to_string(jb) + " and " + std::to_string(ib) +
-                       " take one panel listing file " + name + " (one geometry file " + fnames::GDFNAME(ib) +
-                       "): it holds the panels of body " + std::to_string(ib) +
-                       "; give body " + std::to_string(jb) + " a copy of the geometry file under another name to keep its listing",
-                   0);
-            break;
-        }
+    if (const int jb = SHAREDLIST(fnames::Output::Panels, ib); jb > 0)
+        ERRMSG(" Warning: bodies " + std::to_string(jb) + " and " + std::to_string(ib) +
+                   " take one panel listing file " + name + " (one geometry file " + fnames::GDFNAME(ib) +
+                   "): it holds the panels of body " + std::to_string(ib) +
+                   "; give body " + std::to_string(jb) + " a copy of the geometry file under another name to keep its listing",
+               0);
     if (chan::open(IU, name, chan::Status::Replace) != 0) {
         ERRMSG("Error opening .PNL file for body IB=", ib);
         IERR = 1;
@@ -115,6 +112,13 @@ void wrpnl_hi(int& IERR) {
 }  // namespace
 
 std::string PNLNAME(int ib) { return fnames::LISTNAME(fnames::Output::Panels, ib); }
+
+int SHAREDLIST(fnames::Output KIND, int IB) {
+    const std::string name = fnames::LISTNAME(KIND, IB);
+    for (int jb = IB - 1; jb >= 1; --jb)
+        if (fnames::LISTNAME(KIND, jb) == name) return jb;
+    return 0;
+}
 
 void WRPNL(int& IERR) {
     if (cfg::ILOWHI != 0) return wrpnl_hi(IERR);

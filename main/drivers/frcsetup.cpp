@@ -142,6 +142,15 @@ int options_refused(bool names) {
     return ierr;
 }
 
+// Refuses the run (1, after a message naming the file, in NAME) when
+// option 5, as the period loop will see it, asks for body points that no
+// .bpi file gives.
+int bpi_refused(std::string& name) {
+    Restore keep(run::IOPTN, model::NBETA);
+    settle(run::IOPTN, model::NBETA);
+    return BPIMISSING(name);
+}
+
 // The files that the FORCE stage writes in the place of those of an earlier
 // run, as the options (settled for the period loop) select them: the
 // report, the .hst file, the numeric files and the option-5 listings.
@@ -379,7 +388,7 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
         if (IERR == 1) return;
     }
     std::string unfit;
-    if (options_refused(true) != 0 || outputs_refused(unfit) != 0) {
+    if (options_refused(true) != 0 || bpi_refused(unfit) != 0 || outputs_refused(unfit) != 0) {
         IERR = 1;
         return;
     }
@@ -551,6 +560,8 @@ void CHKFRC(int& IERR) {
     // The output options against the run that is about to be solved.
     NMODWM = sym::NSOLC - body_columns();
     if (options_refused(false) != 0) return refused("Force control file " + fnames::FILEFRC);
+    std::string bpi;
+    if (bpi_refused(bpi) != 0) return refused("Option 5 at the body points of " + bpi);
 
     // The earlier outputs that the FORCE stage will replace, under the
     // names it will give them.

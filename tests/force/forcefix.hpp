@@ -100,6 +100,8 @@ public:
         pnl::PCENT.allocate(3, ne);
         pnl::PAXES.allocate(3, 3, ne);
         pnl::PPROP.allocate(13, ne);
+        pnl::PNLARR6.allocate(4, ne);
+        pnl::PNLARR5.allocate(4, ne);
         pnl::VNMODE.allocate(nm, ne);
         pnl::PAXES.fill(0.0f);
         pnl::PPROP.fill(0.0f);
@@ -111,6 +113,10 @@ public:
                 pnl::VNMODE(c, i) = p.n[c - 1];
             }
             pnl::PPROP(1, i) = p.area;
+            // The vertices in the panel's plane: a square of the panel's area.
+            const float h = 0.5f * std::sqrt(p.area);
+            const float u[4] = {-h, h, h, -h}, v[4] = {-h, -h, h, h};
+            for (int k = 1; k <= 4; ++k) pnl::PNLARR6(k, i) = u[k - 1], pnl::PNLARR5(k, i) = v[k - 1];
             pnl::VNMODE(4, i) = p.c[1] * p.n[2] - p.c[2] * p.n[1];
             pnl::VNMODE(5, i) = p.c[2] * p.n[0] - p.c[0] * p.n[2];
             pnl::VNMODE(6, i) = p.c[0] * p.n[1] - p.c[1] * p.n[0];

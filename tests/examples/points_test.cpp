@@ -1,0 +1,194 @@
+// Points held to a body that the body cannot give a value for: body points
+// far from every panel, field points inside a body, body points asked for
+// without a .bpi file, and one .bpi file read by two bodies.  Each a whole
+// run of two periods on a copy of an example: the warnings name the point
+// and the results still come, or the run is refused before its solve.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/runfolder.hpp"
+#include "tests/support/testdir.hpp"
+
+namespace zorva::test {
+namespace {
+
+class HeldPoints : public TempDirTest {};
+
+// Two periods of the example, options 1 to 4 and OPTION 5 or 6 (ISOR etc.
+// as the example has them).
+void two_periods(RunFolder& f, const std::string& base, const std::string& frc, int option) {
+    f.replace_line(base + ".pot", "3                   NPER", " 2                   NPER");
+    f.replace_line(base + ".pot", "4.  6.  8.", " 4.  6.          PER (s)");
+    f.replace_line(frc, "1  1  1  1  0", option == 5 ? " 1  1  1  1  1  0  0  0  0    IOPTN(1..9)"
+                                                     : " 1  1  1  1  0  1  0  0  0    IOPTN(1..9)");
+}
+
+void field_points(RunFolder& f, const std::string& frc, const std::string& points) {
+    f.replace_line(frc, "0                            NFIELD", points);
+}
+
+struct Case {
+    const char* name;
+    const char* example;
+    std::function<void(RunFolder&)> edit;
+    int status;                         // the run's exit status
+    std::vector<std::string> said;      // texts of errorf.log (screen when refused)
+    std::vector<std::string> unsaid;    // texts that must not be there
+    const char* output;                 // numeric file that still comes (refused: nothing)
+    int rows;                           // its rows
+};
+
+// Distances and sizes by hand: the box's panels are squares of 0.25 m
+// (size, the diagonal, 0.353553 m).  The nearest centroids: to (100, 0,
+// -0.25) on the end x = 1 at (1, +-0.125, -0.125), sqrt(99^2 + 2 x 0.125^2) =
+// 99.000158; to (0, 0, 5) on a side at (+-0.125, +-0.5, -0.125),
+// sqrt(0.125^2 + 0.5^2 + 5.125^2) = 5.150849; to (0, 0, -50) on the bottom at
+// (+-0.125, +-0.125, -0.5), sqrt(2 x 0.125^2 + 49.5^2) = 49.500316.  In two
+// boxes, (3.5, 0, -0.25) lies at (6, 0, -0.25) in the axes of body 1 (at x =
+// -2.5), sqrt(5^2 + 2 x 0.125^2) = 5.003124 from its end panels.
+const std::vector<Case>& cases() {
+    static const std::vector<Case> c = {
+        {"BodyPointsFarFromTheBody", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 5);
+             f.append("box.cfg", "IPNLBPT=1\n");
+             f.write("box.bpi", "points\n4\n100 0 -0.25\n0 0 5\n0 0 -50\n1 0 -0.25\n");
+         },
+         0,
+         {"Warning: body point 1 (100, 0, -0.25) of box.bpi lies 99.0002 from the centroid of its nearest panel ",
+          "Warning: body point 2 (0, 0, 5) of box.bpi lies 5.15085 from the centroid of its nearest panel ",
+          "Warning: body point 3 (0, 0, -50) of box.bpi lies 49.5003 from the centroid of its nearest panel ",
+          " of body 1, more than the panel's size 0.353553: it takes that panel's values, not those of the body's "
+          "surface at the point"},
+         {"body point 4 "},
+         "box.5p",
+         2 * 2 * 4},
+        {"ManyBodyPointsFar", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 5);
+             f.append("box.cfg", "IPNLBPT=1\n");
+             std::string bpi = "points\n22\n";
+             for (int i = 1; i <= 22; ++i) bpi += std::to_string(i) + " 5 -0.25\n";
+             f.write("box.bpi", bpi);
+         },
+         0,
+         {"Warning: body point 20 (20, 5, -0.25) of box.bpi lies ",
+          "Warning: 2 more points of box.bpi lie farther from their nearest panel than its size; box.bpo gives each "
+          "point's distance"},
+         {"body point 21 "},
+         "box.5p",
+         2 * 2 * 22},
+        {"FieldPointsInsideTheBox", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             field_points(f, "box.frc", " 4  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45\n 0 0 -0.55");
+         },
+         0,
+         {"Warning: field point N=1 (0, 0, -0.25) of force control file box.frc lies inside body 1 (box.gdf): its "
+          "pressure and velocity are the body's interior solution, not values of the fluid",
+          "Warning: field point N=3 (0.9, 0.4, -0.45) of force control file box.frc lies inside body 1"},
+         {"field point N=2 ", "field point N=4 "},
+         "box.6",
+         2 * 2 * 4},
+        {"FieldPointsInsideTheQuarterBoxImages", "boxquarter",
+         [](RunFolder& f) {
+             two_periods(f, "boxq", "boxq.frc", 6);
+             field_points(f, "boxq.frc", " 3  NFIELD\n -0.9 -0.4 -0.45\n 0.9 0.6 -0.25\n 0.9 -0.4 -0.05");
+         },
+         0,
+         {"Warning: field point N=1 (-0.9, -0.4, -0.45) of force control file boxq.frc lies inside body 1",
+          "Warning: field point N=3 (0.9, -0.4, -0.05) of force control file boxq.frc lies inside body 1"},
+         {"field point N=2 "},
+         "boxq.6",
+         2 * 2 * 3},
+        {"FieldPointsInsideEachOfTwoBodies", "twoboxes",
+         [](RunFolder& f) {
+             two_periods(f, "twoboxes", "twoboxes.frc", 6);
+             field_points(f, "twoboxes.frc", " 3  NFIELD\n 0 0 -0.25\n -2.5 0 -0.25\n 3.4 0.4 -0.1");
+         },
+         0,
+         {"Warning: field point N=2 (-2.5, 0, -0.25) of force control file twoboxes.frc lies inside body 1",
+          "Warning: field point N=3 (3.4, 0.4, -0.1) of force control file twoboxes.frc lies inside body 2"},
+         {"field point N=1 "},
+         "twoboxes.6",
+         2 * 2 * 3},
+        {"FieldPointsInsideHigherOrderBox", "hobox",
+         [](RunFolder& f) {
+             two_periods(f, "hobox", "hobox.frc", 6);
+             field_points(f, "hobox.frc", " 3  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45");
+         },
+         0,
+         {"Warning: field point N=1 (0, 0, -0.25) of force control file hobox.frc lies inside body 1",
+          "Warning: field point N=3 (0.9, 0.4, -0.45) of force control file hobox.frc lies inside body 1"},
+         {"field point N=2 "},
+         "hobox.6",
+         2 * 2 * 3},
+        // The exact hemisphere of radius 1: inside where x^2 + y^2 + z^2 < 1.
+        {"FieldPointsInsideHigherOrderHemisphere", "hohemi",
+         [](RunFolder& f) {
+             two_periods(f, "hohemi", "hohemi.frc", 6);
+             field_points(f, "hohemi.frc",
+                          " 4  NFIELD\n 0.69 0.69 -0.1\n 0.72 0.72 -0.1\n 0 0 -0.98\n 0 0 -1.02");
+         },
+         0,
+         {"Warning: field point N=1 (0.69, 0.69, -0.1) of force control file hohemi.frc lies inside body 1",
+          "Warning: field point N=3 (0, 0, -0.98) of force control file hohemi.frc lies inside body 1"},
+         {"field point N=2 ", "field point N=4 "},
+         "hohemi.6",
+         2 * 2 * 4},
+        {"BodyPointsWithoutBpiFile", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 5);
+             f.append("box.cfg", "IPNLBPT=1\n");
+         },
+         1,
+         {"Option 5 with IPNLBPT = 1 gives the body pressure and velocity at the points of the bodies' .bpi files, "
+          "and there is none: file box.bpi cannot be opened",
+          "Option 5 at the body points of box.bpi refused before the first period is solved; no .p2f file is "
+          "written"},
+         {},
+         nullptr,
+         0},
+        {"OneBpiFileForTwoBodies", "twoboxes",
+         [](RunFolder& f) {
+             two_periods(f, "twoboxes", "twoboxes.frc", 5);
+             // Global axes: the points lie on body 2, far from body 1.
+             f.append("twoboxes.cfg", "IPNLBPT=-1\n");
+             f.write("box.bpi", "points on body 2\n2\n3.5 0 -0.25\n2.5 0 -0.5\n");
+         },
+         0,
+         {"Warning: bodies 1 and 2 take one body-point file box.bpi and one report box.bpo (one geometry file "
+          "box.gdf): each body takes the points of box.bpi, and the report holds the lines of body 2; give body 1 a "
+          "copy of the geometry file under another name to give it points and a report of its own",
+          "Warning: body point 1 (3.5, 0, -0.25) of box.bpi lies 5.00312 from the centroid of its nearest panel ",
+          " of body 1, more than"},
+         {" of body 2, more than"},
+         "twoboxes.5p",
+         2 * 2 * 4},
+    };
+    return c;
+}
+
+TEST_F(HeldPoints, WarnedOrRefused) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        RunFolder f(c.name, c.example);
+        c.edit(f);
+        ASSERT_EQ(f.run(), c.status) << f.screen;
+        const std::string log = c.status == 0 ? f.text("errorf.log") : f.screen;
+        for (const std::string& s : c.said) EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
+        for (const std::string& s : c.unsaid) EXPECT_EQ(log.find(s), std::string::npos) << s << "\n" << log;
+        if (c.output == nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(f.path(std::string(c.example) + ".p2f")));
+            EXPECT_NE(f.text("errorp.log").find("refused before the first period is solved"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(numeric_rows(f.path(c.output)).size(), static_cast<std::size_t>(c.rows));
+    }
+}
+
+}  // namespace
+}  // namespace zorva::test
