@@ -777,7 +777,7 @@ protected:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) ::signal(s, SIG_DFL);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
             const rlimit nocore = {0, 0};
             ::setrlimit(RLIMIT_CORE, &nocore);
@@ -817,7 +817,7 @@ TEST_F(StoppedForce, BySignalAfterItsFirstPeriod) {
     // gone: the note then cannot be written, and the run still ends by the
     // signal it met.
     for (const bool gone : {false, true})
-        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
             SCOPED_TRACE(std::string(strsignal(sig)) + (gone ? ", error output gone" : ""));
             write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
             int err = -1;

@@ -53,12 +53,9 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
         fs::create_hard_link("box.2", "box.2.zrvtmp101");
         write_file("box.2.zrvtmp", "new box.2\n");
         write_file("box.3.zrvtmp", "new box.3\n");
-        write_file("zorva.zrvtmpj",
-                   "ZORVA commit journal\n"
-                   "box.1\nbox.1.zrvtmp\nbox.1.zrvtmp101\n"
-                   "box.2\nbox.2.zrvtmp\nbox.2.zrvtmp101\n"
-                   "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n"
-                   "end\n");
+        write_file("zorva.zrvtmpj", journal_text({{"box.1", "box.1.zrvtmp", "box.1.zrvtmp101", "box.1", "box.1.zrvtmp101"},
+                                                   {"box.2", "box.2.zrvtmp", "box.2.zrvtmp101", "box.2.zrvtmp", "box.2"},
+                                                   {"box.3", "box.3.zrvtmp", "box.3.zrvtmp101", "box.3.zrvtmp", "box.3"}}));
         EXPECT_EQ(run_program(fs::current_path(), screen, c.keys), c.status) << screen;
         const std::size_t told = screen.find(
             " A run stopped while putting its outputs in place; the earlier outputs are put back:\n"
@@ -90,7 +87,7 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
 TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
     copy_example("box");
     write_file("box.1.zrvtmp", "new box.1\n");
-    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\nend\n");
+    write_file("zorva.zrvtmpj", journal_text({{"box.1", "box.1.zrvtmp", "", "box.1.zrvtmp", ""}}));
     std::string screen;
     EXPECT_EQ(run_program(fs::current_path(), screen, ""), 0) << screen;
     EXPECT_NE(screen.find("  box.1: no earlier file; the new one is kept as box.1.zrvtmp"), std::string::npos)
