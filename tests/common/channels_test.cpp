@@ -893,6 +893,39 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     }
 }
 
+// The journal of a run that is still in its commit (it holds the lock) is
+// waited for: once that run has ended without removing it, the commit is
+// put back.
+TEST_F(Channels, JournalOfARunStillCommittingIsWaitedFor) {
+    const int st = commit_in_child([] {
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char c = held ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::usleep(500000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    const std::vector<std::string> told = chan::recover_commits();
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+}
+
 // The backups take the names that backup_name gives, the first one free,
 // and only those are known for backups; a file of the user's with the
 // first name stays as it is through a commit cut short and its recovery.

@@ -993,6 +993,15 @@ TEST_F(EarlierOutputs, TemporaryOfAKilledRunIsNamed) {
                           "temporary file of a run that did not finish"),
               std::string::npos)
         << screen;
+    // Listed as the new results of a commit that could not be made: the
+    // only copy, named so.
+    write_file("zorva.zrvtmpk", "ZORVA kept results\nhemi.p2f\nhemi.p2f.zrvtmp\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\n"), 1) << screen;
+    EXPECT_NE(screen.find("  File hemi.p2f is not there; hemi.p2f.zrvtmp holds the new hemi.p2f of a run whose "
+                          "outputs could not be put in place; it is the only copy of those results"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
 }
 
 // The box of hobox (2 x 1 x 0.5, no deck) lifted by 0.4 and trimmed 6
