@@ -955,6 +955,8 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             lines[k] = "  " + e.target + ": ";
             if (!why_not[k].empty()) {
                 lines[k] += "left as it is: " + why_not[k];
+                if (present(e.temp)) lines[k] += "; its new file is " + e.temp;
+                if (!e.backup.empty() && present(e.backup)) lines[k] += "; its earlier file is " + e.backup;
                 undone = false;
                 continue;
             }

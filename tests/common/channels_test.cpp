@@ -741,60 +741,37 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
 TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
     struct Case {
         const char* name;
-        std::function<test::JournalEntry()> make;  // makes the entry's files and gives the entry
+        std::vector<std::pair<std::string, std::string>> files;  // name and text ("name/": a folder)
+        test::JournalEntry entry;
         const char* why;
     };
-    const std::string here = fs::current_path().string();
+    const std::string secret = fs::current_path().string() + "/elsewhere/secret.txt";
     const Case cases[] = {
         {"a path outside the folder",
-         [&] {
-             fs::create_directory("elsewhere");
-             write_file("elsewhere/secret.txt", "secret\n");
-             write_file("elsewhere/secret.txt.zrvtmp", "planted\n");
-             const std::string s = here + "/elsewhere/secret.txt";
-             return test::JournalEntry{s, s + ".zrvtmp", "", s + ".zrvtmp", ""};
-         },
+         {{"elsewhere/", ""}, {"elsewhere/secret.txt", "secret\n"}, {"elsewhere/secret.txt.zrvtmp", "planted\n"}},
+         {secret, secret + ".zrvtmp", "", secret + ".zrvtmp", ""},
          "its output is outside the working folder"},
         {"a path above the folder",
-         [] {
-             return test::JournalEntry{"sub/../../outside.txt", "sub/../../outside.txt.zrvtmp", "", "", ""};
-         },
+         {},
+         {"sub/../../outside.txt", "sub/../../outside.txt.zrvtmp", "", "", ""},
          "its output is outside the working folder"},
         {"an input",
-         [] {
-             write_file("box.gdf", "geometry\n");
-             write_file("box.gdf.zrvtmp", "planted\n");
-             return test::JournalEntry{"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""};
-         },
+         {{"box.gdf", "geometry\n"}, {"box.gdf.zrvtmp", "planted\n"}},
+         {"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
          "its output is an input"},
-        {"a folder",
-         [] {
-             fs::create_directory("d.1");
-             write_file("d.1.zrvtmp", "x\n");
-             return test::JournalEntry{"d.1", "d.1.zrvtmp", "", "d.1.zrvtmp", ""};
-         },
+        {"a folder", {{"d.1/", ""}, {"d.1.zrvtmp", "x\n"}}, {"d.1", "d.1.zrvtmp", "", "d.1.zrvtmp", ""},
          "its output is a folder"},
         {"another output's temporary file",
-         [] {
-             write_file("b.1", "earlier b.1\n");
-             write_file("c.1.zrvtmp", "new c.1\n");
-             return test::JournalEntry{"b.1", "c.1.zrvtmp", "", "c.1.zrvtmp", ""};
-         },
+         {{"b.1", "earlier b.1\n"}, {"c.1.zrvtmp", "new c.1\n"}},
+         {"b.1", "c.1.zrvtmp", "", "c.1.zrvtmp", ""},
          "its temporary file c.1.zrvtmp is not one of the output's own"},
         {"a backup of no backup's name",
-         [] {
-             write_file("b.1", "new b.1\n");
-             write_file("b.1.zrvtmp5", "earlier b.1\n");
-             return test::JournalEntry{"b.1", "b.1.zrvtmp", "b.1.zrvtmp5", "b.1", "b.1.zrvtmp5"};
-         },
+         {{"b.1", "new b.1\n"}, {"b.1.zrvtmp5", "earlier b.1\n"}},
+         {"b.1", "b.1.zrvtmp", "b.1.zrvtmp5", "b.1", "b.1.zrvtmp5"},
          "its backup b.1.zrvtmp5 is not one of the output's own"},
         {"files the commit did not make",
-         [] {
-             write_file("b.1", "a later run's b.1\n");
-             write_file("b.1.zrvtmp101", "earlier b.1\n");
-             write_file("other", "x");
-             return test::JournalEntry{"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"};
-         },
+         {{"b.1", "a later run's b.1\n"}, {"b.1.zrvtmp101", "earlier b.1\n"}, {"other", "x"}},
+         {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"},
          "its files are not those its commit made"},
     };
     auto rule = [](const std::string& name) {
@@ -807,7 +784,13 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         // file aside.
         write_file("a.1.zrvtmp101", "earlier a.1\n");
         write_file("a.1", "new a.1\n");
-        const test::JournalEntry bad = c.make();
+        for (const auto& [f, text] : c.files) {
+            if (f.ends_with('/'))
+                fs::create_directory(f);
+            else
+                write_file(f, text);
+        }
+        const test::JournalEntry& bad = c.entry;
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator("."))
             if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
