@@ -371,9 +371,8 @@ int open_own(const std::string& path, std::string& why) {
 }
 
 // The lines of the file open on FD (at most MAXNOTE bytes), each without
-// its line end (LF or CR LF) and its trailing blanks; ENDED tells whether
-// the last line had its line end.
-std::vector<std::string> note_lines(int fd, bool& ended) {
+// its line end (LF or CR LF) and its trailing blanks.
+std::vector<std::string> note_lines(int fd) {
     std::string text;
     char buf[4096];
     off_t at = 0;
@@ -383,7 +382,6 @@ std::vector<std::string> note_lines(int fd, bool& ended) {
         text.append(buf, static_cast<std::size_t>(n));
         at += n;
     }
-    ended = text.empty() || text.back() == '\n';
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -429,8 +427,7 @@ Read read_journal(const std::string& path, std::vector<Entry>& entries) {
     std::string why;
     const int fd = open_own(path, why);
     if (fd < 0) return Read::Foreign;
-    bool ended = false;
-    const Read r = parse_journal(note_lines(fd, ended), entries);
+    const Read r = parse_journal(note_lines(fd), entries);
     ::close(fd);
     return r;
 }
@@ -501,8 +498,7 @@ std::vector<Entry> read_kept() {
     std::string why;
     const int fd = open_own(std::string(KEPTLIST), why);
     if (fd < 0) return v;
-    bool ended = false;
-    const std::vector<std::string> lines = note_lines(fd, ended);
+    const std::vector<std::string> lines = note_lines(fd);
     ::close(fd);
     if (lines.empty() || lines[0] != KEPTHEAD) return v;
     for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back({lines[k], lines[k + 1], {}, {}, {}, false});
@@ -918,8 +914,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             continue;
         }
         std::vector<Entry> entries;
-        bool ended = false;
-        const Read r = parse_journal(note_lines(fd, ended), entries);
+            const Read r = parse_journal(note_lines(fd), entries);
         if (r != Read::Whole) {
             // Cut short: written by no run of this kind (a journal is whole
             // before it takes its name), or damaged.  It goes only when no
