@@ -249,10 +249,15 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
     ECHOINP(fnames::FILEFRC, IUFRC, 0);
     if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Old, chan::Form::Unformatted) != 0) {
         stop("Unable to open .P2F input file");
-        const std::string temp = fnames::FILEP2F + ".zrvtmp";
+        const std::string temp = chan::temp_name(fnames::FILEP2F);
+        std::string name;
         if (!chan::exists(fnames::FILEP2F) && chan::exists(temp))
             return ERRMSG(" File " + fnames::FILEP2F + " is not there; " + temp +
-                              " is a temporary file of a run that did not finish",
+                              (chan::kept_of(temp, name) != 0
+                                   ? " holds the new " + name +
+                                         " of a run whose outputs could not be put in place; it is the only copy "
+                                         "of those results"
+                                   : " is a temporary file of a run that did not finish"),
                           0);
         return fnames::name_unopened(fnames::FILEP2F);
     }

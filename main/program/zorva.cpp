@@ -9,9 +9,9 @@
 namespace {
 
 // The signals that end the run this way: Ctrl-C, SIGTERM, a closed
-// terminal, Ctrl-\ and a reader of the screen that has gone (a pager quit
-// early, `zorva | head`).
-constexpr int STOPS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// terminal, Ctrl-\, a reader of the screen that has gone (a pager quit
+// early, `zorva | head`) and an abort.
+constexpr int STOPS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
 
 // A stop signal ends the run: the temporary files of the outputs being
 // written are removed (the earlier outputs stay as they were), and the

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,19 +50,23 @@ extern "C" int rename(const char* from, const char* to) {
     }
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
-// The test's own fsync records the file (inode and size) and how many
-// renames came before it.
+// The test's own fsync records the file (inode, size and name) and how
+// many renames came before it.
 namespace {
 struct Synced {
     ino_t ino;
     off_t size;
     int after;
+    std::string name;
 };
 std::vector<Synced> synced;
 }  // namespace
 extern "C" int fsync(int fd) {
     struct stat sb;
-    if (::fstat(fd, &sb) == 0) synced.push_back({sb.st_ino, sb.st_size, renames});
+    char name[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
+    if (::fstat(fd, &sb) == 0) synced.push_back({sb.st_ino, sb.st_size, renames, n > 0 ? name : ""});
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 extern "C" int link(const char* from, const char* to) {
@@ -401,6 +406,15 @@ TEST_F(Channels, NewFilesAreOnTheDiskBeforeTheFirstRename) {
     bool folder = false;
     for (const Synced& x : synced) folder = folder || (x.ino == here.st_ino && x.after == 2);
     EXPECT_TRUE(folder);
+    // The journal too, whole, and the folder that holds it under its name.
+    bool journal = false, placed = false;
+    for (const Synced& x : synced) {
+        journal = journal || (x.after == 0 && x.name.find("/zorva.zrvtmpj.") != std::string::npos &&
+                              x.size > static_cast<off_t>(std::string("ZORVA commit journal\nend\n").size()));
+        placed = placed || (journal && x.after == 0 && x.ino == here.st_ino);
+    }
+    EXPECT_TRUE(journal);
+    EXPECT_TRUE(placed);
     chan::close(21);
 }
 
@@ -621,6 +635,395 @@ TEST_F(Channels, UnreplaceableAndStaleTemporaries) {
     for (const char* f : {"box.1.zrvtmp", "box.out.zrvtmp12", "box.zrvtmpx", "box.zrvtmp.txt", ".zrvtmp"})
         write_file(f, "");
     EXPECT_EQ(chan::stale_temporaries(), (std::vector<std::string>{"box.1.zrvtmp", "box.out.zrvtmp12"}));
+}
+
+// Runs FN in a child process, as user UID when that is not this user, ended
+// by SIGALRM should it take more than ten seconds; its wait status (-1
+// when no child could be made).  The child's exit status is FN's value.
+int in_child(const std::function<int()>& fn, uid_t uid = ::geteuid()) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::alarm(10);
+        if (uid != ::geteuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+        ::_exit(fn());
+    }
+    int st = 0;
+    return ::waitpid(pid, &st, 0) == pid ? st : -1;
+}
+
+// What recover_commits says, run in a child (as user UID), written to
+// told.txt line by line; false when the child did not end normally.
+bool recover_in_child(std::vector<std::string>& told, uid_t uid = ::geteuid()) {
+    fs::remove("told.txt");
+    const int st = in_child(
+        [] {
+            std::ofstream out("told.txt", std::ios::binary);
+            for (const std::string& line : chan::recover_commits()) out << line << "\n";
+            return out ? 0 : 1;
+        },
+        uid);
+    std::ifstream in("told.txt", std::ios::binary);
+    told.clear();
+    for (std::string line; std::getline(in, line);) told.push_back(line);
+    fs::remove("told.txt");
+    return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// A file of the journal's name that is not a journal of this user's runs
+// is never read (a FIFO does not make the run wait, a link to /dev/zero is
+// not read without end): it is named in one warning with the reason and
+// left as it is, and nothing it names is moved.  Another user's journal in
+// a shared sticky folder (naming a file of this user elsewhere and one of
+// its own to take its place) is one of them, whether the run is the
+// superuser's or an ordinary user's.
+TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;  // makes zorva.zrvtmpj from a journal's text
+        const char* why;
+        bool others;  // needs a second user
+        uid_t run_as;
+    };
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"a FIFO", [](const std::string&) { ::mkfifo("zorva.zrvtmpj", 0666); }, "it is not a plain file", false, me},
+        {"a link to /dev/zero", [](const std::string&) { fs::create_symlink("/dev/zero", "zorva.zrvtmpj"); },
+         "it is a symbolic link", false, me},
+        {"a link to a journal",
+         [](const std::string& t) {
+             write_file("j.txt", t);
+             fs::create_symlink("j.txt", "zorva.zrvtmpj");
+         },
+         "it is a symbolic link", false, me},
+        {"larger than a journal", [](const std::string& t) { write_file("zorva.zrvtmpj", t + std::string(70000, '\n')); },
+         "it is larger than any the program writes", false, me},
+        {"another user's, planted for the superuser",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             ::chmod("zorva.zrvtmpj", 0666);
+             ::chown("zorva.zrvtmpj", kNobody, kNobody);
+         },
+         "it belongs to another user (", true, me},
+        {"the superuser's, met by an ordinary user", [](const std::string& t) { write_file("zorva.zrvtmpj", t); },
+         "it belongs to another user (", true, kNobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && me != 0) continue;  // a second user needs the superuser
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        ::chmod(".", 01777);
+        fs::create_directory("elsewhere");
+        const std::string secret = (fs::current_path() / "elsewhere" / "secret.txt").string();
+        write_file(secret, "secret\n");
+        write_file(secret + ".zrvtmp", "planted\n");
+        write_file("evil.txt", "evil\n");
+        // A journal whose identities are those of the files there now.
+        c.make(test::journal_text({{secret, secret + ".zrvtmp", "evil.txt", secret + ".zrvtmp", "evil.txt"}}));
+        std::vector<std::string> told;
+        ASSERT_TRUE(recover_in_child(told, c.run_as)) << "the recovery did not end";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(std::string("WARNING: zorva.zrvtmpj is left alone: ") + c.why, 0), 0u) << told[0];
+        EXPECT_EQ(read_file(secret), "secret\n");
+        EXPECT_EQ(read_file("evil.txt"), "evil\n");
+        EXPECT_TRUE(fs::exists(fs::symlink_status("zorva.zrvtmpj")));
+        ::chmod(".", 0755);
+    }
+}
+
+// An entry of a journal of this user's is undone only when its output is
+// a file below the working folder that is no input, its other files bear
+// the output's own names and are the files its commit made (by device and
+// inode).  Any other entry is left, each of its files as it was, named
+// with the reason; the other entries are undone and the journal stays.
+TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name and text ("name/": a folder)
+        test::JournalEntry entry;
+        const char* why;
+    };
+    const std::string secret = fs::current_path().string() + "/elsewhere/secret.txt";
+    const Case cases[] = {
+        {"a path outside the folder",
+         {{"elsewhere/", ""}, {"elsewhere/secret.txt", "secret\n"}, {"elsewhere/secret.txt.zrvtmp", "planted\n"}},
+         {secret, secret + ".zrvtmp", "", secret + ".zrvtmp", ""},
+         "its output is outside the working folder"},
+        {"a path above the folder",
+         {},
+         {"sub/../../outside.txt", "sub/../../outside.txt.zrvtmp", "", "", ""},
+         "its output is outside the working folder"},
+        {"an input",
+         {{"box.gdf", "geometry\n"}, {"box.gdf.zrvtmp", "planted\n"}},
+         {"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
+         "its output is an input"},
+        {"a folder", {{"d.1/", ""}, {"d.1.zrvtmp", "x\n"}}, {"d.1", "d.1.zrvtmp", "", "d.1.zrvtmp", ""},
+         "its output is a folder"},
+        {"another output's temporary file",
+         {{"b.1", "earlier b.1\n"}, {"c.1.zrvtmp", "new c.1\n"}},
+         {"b.1", "c.1.zrvtmp", "", "c.1.zrvtmp", ""},
+         "its temporary file c.1.zrvtmp is not one of the output's own"},
+        {"a backup of no backup's name",
+         {{"b.1", "new b.1\n"}, {"b.1.zrvtmp5", "earlier b.1\n"}},
+         {"b.1", "b.1.zrvtmp", "b.1.zrvtmp5", "b.1", "b.1.zrvtmp5"},
+         "its backup b.1.zrvtmp5 is not one of the output's own"},
+        {"files the commit did not make",
+         {{"b.1", "a later run's b.1\n"}, {"b.1.zrvtmp101", "earlier b.1\n"}, {"other", "x"}},
+         {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"},
+         "its files are not those its commit made"},
+    };
+    auto rule = [](const std::string& name) {
+        return name.ends_with(".gdf") ? std::string("is an input") : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        // A commit cut short after its first rename: a.1 new, its earlier
+        // file aside.
+        write_file("a.1.zrvtmp101", "earlier a.1\n");
+        write_file("a.1", "new a.1\n");
+        for (const auto& [f, text] : c.files) {
+            if (f.ends_with('/'))
+                fs::create_directory(f);
+            else
+                write_file(f, text);
+        }
+        const test::JournalEntry& bad = c.entry;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator("."))
+            if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
+        write_file("zorva.zrvtmpj",
+                   test::journal_text({{"a.1", "a.1.zrvtmp", "a.1.zrvtmp101", "a.1", "a.1.zrvtmp101"}, bad}));
+        const std::vector<std::string> told = chan::recover_commits(rule);
+        ASSERT_EQ(told.size(), 3u);
+        EXPECT_NE(told[0].find("not all of the earlier outputs could be put back (zorva.zrvtmpj keeps the list)"),
+                  std::string::npos)
+            << told[0];
+        EXPECT_EQ(told[1], "  a.1: the earlier file is in place; the new one is kept as a.1.zrvtmp");
+        EXPECT_EQ(told[2].rfind("  " + bad.target + ": left as it is: " + c.why, 0), 0u) << told[2];
+        EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+        EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
+        for (const auto& [f, text] : files) {
+            if (f.find("a.1") == std::string::npos) {
+                EXPECT_EQ(read_file(f), text) << f;
+            }
+        }
+        EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+        chan::reset();
+    }
+}
+
+// The journal of a commit cut before its third rename (a.1 and b.2
+// replaced), saved again: with CR LF line ends or blanks after the names it
+// is read as it was written; without its end line it is kept and named,
+// the folder as it is, since its entries show renames made.  Cut before
+// any rename, a journal without its end line only goes.
+TEST_F(Channels, DamagedJournalOfACommitCutShort) {
+    struct Case {
+        const char* name;
+        int kill_at;
+        std::function<std::string(std::string)> edit;
+        int outcome;  // 0 put back, 1 kept and named, 2 removed
+    };
+    auto each_line = [](const std::string& t, const std::string& end) {
+        std::string out;
+        std::istringstream in(t);
+        for (std::string line; std::getline(in, line);) out += line + end;
+        return out;
+    };
+    auto no_end = [](std::string t) { return t.substr(0, t.rfind("end\n")); };
+    const Case cases[] = {
+        {"CR LF line ends", 3, [&](std::string t) { return each_line(t, "\r\n"); }, 0},
+        {"blanks after the names", 3, [&](std::string t) { return each_line(t, "  \n"); }, 0},
+        {"no end line", 3, no_end, 1},
+        {"no end line and the last entry cut", 3, [&](std::string t) { return no_end(t).substr(0, no_end(t).size() - 12); }, 1},
+        {"no end line, no rename made", 1, no_end, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int st = commit_in_child([&] {
+            stop_at = c.kill_at;
+            stop_signal = SIGKILL;
+        });
+        ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+        write_file("zorva.zrvtmpj", c.edit(read_file("zorva.zrvtmpj")));
+        const std::vector<std::string> before = listing();
+        const std::string a1 = read_file("a.1");
+        const std::vector<std::string> told = chan::recover_commits();
+        if (c.outcome == 0) {
+            ASSERT_EQ(told.size(), 4u);
+            EXPECT_NE(told[0].find("the earlier outputs are put back"), std::string::npos) << told[0];
+            EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+            EXPECT_EQ(read_file("b.2"), "earlier b.2\n");
+            EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+        } else if (c.outcome == 1) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind("WARNING: zorva.zrvtmpj is a journal of a commit cut short, and a rename it "
+                                    "lists was made; it is left as it is (it lists a.1 b.2",
+                                    0),
+                      0u)
+                << told[0];
+            EXPECT_EQ(listing(), before);
+            EXPECT_EQ(read_file("a.1"), "new a.1\n");
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>());
+            EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+            EXPECT_EQ(read_file("a.1"), a1);
+        }
+        chan::reset();
+    }
+}
+
+// The journal of a run that is still in its commit (it holds the lock) is
+// waited for: once that run has ended without removing it, the commit is
+// put back.
+TEST_F(Channels, JournalOfARunStillCommittingIsWaitedFor) {
+    const int st = commit_in_child([] {
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char c = held ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::usleep(500000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    const std::vector<std::string> told = chan::recover_commits();
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+}
+
+// The backups take the names that backup_name gives, the first one free,
+// and only those are known for backups; a file of the user's with the
+// first name stays as it is through a commit cut short and its recovery.
+TEST_F(Channels, BackupNumbering) {
+    std::string name;
+    for (int k = 1; k <= 99; ++k) {
+        EXPECT_EQ(chan::backup_of(chan::backup_name("sub/x.1", k), name), 1) << k;
+        EXPECT_EQ(name, "sub/x.1");
+        EXPECT_EQ(chan::backup_of(chan::temp_name("sub/x.1", k), name), 0) << k;
+    }
+    const int st = commit_in_child([] {
+        std::ofstream(chan::backup_name("a.1", 1)) << "a file of the user\n";
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    const std::vector<std::string> journal = read_lines("zorva.zrvtmpj");
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal[3], chan::backup_name("a.1", 2));
+    ASSERT_EQ(chan::recover_commits().size(), 4u);
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_EQ(read_file(chan::backup_name("a.1", 1)), "a file of the user\n");
+    EXPECT_FALSE(fs::exists(chan::backup_name("a.1", 2)));
+}
+
+// The kept list is written under a private name made afresh, never through
+// a link planted under the name it had or the one it will take, and is read
+// only when it is this user's own.  The files it lists are known however
+// their folder is spelled.
+TEST_F(Channels, KeptListIsTheUsersOwn) {
+    fs::create_directory("sub");
+    write_file("mine.txt", "mine\n");
+    write_file("sub/k.1.zrvtmp", "new k.1\n");
+    write_file("zorva.zrvtmpk", "ZORVA kept results\nsub/k.1\nsub/k.1.zrvtmp\n");
+    for (const std::string& n : {std::string("zorva.zrvtmpk.new"), "zorva.zrvtmpk." + std::to_string(::getpid()) + ".0"})
+        fs::create_symlink("mine.txt", n);
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "./sub/n.1", chan::Status::Replace), 0);
+        chan::write_line(20, "new n.1");
+        chan::close(20);
+        fs::create_directory("sub/n.1");
+        std::string failed;
+        std::vector<std::string> kept;
+        ASSERT_EQ(staging.commit(failed, kept), 1);
+    }
+    EXPECT_EQ(read_file("mine.txt"), "mine\n");
+    std::string name;
+    EXPECT_EQ(chan::kept_of("./sub/k.1.zrvtmp", name), 1);
+    EXPECT_EQ(name, "sub/k.1");
+    EXPECT_EQ(chan::kept_of("sub/n.1.zrvtmp", name), 1);
+    EXPECT_EQ(name, "./sub/n.1");
+    // This run's own are no leftovers to it, however the folder is spelled.
+    EXPECT_EQ(chan::stale_temporaries({"sub/"}), std::vector<std::string>{"sub/k.1.zrvtmp"});
+    if (::geteuid() == 0) {
+        ::lchown("zorva.zrvtmpk", kNobody, kNobody);
+        EXPECT_EQ(chan::kept_of("sub/k.1.zrvtmp", name), 0);
+        const std::string list = read_file("zorva.zrvtmpk");
+        chan::recover_commits();
+        EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
+    }
+}
+
+// An output that is a symbolic link of another user (or leads through one)
+// is refused, naming the link and its owner, and no file is staged for it;
+// the file it leads to stays as it was.
+TEST_F(Channels, OutputLinkOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a link of another user";
+    fs::create_directory("keep");
+    write_file("keep/box.1", "mine\n");
+    fs::create_symlink("keep/box.1", "box.1");
+    fs::create_symlink("box.1", "keep/mid");
+    fs::create_symlink("keep/mid", "box.2");
+    for (const char* link : {"box.1", "keep/mid"}) ASSERT_EQ(::lchown(link, kNobody, kNobody), 0);
+    const std::string owner = "uid " + std::to_string(kNobody) + "); no output is written through another user's link";
+    const std::string why1 = chan::unreplaceable("box.1"), why2 = chan::unreplaceable("box.2");
+    EXPECT_EQ(why1.rfind("it is a symbolic link of another user (", 0), 0u) << why1;
+    EXPECT_TRUE(why1.ends_with(owner)) << why1;
+    EXPECT_EQ(why2.rfind("it leads through keep/mid, a symbolic link of another user (", 0), 0u) << why2;
+    chan::Staging staging;
+    EXPECT_EQ(chan::open(20, "box.1", chan::Status::Replace), 1);
+    EXPECT_EQ(read_file("keep/box.1"), "mine\n");
+    EXPECT_EQ(listing("keep"), (std::vector<std::string>{"box.1", "mid"}));
+}
+
+// A commit whose journal cannot be written (a working folder this user may
+// not write, its outputs in a folder it may) replaces nothing: the earlier
+// files stay, the new ones are kept under their temporary names.
+TEST_F(Channels, CommitWithoutAJournalReplacesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a second user to run the commit";
+    fs::create_directory("sub");
+    ::chmod("sub", 0777);
+    write_file("sub/a.1", "earlier a.1\n");
+    ::chmod("sub/a.1", 0666);
+    const int st = in_child(
+        [] {
+            std::string failed;
+            std::vector<std::string> kept;
+            chan::Staging staging;
+            for (const char* n : {"sub/a.1", "sub/b.2"}) {
+                if (chan::open(20, n, chan::Status::Replace) != 0) return 2;
+                chan::write_line(20, std::string("new ") + n);
+                chan::close(20);
+            }
+            const std::vector<std::string> want = {"sub/a.1.zrvtmp", "sub/b.2.zrvtmp"};
+            return staging.commit(failed, kept) == 1 && failed == "sub/a.1" && kept == want ? 0 : 3;
+        },
+        kNobody);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(read_file("sub/a.1"), "earlier a.1\n");
+    EXPECT_EQ(read_file("sub/a.1.zrvtmp"), "new sub/a.1\n");
+    EXPECT_EQ(read_file("sub/b.2.zrvtmp"), "new sub/b.2\n");
+    EXPECT_EQ(listing("sub"), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2.zrvtmp"}));
+    EXPECT_EQ(listing(), std::vector<std::string>{"sub"});
 }
 
 TEST_F(Channels, UnformattedRecords) {

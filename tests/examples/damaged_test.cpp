@@ -783,7 +783,7 @@ protected:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(s, SIG_DFL);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) ::signal(s, SIG_DFL);
             if (ignored != 0) ::signal(ignored, SIG_IGN);
             const rlimit nocore = {0, 0};
             ::setrlimit(RLIMIT_CORE, &nocore);
@@ -823,7 +823,7 @@ TEST_F(StoppedForce, BySignalAfterItsFirstPeriod) {
     // gone: the note then cannot be written, and the run still ends by the
     // signal it met.
     for (const bool gone : {false, true})
-        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
             SCOPED_TRACE(std::string(strsignal(sig)) + (gone ? ", error output gone" : ""));
             write_file("hemi.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nMONITR=1\n");
             int err = -1;
@@ -999,6 +999,15 @@ TEST_F(EarlierOutputs, TemporaryOfAKilledRunIsNamed) {
                           "temporary file of a run that did not finish"),
               std::string::npos)
         << screen;
+    // Listed as the new results of a commit that could not be made: the
+    // only copy, named so.
+    write_file("zorva.zrvtmpk", "ZORVA kept results\nhemi.p2f\nhemi.p2f.zrvtmp\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\n"), 1) << screen;
+    EXPECT_NE(screen.find("  File hemi.p2f is not there; hemi.p2f.zrvtmp holds the new hemi.p2f of a run whose "
+                          "outputs could not be put in place; it is the only copy of those results"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
 }
 
 // The box of hobox (2 x 1 x 0.5, no deck) lifted by 0.4 and trimmed 6

@@ -2,6 +2,8 @@
 // outputs cut short (put back before any question), and temporary files
 // left in the folder where the run's outputs go.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -53,12 +55,9 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
         fs::create_hard_link("box.2", "box.2.zrvtmp101");
         write_file("box.2.zrvtmp", "new box.2\n");
         write_file("box.3.zrvtmp", "new box.3\n");
-        write_file("zorva.zrvtmpj",
-                   "ZORVA commit journal\n"
-                   "box.1\nbox.1.zrvtmp\nbox.1.zrvtmp101\n"
-                   "box.2\nbox.2.zrvtmp\nbox.2.zrvtmp101\n"
-                   "box.3\nbox.3.zrvtmp\nbox.3.zrvtmp101\n"
-                   "end\n");
+        write_file("zorva.zrvtmpj", journal_text({{"box.1", "box.1.zrvtmp", "box.1.zrvtmp101", "box.1", "box.1.zrvtmp101"},
+                                                   {"box.2", "box.2.zrvtmp", "box.2.zrvtmp101", "box.2.zrvtmp", "box.2"},
+                                                   {"box.3", "box.3.zrvtmp", "box.3.zrvtmp101", "box.3.zrvtmp", "box.3"}}));
         EXPECT_EQ(run_program(fs::current_path(), screen, c.keys), c.status) << screen;
         const std::size_t told = screen.find(
             " A run stopped while putting its outputs in place; the earlier outputs are put back:\n"
@@ -90,7 +89,7 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
 TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
     copy_example("box");
     write_file("box.1.zrvtmp", "new box.1\n");
-    write_file("zorva.zrvtmpj", "ZORVA commit journal\nbox.1\nbox.1.zrvtmp\n\nend\n");
+    write_file("zorva.zrvtmpj", journal_text({{"box.1", "box.1.zrvtmp", "", "box.1.zrvtmp", ""}}));
     std::string screen;
     EXPECT_EQ(run_program(fs::current_path(), screen, ""), 0) << screen;
     EXPECT_NE(screen.find("  box.1: no earlier file; the new one is kept as box.1.zrvtmp"), std::string::npos)
@@ -102,6 +101,63 @@ TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
         << screen;
     EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
     EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
+}
+
+// A journal that is not the user's own, or whose entries are not a
+// commit's outputs, moves nothing: another user's journal planted in a
+// shared sticky folder (naming a file of the user's elsewhere and its own
+// file to take its place), and the user's own journal, edited, naming the
+// box's geometry file and a file above the working folder.  The run names
+// what it leaves, and goes on to its results.
+TEST_F(StopLeft, JournalsThatAreNoCommitsMoveNothing) {
+    struct Case {
+        const char* name;
+        bool others;  // the journal belongs to another user
+        std::vector<const char*> told;
+    };
+    const Case cases[] = {
+        {"another user's journal", true, {" WARNING: zorva.zrvtmpj is left alone: it belongs to another user ("}},
+        {"the user's own journal, edited",
+         false,
+         {"  box.gdf: left as it is: its output is an input by its extension (.gdf)",
+          "  ../outside.txt: left as it is: its output is outside the working folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0) continue;  // a second user needs the superuser
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("w");
+        copy_example("box", "w");
+        ::chmod("w", 01777);
+        const std::string secret = (fs::current_path() / "secret.txt").string();
+        write_file(secret, "secret\n");
+        write_file("outside.txt", "outside\n");
+        write_file("outside.txt.zrvtmp", "planted\n");
+        write_file("w/evil.txt", "evil\n");
+        write_file("w/box.gdf.zrvtmp", "planted\n");
+        const std::string gdf = read_file("w/box.gdf");
+        fs::current_path("w");
+        const std::string journal =
+            c.others ? journal_text({{secret, secret + ".zrvtmp", "evil.txt", "", "evil.txt"}})
+                     : journal_text({{"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
+                                     {"../outside.txt", "../outside.txt.zrvtmp", "", "../outside.txt.zrvtmp", ""}});
+        write_file("zorva.zrvtmpj", journal);
+        fs::current_path("..");
+        if (c.others) {
+            ::chmod("w/zorva.zrvtmpj", 0666);
+            ASSERT_EQ(::chown("w/zorva.zrvtmpj", 65534, 65534), 0);
+        }
+        std::string screen;
+        EXPECT_EQ(run_program("w", screen), 0) << screen;
+        for (const char* line : c.told) EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+        EXPECT_EQ(read_file(secret), "secret\n");
+        EXPECT_EQ(read_file("outside.txt"), "outside\n");
+        EXPECT_EQ(read_file("outside.txt.zrvtmp"), "planted\n");
+        EXPECT_EQ(read_file("w/evil.txt"), "evil\n");
+        EXPECT_EQ(read_file("w/box.gdf"), gdf);
+        EXPECT_EQ(read_file("w/zorva.zrvtmpj"), journal);
+        EXPECT_FALSE(read_file("w/box.1").empty());
+    }
 }
 
 // An output that is a symbolic link to a results folder stays one and

@@ -2,8 +2,9 @@
 // overwrite questions, in whole runs of the hemisphere example.
 //
 // An earlier output that the new file could not replace (a file this user
-// may not write, one marked immutable, one of another user in a sticky
-// folder) is refused before the first period is solved, the .p2f file as
+// may not write, one marked immutable or append-only, one in a folder
+// marked append-only, one of another user in a sticky folder, a link that
+// another user planted) is refused before the first period is solved, the .p2f file as
 // well as the report's .hst file and a panel listing: the run ends with
 // exit status 1, naming the file and why, writes no .p2f file and leaves the
 // earlier file and no temporary file.  The cases of another user run the
@@ -59,7 +60,8 @@ protected:
         int st = 0;
         ::waitpid(pid, &st, 0);
         out = read_file((dir / "screen.txt").string());
-        fs::remove(dir / "keys.txt");
+        std::error_code ec;  // a folder marked append-only keeps it
+        fs::remove(dir / "keys.txt", ec);
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
     // A copy of the program and its libraries that another user may run:
@@ -86,14 +88,15 @@ protected:
         TempDirTest::TearDown();
     }
     static inline fs::path others_copy;
-    // Marks the file NAME immutable (ON) or clears the mark; false when the
-    // file system or the user cannot.
-    static bool immutable(const fs::path& name, bool on) {
+    // Marks the file or folder NAME with FLAG (FS_IMMUTABLE_FL,
+    // FS_APPEND_FL) when ON, or clears the mark; false when the file system
+    // or the user cannot.
+    static bool mark(const fs::path& name, int flag, bool on) {
         const int fd = ::open(name.c_str(), O_RDONLY);
         if (fd < 0) return false;
         int flags = 0;
         bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        flags = on ? flags | flag : flags & ~flag;
         ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         ::close(fd);
         return ok;
@@ -121,11 +124,11 @@ protected:
 
 TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a second user to run the program, an immutable file";
-    enum class How { ReadOnly, Sticky, Immutable, LinkedFolder };
+    enum class How { ReadOnly, Sticky, Immutable, AppendOnly, AppendOnlyFolder, LinkedFolder, OthersLink, NotSelected };
     struct Case {
         const char* file;  // the earlier output
         How how;
-        const char* why;
+        const char* why;   // nullptr: the run goes on and leaves the file alone
     };
     const char* const kReadOnly = "this user may not write it";
     const char* const kSticky =
@@ -139,21 +142,32 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         // A link to a file this user may write, in a folder it may not:
         // the new file would be made beside the file the link leads to.
         {"hemi.3", How::LinkedFolder, "this user may not write its folder"},
+        {"hemi.3", How::AppendOnly, kImmutable},
+        {"hemi.p2f", How::AppendOnlyFolder, "its folder is marked append-only or immutable"},
+        // A link that another user planted, to a file of this user's.
+        {"hemi.3", How::OthersLink, "it is a symbolic link of another user ("},
+        // An output the options do not select (IOPTN(6) = 0) is no output
+        // of the run, whatever its file.
+        {"hemi.6", How::NotSelected, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string how = c.how == How::ReadOnly ? "read-only"
-                                : c.how == How::Sticky ? "sticky"
-                                : c.how == How::Immutable ? "immutable"
-                                                          : "a link into a folder this user may not write";
+        const char* const hows[] = {"read-only",         "sticky",
+                                    "immutable",         "append-only",
+                                    "append-only folder", "a link into a folder this user may not write",
+                                    "another user's link", "immutable, not selected"};
+        const std::string how = hows[static_cast<int>(c.how)];
         SCOPED_TRACE(std::string(c.file) + ", " + how);
         const fs::path dir = example_folder("case" + std::to_string(++n));
         const fs::path file = dir / c.file;
-        if (c.how == How::LinkedFolder) {
+        if (c.how == How::LinkedFolder || c.how == How::OthersLink) {
             fs::create_directory(dir / "keep");
             write_file((dir / "keep" / c.file).string(), "earlier output\n");
             ::chmod((dir / "keep" / c.file).c_str(), 0666);
             fs::create_symlink(fs::path("keep") / c.file, file);
+            // The link is the user's own (65534, who runs the program), or
+            // another user's (65534, beside the superuser who runs it).
+            ::lchown(file.c_str(), kNobody, kNobody);
         } else {
             write_file(file.string(), "earlier output\n");
         }
@@ -161,21 +175,31 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         // user 65534 in a folder it may write (sticky or not), or as the
         // superuser beside an immutable file.
         uid_t uid = 0;
-        if (c.how == How::Immutable) {
-            if (!immutable(file, true)) {
-                std::cout << "[ SKIPPED  ] the file system cannot mark " << c.file << " immutable\n";
+        const bool by_mark = c.how == How::Immutable || c.how == How::AppendOnly || c.how == How::AppendOnlyFolder ||
+                             c.how == How::NotSelected;
+        const fs::path marked = c.how == How::AppendOnlyFolder ? dir : file;
+        const int flag = c.how == How::Immutable || c.how == How::NotSelected ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+        if (by_mark) {
+            if (!mark(marked, flag, true)) {
+                std::cout << "[ SKIPPED  ] the file system cannot mark " << marked << " " << how << "\n";
                 continue;
             }
-        } else {
+        } else if (c.how != How::OthersLink) {
             uid = kNobody;
             ::chmod(dir.c_str(), c.how == How::Sticky ? 01777 : 0777);
             if (c.how != How::LinkedFolder) ::chmod(file.c_str(), c.how == How::Sticky ? 0666 : 0444);
         }
         std::string screen;
         const int st = run_as(dir, uid, "Y\nY\n", screen);
-        if (c.how == How::Immutable) immutable(file, false);
+        if (by_mark) mark(marked, flag, false);
         ASSERT_NE(st, 126) << "cannot run as user 65534";
         ASSERT_NE(st, 127) << "user 65534 cannot start the program " << others_copy;
+        EXPECT_EQ(read_file(file.string()), "earlier output\n");
+        if (!c.why) {
+            EXPECT_EQ(st, 0) << screen;
+            EXPECT_EQ(screen.find("cannot be replaced"), std::string::npos) << screen;
+            continue;
+        }
         EXPECT_EQ(st, 1) << screen;
         EXPECT_NE(screen.find(std::string(" Output file ") + c.file + " cannot be replaced: " + c.why),
                   std::string::npos)

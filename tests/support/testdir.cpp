@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "common/channels.hpp"
@@ -169,6 +170,18 @@ int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out,
     std::filesystem::remove(dir / "keys.txt");
     out = read_file((dir / "screen.txt").string());
     return st;
+}
+
+std::string journal_text(const std::vector<JournalEntry>& entries) {
+    auto id = [](const std::string& f) {
+        struct stat sb;
+        if (f.empty() || ::lstat(f.c_str(), &sb) != 0) return std::string("0 0");
+        return std::to_string(sb.st_dev) + " " + std::to_string(sb.st_ino);
+    };
+    std::string t = "ZORVA commit journal\n";
+    for (const JournalEntry& e : entries)
+        t += e.target + "\n" + e.temp + "\n" + e.backup + "\n" + id(e.made) + " " + id(e.earlier) + "\n";
+    return t + "end\n";
 }
 
 }  // namespace zorva::test

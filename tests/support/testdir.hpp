@@ -38,6 +38,16 @@ protected:
     std::filesystem::path dir, old_cwd;
 };
 
+// The journal of a commit of the outputs, as a run writes it: its head,
+// four lines for each entry (the output, its new file, the backup of its
+// earlier file or "", and the device and inode of the new file and of the
+// earlier one: MADE and EARLIER as they are on the disk now, "0 0" for a
+// file that is not there), and its end line.
+struct JournalEntry {
+    std::string target, temp, backup, made, earlier;
+};
+std::string journal_text(const std::vector<JournalEntry>& entries);
+
 // Path of a file below the source tree (examples, test data).
 std::string source_path(const std::string& rel);
 

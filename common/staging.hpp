@@ -1,0 +1,124 @@
+// Staged outputs: files written under temporary names beside the files of
+// an earlier run and put in their place all at once (a commit), the
+// journal that lets the next run undo a commit cut short, the list of new
+// results kept under temporary names, and the checks of what an output
+// may replace.  Declared with the channel table (channels.hpp includes
+// this header).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorva::chan {
+
+// The mark of every file a commit makes beside an output: NAME.zrvtmp (the
+// staged file; NAME.zrvtmp2 and on when that is taken) and NAME.zrvtmp101
+// and on (the backup of the earlier file).
+inline constexpr std::string_view TMPMARK = ".zrvtmp";
+// The staged file K (1 to 99) of TARGET: TARGET.zrvtmp, TARGET.zrvtmp2, ...
+std::string temp_name(std::string_view target, int k = 1);
+// The backup K (1 to 99) of TARGET's earlier file: TARGET.zrvtmp101, ...
+std::string backup_name(std::string_view target, int k);
+
+// Outputs that replace the files of an earlier run only once they are
+// written.  While a Staging lives, a file that open() creates with
+// Status::Replace is written under a temporary name beside it (NAME
+// followed by ".zrvtmp", or ".zrvtmp2" and on when that name is taken),
+// and every later open, exists and close of NAME reaches that file while
+// name() still gives NAME.  A NAME that is a symbolic link stays one: the
+// file is staged beside the file the link leads to, and replaces that.
+// The run holds a lock on each staged file while it lives, which tells
+// other runs that the file is no leftover.  commit() renames the files to
+// their own names, replacing the earlier ones; the files of a Staging that
+// ends without commit are removed, and the earlier files stay as they
+// were.  A name that is a directory is refused at the open, as it was
+// without a Staging, and so is a symbolic link of another user (see
+// unreplaceable).  One Staging at a time.
+class Staging {
+public:
+    Staging();
+    ~Staging();
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    // Puts every file staged so far in the place of its earlier file (the
+    // units open on them stay open), all or none: 0, or 1 with the name that
+    // could not be replaced in FAILED and the files that hold the new
+    // results in KEPT (their temporary names; the earlier files are then
+    // all as they were, and the Staging no longer removes those files).
+    //
+    // The new files are on the disk before the first rename.  A journal in
+    // the working folder (zorva.zrvtmpj) lists every file, its temporary
+    // file, the backup of its earlier file and the identity (device and
+    // inode) of both, from before the first rename until the commit is
+    // whole or wholly undone: recover_commits() puts back the earlier files
+    // of a commit that a run did not finish.  A commit whose journal cannot
+    // be written is not made (FAILED is then the first name).  A commit
+    // that fails while a signal waits for its end keeps no new file.
+    int commit(std::string& failed, std::vector<std::string>& kept);
+    // The names, of the last commit, whose earlier file had another hard
+    // link: that link keeps the earlier content.
+    const std::vector<std::string>& linked() const { return linked_; }
+
+private:
+    std::vector<std::string> linked_;
+};
+
+// Puts back the earlier outputs of every commit that a run left unfinished
+// in the working folder (its journal found and no live run holding it; a
+// run holding one is waited for a few seconds): each earlier file from its
+// backup, each new file under its temporary name.  The lines that say what
+// was done, for the run's messages (none when there was nothing to do).
+//
+// Only this user's own journals are read: a plain file of this user, of a
+// journal's size.  Any other file of a journal's name is left alone and
+// named.  An entry is undone only when its files are those its commit
+// made (by device and inode), under the names a commit gives them, and its
+// output is a file below the working folder that NOT_OUTPUT does not
+// refuse (it gives the reason why a name is no output: an input, a log);
+// any other entry is left as it is, named with the reason, and so is the
+// journal.  A journal cut short goes only when no entry shows a rename.
+std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output);
+std::vector<std::string> recover_commits();
+
+// The folder of the file name PATH ("." for a name without one).
+std::string folder_of(const std::string& path);
+
+// Why NAME cannot take a new file in the place of an earlier one: "" when
+// it can, else the reason ("it is a directory", "it is marked immutable or
+// append-only", "this user may not write it", "this user may not write its
+// folder", that its folder is marked append-only or immutable, or, in a
+// sticky folder, that it belongs to another user).  A symbolic link is
+// written through only when it belongs to this user (each link of a
+// chain), and is then judged by the file it leads to and that file's
+// folder, where the new file would be put.
+std::string unreplaceable(std::string_view name);
+
+// The files of the FOLDERS whose names end in ".zrvtmp" or ".zrvtmp" and a
+// number: temporary files of a run that did not finish, sorted by name in
+// each folder ("folder/name" outside the working folder ".").  Only plain
+// files that are leftovers: not those that a live run holds (its staged
+// files, those of a commit under way), nor those this run has said hold
+// new results (known by file identity, however their folder is spelled).
+std::vector<std::string> stale_temporaries(const std::vector<std::string>& folders = {"."});
+
+// 1 when FILE is the backup of an earlier output a commit makes
+// (NAME.zrvtmp101 and on), with that output's NAME; else 0.
+int backup_of(std::string_view file, std::string& name);
+
+// 1 when FILE holds the new results of a commit that could not be made (a
+// refused commit, or one cut short and put back), with the NAME it was to
+// replace; else 0.  The working folder keeps the list of such files
+// (zorva.zrvtmpk, read and written as the journal is) while any of them is
+// there; FILE is known by its identity, however it is spelled.
+int kept_of(std::string_view file, std::string& name);
+
+// Removes the temporary files of the open Staging, for a handler of a
+// signal that ends the run: async-signal-safe (unlink only).  False, and
+// nothing removed, while commit() is putting the files in place or
+// open_scratch() has a named file: the signal is then raised again once the
+// files are all new or all old, or the name is removed.
+bool remove_staged_files(int sig) noexcept;
+
+}  // namespace zorva::chan

@@ -1,0 +1,32 @@
+// What the channel table and the staged outputs ask of each other; for
+// channels.cpp and staging.cpp only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorva::chan::detail {
+
+// The channel table's side.
+void flush_units(const std::string& path);                          // flush the units open on PATH
+void repoint_units(const std::string& from, const std::string& to);  // the units on FROM now reach TO
+void close_units(const std::string& path);                          // close the units on PATH, keeping it
+std::string trimmed_name(std::string_view name);                    // trailing blanks dropped
+
+// The staged outputs' side.
+// The temporary file of the staged NAME; "" when NAME is not staged.
+std::string staged_temp(const std::string& name);
+// Stages NAME (opened with Status::Replace): 0 with its new temporary file
+// in PATH, 1 when it is refused (a directory, a link of another user, no
+// temporary file could be made), -1 when no Staging is open.
+int stage(const std::string& name, std::string& path);
+// Forgets the staged file PATH (removed by the caller).
+void unstage(const std::string& path);
+// Around the life of a named scratch file: a signal that ends the run
+// waits until the name is gone.
+void naming_begin();
+void naming_end();
+// At reset: the staged files removed, no Staging open, no file kept.
+void end_staging();
+
+}  // namespace zorva::chan::detail
