@@ -143,6 +143,7 @@ constexpr std::string_view JOURNALEND = "end";
 // it was to replace and the file.  Each run drops the files no longer
 // there, and the list with the last.
 constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
+static_assert(JOURNAL.starts_with(NOTESMARK) && KEPTLIST.starts_with(NOTESMARK));
 constexpr std::string_view KEPTHEAD = "ZORVA kept results";
 // No journal or kept list of the program comes near this size: a larger
 // file of such a name is none of them.
@@ -576,7 +577,7 @@ std::string refused_entry(const Entry& e, const std::function<std::string(const 
     if (e.target.back() == '/' || (::lstat(e.target.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)))
         return "its output is a folder";
     const std::size_t slash = e.target.find_last_of('/');
-    if (e.target.substr(slash == std::string::npos ? 0 : slash + 1).starts_with("zorva.zrvtmp"))
+    if (e.target.substr(slash == std::string::npos ? 0 : slash + 1).starts_with(NOTESMARK))
         return "its output is a file of the program's own";
     if (not_output)
         if (const std::string why = not_output(e.target); !why.empty()) return "its output " + why;

@@ -17,6 +17,9 @@ namespace zorva::chan {
 // staged file; NAME.zrvtmp2 and on when that is taken) and NAME.zrvtmp101
 // and on (the backup of the earlier file).
 inline constexpr std::string_view TMPMARK = ".zrvtmp";
+// The beginning of the names of the run's notes on its outputs in the
+// working folder (the commit journal, the kept list and their work files).
+inline constexpr std::string_view NOTESMARK = "zorva.zrvtmp";
 // The staged file K (1 to 99) of TARGET: TARGET.zrvtmp, TARGET.zrvtmp2, ...
 std::string temp_name(std::string_view target, int k = 1);
 // The backup K (1 to 99) of TARGET's earlier file: TARGET.zrvtmp101, ...

@@ -174,11 +174,11 @@ std::string_view own_name(std::string_view name) {
 // notes on its outputs and their work files).  "" when it is none.
 std::string temporary(std::string_view name) {
     const std::string_view file = own_name(name);
-    if (file.starts_with("zorva.zrvtmp"))
-        return "is a name of the run's notes on its outputs (one beginning zorva.zrvtmp)";
+    if (file.starts_with(chan::NOTESMARK))
+        return "is a name of the run's notes on its outputs (one beginning " + std::string(chan::NOTESMARK) + ")";
     const std::size_t dot = file.find_last_of('.');
-    if (dot != std::string_view::npos && file.substr(dot).starts_with(".zrvtmp"))
-        return "is a temporary name (one whose last extension begins with .zrvtmp)";
+    if (dot != std::string_view::npos && file.substr(dot).starts_with(chan::TMPMARK))
+        return "is a temporary name (one whose last extension begins with " + std::string(chan::TMPMARK) + ")";
     return {};
 }
 

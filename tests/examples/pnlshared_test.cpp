@@ -42,7 +42,9 @@ TEST_F(PanelListing, BodiesOfOneGeometryFileAreWarnedAbout) {
         const auto [n1, p1] = xs("box.pnl");
         EXPECT_EQ(n1, copy ? 80 : 0);
         EXPECT_EQ(p1, copy ? 0 : 80);
-        if (copy) EXPECT_EQ(xs("box2.pnl"), (std::pair{0, 80}));
+        if (copy) {
+            EXPECT_EQ(xs("box2.pnl"), (std::pair{0, 80}));
+        }
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F(EarlierOutput, ThatCannotBeReplacedIsRefusedBeforeTheSolve) {
         // the new file would be made beside the file the link leads to.
         {"hemi.3", How::LinkedFolder, "this user may not write its folder"},
         {"hemi.3", How::AppendOnly, kImmutable},
-        {"hemi.p2f", How::AppendOnlyFolder, "its folder is marked append-only or immutable"},
+        {"hemi.out", How::AppendOnlyFolder, "its folder is marked append-only or immutable"},
         // A link that another user planted, to a file of this user's.
         {"hemi.3", How::OthersLink, "it is a symbolic link of another user ("},
         // An output the options do not select (IOPTN(6) = 0) is no output
