@@ -258,10 +258,12 @@ TEST_F(FrcMatrix, RefusedOrWarnedInputs) {
          true, {"Error in FRC file box.frc: radius of gyration XPRDCT k11 = -0.35 of body N=1 is negative"}},
         {"XPRDCT over three lines, one 0 too many on the first", "box", "",
          L1 + " 0.35 0. 0. 0.\n 0. 0.50 0.\n 0. 0. 0.50\n 0\n 0\n", "", true,
-         {"Error in FRC file box.frc: radii of gyration XPRDCT of body N=1 not symmetric: k23 = 0 but k32 = 0.5"}},
+         {"Error in FRC file box.frc, line 6: extra data: 1 number after the last of the 9 numbers of the radii of "
+          "gyration XPRDCT"}},
         {"layout 2, one number too many on the first line of the mass matrix", "box", "IALTFRC=2\n",
          layout2(mass_with({}, 1), "", ""), "", true,
-         {"Error in FRC file box.frc: mass matrix of body N=1: diagonal M(2,2) = 0 (number 8) is not positive"}},
+         {"Error in FRC file box.frc, line 11: extra data: 1 number after the last of the 36 numbers of the mass "
+          "matrix"}},
         {"layout 2, mass matrix not symmetric", "box", "IALTFRC=2\n", layout2(mass_with({{25, 256.25}}), "", ""), "",
          true,
          {"Error in FRC file box.frc: mass matrix of body N=1 not symmetric: M(1,5) = -256.25 (number 5) but "

@@ -23,7 +23,8 @@ protected:
         reset_all();
         body_model(1);
     }
-    // NB bodies of six modes, unit length scale, zero hydrostatics.
+    // NB bodies of six modes, unit length scale, unit volume, zero
+    // hydrostatics.
     static void body_model(int nb) {
         cfg::NBODY = nb;
         model::NMODT = 6 * nb;
@@ -35,6 +36,7 @@ protected:
         model::ULENI = 1.0f;
         model::GRAV = 1.0f;
         pnl::VOLB.allocate(nb);
+        pnl::VOLB.fill(1.0f);
         pnl::XBUOY.allocate(3, nb);
         pnl::CHYD.allocate(6 * nb, 6 * nb);
         model::NBETA = 1;
@@ -137,8 +139,11 @@ TEST_F(FrcTest, ReadErrors) {
          cat({{"Error reading .FRC file, field points XFIELD"}, NOTES})},
         {"options 6, 7 without points", 1, "H\n0 0 0 0 0 1 0 0 0\n" + L1 + "0\n0\n",
          cat({{" IOPTN(6) and IOPTN(7) >0 but NFIELD=0", "Error reading data in .FRC file"}, NOTES})},
+        // Nothing is missing: the reason is said, and no note.
         {"points without options 6, 7", 1, OPT + L1 + "0\n2\n0 0 -1\n0 0 -2\n",
-         cat({{" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0", "Error reading data in .FRC file"}, NOTES})},
+         {" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0",
+          "Error in FRC file run.frc: 2 field points are given, but neither option 6 (pressure) nor option 7 "
+          "(velocity) asks for values at them: set option 6 or 7, or give NFIELD = 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +218,8 @@ TEST_F(FrcTest, LengthsBeyondTheLimit) {
 
 TEST_F(FrcTest, LayoutsAndOptions) {
     // Old layout: line 2 holds the layout, the options follow on line 3.
-    EXPECT_EQ(rdfrc("Old\n2\n1 0 0 -2 0 0 0 0 0\n6\n1 1 1 0 0 1\n1025\n0 0 -1\n0\n0\n0\n0\n0\n"), 0);
+    // No mass matrix: the modes solved are rotations, warned of.
+    EXPECT_EQ(rdfrc("Old\n2\n1 0 0 -2 0 0 0 0 0\n6\n0 0 0 0 0 1\n1025\n0 0 -1\n0\n0\n0\n0\n0\n"), 0);
     EXPECT_EQ(cfg::IALTFRC, 2);
     EXPECT_EQ(run::IOPTN[4], 2);  // -2 with a good mode list becomes 2
     EXPECT_EQ(frc::MODE(6), 1);
