@@ -677,9 +677,11 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
     if (IOPTN[6] == 0 && IOPTN[7] == 0 && NFIELD > 0) {
         ERRMSG(" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0", 0);
         ERRMSG("Error in FRC file " + chan::name(u) + ": " + std::to_string(NFIELD) +
-                   (NFIELD == 1 ? " field point is" : " field points are") +
-                   " given, but neither option 6 (pressure) nor option 7 (velocity) asks for values at them: "
-                   "set option 6 or 7, or give NFIELD = 0",
+                   (NFIELD == 1 ? " field point is given, but neither option 6 (pressure) nor option 7 (velocity) "
+                                  "asks for its values"
+                                : " field points are given, but neither option 6 (pressure) nor option 7 (velocity) "
+                                  "asks for their values") +
+                   ": set option 6 or 7, or give NFIELD = 0",
                0);
         IERR = 1;
     }
