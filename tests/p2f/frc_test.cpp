@@ -54,6 +54,19 @@ protected:
         chan::close(12);
         return ierr;
     }
+    // A fresh model of one body for a file of LAYOUT, the screen cleared.
+    void fresh(int layout) {
+        reset_all();
+        body_model(1);
+        cfg::IALTFRC = layout;
+        screen.str("");
+    }
+    // The messages after the echoed header line "H".
+    std::vector<std::string> said() {
+        auto m = messages();
+        if (!m.empty() && m.front() == "H") m.erase(m.begin());
+        return m;
+    }
     // The non-empty lines written to the screen (one blank of each
     // message's margin taken off).
     std::vector<std::string> messages() {
@@ -396,16 +409,11 @@ TEST_F(FrcTest, MassRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_all();
-        body_model(1);
-        cfg::IALTFRC = c.layout;
+        fresh(c.layout);
         cfg::IBODY_WAVEMAKER = c.wavemaker;
         pnl::VOLB(1) = c.volume;
-        screen.str("");
         EXPECT_EQ(rdfrc(c.text), c.ierr);
-        auto m = messages();
-        if (!m.empty() && m.front() == "H") m.erase(m.begin());
-        EXPECT_EQ(m, c.says);
+        EXPECT_EQ(said(), c.says);
     }
 }
 
@@ -474,10 +482,7 @@ TEST_F(FrcTest, MassSymmetryToleranceAtBothEnds) {
         }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_all();
-        body_model(1);
-        cfg::IALTFRC = c.layout;
-        screen.str("");
+        fresh(c.layout);
         const int ierr = rdfrc(c.text);
         EXPECT_EQ(ierr, c.taken ? 0 : 1) << screen.str();
         const bool said = screen.str().find(" not symmetric: ") != std::string::npos;
@@ -531,14 +536,9 @@ TEST_F(FrcTest, MassAgainstDisplacementAndCentreOfGravity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_all();
-        body_model(1);
-        cfg::IALTFRC = 2;
-        screen.str("");
+        fresh(2);
         EXPECT_EQ(rdfrc(c.text), 0);
-        auto m = messages();
-        if (!m.empty() && m.front() == "H") m.erase(m.begin());
-        EXPECT_EQ(m, c.says);
+        EXPECT_EQ(said(), c.says);
     }
 }
 
@@ -614,26 +614,19 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
     write_file("m.mat", "Mass\n" + matrix("1025", " 0 0 0 0 0 1025 0"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_all();
-        body_model(1);
-        cfg::IALTFRC = c.layout;
+        fresh(c.layout);
         cfg::IALTFRCN.fill(c.body_layout);
         write_file("b1.frc", c.body_layout == 1 ? "B1\n1 0 0 0 0 0 0 0 0\n-0.25\n" + GYR + " 0.5\n"
                                                 : "B1\n1 0 0 0 0 0 0 0 0\n1025\n0 0 0\n1\n" + matrix("1025").substr(0, 48) +
                                                       " 0 0 0 /\n0\n0\n");
-        screen.str("");
         EXPECT_EQ(rdfrc(c.text), c.says.empty() ? 0 : 1);
-        auto m = messages();
-        if (!m.empty() && m.front() == "H") m.erase(m.begin());
-        EXPECT_EQ(m, c.says);
+        EXPECT_EQ(said(), c.says);
     }
     // NDFR and the MODE list on one line.
-    reset_all();
-    body_model(1);
-    screen.str("");
+    fresh(1);
     EXPECT_EQ(rdfrc("H\n0 0 0 -1 0 0 0 0 0\n6 1 1 1 1 1 1\n-0.25\n" + GYR + "\n0\n0\n"), 1);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"H", "Error in FRC file run.frc, line 3: numbers follow NDFR = 6 on "
-                                                         "its line; the MODE list goes on the next line"}));
+    EXPECT_EQ(said(), std::vector<std::string>{"Error in FRC file run.frc, line 3: numbers follow NDFR = 6 on its "
+                                               "line; the MODE list goes on the next line"});
 }
 
 // The box 2 x 1 with draft 0.5 (volume 1, centre of buoyancy at z = -0.25,
