@@ -247,7 +247,8 @@ bool mass_block_ok(const std::string& file, const std::string& cgfile, bool give
     }
     for (int r = 4; r <= 6; ++r)
         if (solved_mode(ib, ioff, r) && M(r, r) == 0.0f)
-            ERRMSG("Warning: FRC file " + file + ", mass matrix" + body + ": " + (given ? item(r, r) : "none given") +
+            ERRMSG("Warning: FRC file " + file + (given ? ", mass matrix" + body + ": " + item(r, r)
+                                                        : ", no mass matrix" + body + " (mass index 0)") +
                        " gives the body no inertia in " + MODENAME[r] + ", whose motion the run solves",
                    0);
     if (!given) return true;

@@ -1,6 +1,6 @@
 // The force control file: its layouts, the mass matrix of a freely floating
-// body and the nondimensional external matrices, the field points, and
-// every read error with its text.
+// body and the nondimensional external matrices, the mass data a body must
+// have, the field points, and every read error with its text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,8 +375,8 @@ TEST_F(FrcTest, MassRules) {
           "option 4 to 0"}},
         {"layout 2, no mass matrix, translations held: the rotations warned of", 2, 0, 1,
          layout2("1 0 0 -1 0 0 0 0 0\n6\n0 0 0 1 0 0\n", nullptr), 0,
-         {"Warning: FRC file run.frc, mass matrix of body N=1: none given gives the body no inertia in roll, whose "
-          "motion the run solves"}},
+         {"Warning: FRC file run.frc, no mass matrix of body N=1 (mass index 0) gives the body no inertia in roll, "
+          "whose motion the run solves"}},
         {"layout 2, no mass matrix, no motions", 2, 0, 1, layout2(NONE, nullptr), 0, {}},
         {"layout 2, no mass matrix, a wavemaker", 2, 1, 1, layout2(SOLVE, nullptr), 0, {}},
         {"layout 2, zero mass, a wavemaker", 2, 1, 1, layout2(SOLVE, &no_mass), 0, {}},
@@ -405,7 +405,8 @@ TEST_F(FrcTest, MassRules) {
          {"Error in FRC file run.frc: body N=1 displaces no volume, so layout 1 gives it no mass, but the run solves "
           "its motion in surge",
           "Give its mass matrix in layout 2, hold the mode with the MODE list, or set option 4 to 0"}},
-        {"layout 1, a wavemaker that displaces nothing", 1, 1, 0, "H\n" + SOLVE + "0\n0 0 0 0 0 0 0 0 0\n0\n0\n", 0, {}},
+        {"layout 1, a wavemaker that displaces nothing", 1, 1, 0, "H\n" + SOLVE + "0\n0 0 0 0 0 0 0 0 0\n0\n0\n", 0,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,10 +520,11 @@ TEST_F(FrcTest, MassAgainstDisplacementAndCentreOfGravity) {
         {"diagonal only, ZCG -0.25", text("0 0 -0.25", 1025, {}),
          {W + "M(1,5) = 0 (number 5), M(2,4) = 0 (number 10) (and the elements symmetric to them) do not match the "
               "mass M(1,1) = 1025 at the centre of gravity (XCG,YCG,ZCG) = (0, 0, -0.25) of run.frc, which gives "
-              "M(1,5) = -256.25, M(2,4) = 256.25; the run takes the matrix as given (it adds no couplings of its own)"}},
+              "M(1,5) = -256.25, M(2,4) = 256.25; the run takes the matrix as given (it adds no couplings of its "
+              "own)"}},
         {"couplings of ZCG -0.25", text("0 0 -0.25", 1025, {{1, 5, -256.25f}, {2, 4, 256.25f}}), {}},
-        {"XCG and YCG, one coupling wrong in sign", text("0.5 -0.2 0", 1025,
-                                                         {{1, 6, 205.0f}, {2, 6, 512.5f}, {3, 4, 205.0f}, {3, 5, -512.5f}}),
+        {"XCG and YCG, one coupling wrong in sign",
+         text("0.5 -0.2 0", 1025, {{1, 6, 205.0f}, {2, 6, 512.5f}, {3, 4, 205.0f}, {3, 5, -512.5f}}),
          {W + "M(3,4) = 205 (number 16) (and the elements symmetric to them) do not match the mass M(1,1) = 1025 "
               "at the centre of gravity (XCG,YCG,ZCG) = (0.5, -0.2, 0) of run.frc, which gives M(3,4) = -205; the "
               "run takes the matrix as given (it adds no couplings of its own)"}},
@@ -616,9 +618,13 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
         SCOPED_TRACE(c.name);
         fresh(c.layout);
         cfg::IALTFRCN.fill(c.body_layout);
-        write_file("b1.frc", c.body_layout == 1 ? "B1\n1 0 0 0 0 0 0 0 0\n-0.25\n" + GYR + " 0.5\n"
-                                                : "B1\n1 0 0 0 0 0 0 0 0\n1025\n0 0 0\n1\n" + matrix("1025").substr(0, 48) +
-                                                      " 0 0 0 /\n0\n0\n");
+        // Body 1's own file: its radii of gyration with a tenth number, or
+        // its mass matrix cut short by a slash after three lines and three
+        // numbers.
+        write_file("b1.frc", c.body_layout == 1
+                                 ? "B1\n1 0 0 0 0 0 0 0 0\n-0.25\n" + GYR + " 0.5\n"
+                                 : "B1\n1 0 0 0 0 0 0 0 0\n1025\n0 0 0\n1\n" + matrix("1025").substr(0, 48) +
+                                       " 0 0 0 /\n0\n0\n");
         EXPECT_EQ(rdfrc(c.text), c.says.empty() ? 0 : 1);
         EXPECT_EQ(said(), c.says);
     }
