@@ -109,6 +109,7 @@ public:
             taken_->rest.clear();
             taken_->at.clear();
             taken_->values = 0;
+            taken_->slash = false;
         }
     }
 
@@ -220,7 +221,10 @@ private:
                 continue;
             }
             char c = line_[pos_];
-            if (c == '/') return 0;
+            if (c == '/') {
+                if (taken_) taken_->slash = true;
+                return 0;
+            }
             if (c == ',') {
                 ++pos_;
                 if (expect_value) {  // null value: the item keeps its value
@@ -365,6 +369,8 @@ long long count_numbers(std::string_view record) {
         n += repeat;
     }
 }
+
+long long numbers_left(const Taken& taken) { return taken.slash ? 0 : count_numbers(taken.rest); }
 
 int read_text(int unit, std::string& s, int len) {
     std::string line;

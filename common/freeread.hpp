@@ -65,7 +65,12 @@ struct Taken {
     std::string rest;
     std::vector<long> at;  // for each of the records, its place among those the group read (1: the first)
     long values = 0;       // the values assigned or skipped as null before the group ended or failed
+    bool slash = false;    // a slash ended the group before all its items were given
 };
+
+// The numbers left on the last record of a group read whole, after its
+// last item (0 when a slash ended it): values the group did not take.
+long long numbers_left(const Taken& taken);
 
 // A group read as above that also tells where its values were.
 int read_group(int unit, std::span<const Item> items, Taken& taken);

@@ -97,13 +97,57 @@ int header(int unit, std::string& head, int& old, bool main, int& IERR) {
     return 0;
 }
 
+// N reals into V as one group from UNIT, a list that fills its lines: the
+// read status, or 2 when a slash cut the list short (the values after it
+// would stay 0) or a number is left on the line of its last value (one
+// too many shifts those after it), after a message naming the file, the
+// line and WHAT.
+int read_list(int unit, float* v, int n, std::string_view what) {
+    fread::Taken taken;
+    const int st = fread::read_group(unit, {R(v, n)}, taken);
+    if (st != 0) return st;
+    const std::string at = "Error in FRC file " + chan::name(unit) + ", line " +
+                           std::to_string(fread::line_number(unit)) + ": ";
+    const std::string count = std::to_string(n);
+    if (taken.slash) {
+        ERRMSG(at + "a slash (/) ends " + std::string(what) + " after " + std::to_string(taken.values) + " of its " +
+                   count + " numbers",
+               0);
+        ERRMSG("A slash ends a list and leaves the numbers after it 0 (a slip for a decimal point?): give all " +
+                   count + " numbers",
+               0);
+        return 2;
+    }
+    if (const long long left = fread::numbers_left(taken); left > 0) {
+        ERRMSG(at + "extra data: " + std::to_string(left) + (left == 1 ? " number" : " numbers") +
+                   " after the last of the " + count + " numbers of " + std::string(what),
+               0);
+        ERRMSG("A number too many on a line shifts those after it: give exactly " + count +
+                   " (a note after them is no number)",
+               0);
+        return 2;
+    }
+    return 0;
+}
+
 // Mass data a body cannot have.  Two entries of a matrix that must be
-// symmetric agree when they differ by no more than SYMTOL of the larger, or
-// by a negligible amount against the scale of their row and column.
+// symmetric agree when they differ by no more than SYMTOL of the larger or
+// of SCALE, the size of the block they belong to: a slip is refused,
+// rounding is not.
 constexpr float SYMTOL = 1.0E-3f;
 bool agree(float a, float b, float scale) {
-    const float d = std::fabs(a - b);
-    return d <= SYMTOL * std::max(std::fabs(a), std::fabs(b)) || d <= 1.0E-6f * scale;
+    return std::fabs(a - b) <= SYMTOL * std::max({std::fabs(a), std::fabs(b), scale});
+}
+
+const char* const MODENAME[7] = {"", "surge", "sway", "heave", "roll", "pitch", "yaw"};
+
+// Mode r (1 to 6) of body IB (mode offset IOFF) is one whose motion the
+// run solves: motions asked for, the body no wavemaker (its motion is
+// given), the mode not held by the MODE list.
+bool solved_mode(int ib, int ioff, int r) {
+    const bool wavemaker = cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER;
+    const bool held = frc::MODE.allocated() && frc::MODE(ioff + r) == 0;
+    return run::IOPTN[4] != 0 && !wavemaker && !held;
 }
 
 bool mass_fail(int& IERR, const std::string& file, const std::string& text, std::string_view hint) {
@@ -113,10 +157,13 @@ bool mass_fail(int& IERR, const std::string& file, const std::string& text, std:
     return false;
 }
 
-// The radii of gyration XPRDCT of body IB (layout 1): the diagonal radii
-// are lengths (the run squares them, a negative one would give a negative
-// inertia), and klk and kkl are one product of inertia.
-bool gyration_ok(const std::string& file, int ib, int& IERR) {
+// The radii of gyration XPRDCT of body IB (layout 1, mode offset IOFF):
+// the diagonal radii are lengths (the run squares them, a negative one
+// would give a negative inertia), and klk and kkl are one product of
+// inertia.  The body's mass is its displacement: a body that displaces
+// nothing has none to solve a translation with; a zero radius leaves a
+// solved rotation without inertia, which is said.
+bool gyration_ok(const std::string& file, int ib, int ioff, int& IERR) {
     auto k = [ib](int l, int m) { return frc::XPRDCT(l, m, ib); };
     auto item = [k](int l, int m) {
         std::string t = "k";
@@ -140,53 +187,130 @@ bool gyration_ok(const std::string& file, int ib, int& IERR) {
                                  "klk and kkl give the same product of inertia and must be equal; the nine values "
                                  "are read column after column, k11 k21 k31 k12 k22 k32 k13 k23 k33, and a number "
                                  "too many on a line shifts those after it");
+    for (int r = 1; r <= 3; ++r)
+        if (solved_mode(ib, ioff, r) && !(pnl::VOLB(ib) > 0.0f))
+            return mass_fail(IERR, file,
+                             "body N=" + std::to_string(ib) + " displaces no volume, so layout 1 gives it no mass, "
+                                 "but the run solves its motion in " + MODENAME[r],
+                             "Give its mass matrix in layout 2, hold the mode with the MODE list, or set option 4 "
+                             "to 0");
+    for (int l = 1; l <= 3; ++l)
+        if (solved_mode(ib, ioff, 3 + l) && k(l, l) == 0.0f)
+            ERRMSG("Warning: FRC file " + file + ", radii of gyration XPRDCT" + body + ": " + item(l, l) +
+                       " gives the body no inertia in " + MODENAME[3 + l] + ", whose motion the run solves",
+                   0);
     return true;
 }
 
-// The rigid-body block of the mass matrix (layout 2, as read) of body IB,
-// modes IOFF + 1 .. IOFF + 6: symmetric, and, for a mode the motions solve
-// (neither held by the MODE list, nor a wavemaker's, nor left out of a run
-// without motions), a positive diagonal.  Generalized modes and the blocks
-// coupling bodies are left as given.  The file gave the matrix as N x N
-// numbers whose first row and column are mode IOFF - FIRST + 1 (the run's
-// NMODT and 0, or a body file's own block).
-bool mass_block_ok(const std::string& file, int ib, int ioff, int N, int first, int& IERR) {
+// The rigid-body block of the mass matrix (layout 2, as read; all 0 when
+// GIVEN is false, the mass index 0) of body IB, modes IOFF + 1 .. IOFF + 6.
+// For a mode the motions solve (solved_mode) a translation needs a
+// positive mass and a rotation an inertia not negative (none is said);
+// the block must be symmetric.  Then, for a body that is no wavemaker,
+// the mass M(1,1) is held against the displaced mass and, when the motions
+// are solved, the couplings of the centre of gravity against M(1,1) and
+// the body's XCG YCG ZCG (CGFILE gives them): a difference is said, and the
+// matrix taken as given.  Generalized modes and the blocks coupling bodies
+// are left as given.  The file gave the matrix as N x N numbers whose first
+// row and column are mode IOFF - FIRST + 1 (the run's NMODT and 0, or a
+// body file's own block).
+bool mass_block_ok(const std::string& file, const std::string& cgfile, bool given, int ib, int ioff, int N,
+                   int first, int& IERR) {
     // Element (r, c) of the body's block: in the equation of its mode r, the
     // coefficient of the motion in its mode c; named by the modes and the
     // number as the file counts them.
-    auto M = [ioff](int r, int c) { return frc::EXTMAT(1, ioff + c, ioff + r); };
+    auto M = [ioff, given](int r, int c) { return given ? frc::EXTMAT(1, ioff + c, ioff + r) : 0.0f; };
     const int o = ioff - first;
+    auto element = [o](int r, int c) { return "M(" + std::to_string(o + r) + "," + std::to_string(o + c) + ")"; };
     auto item = [&](int r, int c) {
-        return "M(" + std::to_string(o + r) + "," + std::to_string(o + c) + ") = " + fmt::num(M(r, c)) + " (number " +
-               std::to_string(o + c + N * (o + r - 1)) + ")";
+        return element(r, c) + " = " + fmt::num(M(r, c)) + " (number " + std::to_string(o + c + N * (o + r - 1)) +
+               ")";
     };
     const std::string body = " of body N=" + std::to_string(ib);
     const std::string n = std::to_string(N);
     const std::string order = "; the " + n + " x " + n + " numbers run row by row (number i + " + n +
                               "(j-1) is M(j,i), the coefficient in the equation of mode j of the motion in mode i), "
                               "and a number too many or too few shifts those after it";
-    // A wavemaker's motion is given, not solved.
-    const bool wavemaker = cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER;
-    const bool solved = run::IOPTN[4] != 0 && !wavemaker;
     for (int r = 1; r <= 6; ++r) {
-        const bool held = frc::MODE.allocated() && frc::MODE(ioff + r) == 0;
-        if (solved && !held && !(M(r, r) > 0.0f))
-            return mass_fail(IERR, file, "mass matrix" + body + ": diagonal " + item(r, r) + " is not positive",
-                             "A free body's mass and moments of inertia are positive" + order);
+        if (!solved_mode(ib, ioff, r)) continue;
+        if (!given && r <= 3)
+            return mass_fail(IERR, file,
+                             "no mass matrix" + body + " (mass index 0), but the run solves its motion in " +
+                                 MODENAME[r],
+                             "A free body needs its mass: give the mass matrix (index 1 or 2), hold the mode with the "
+                             "MODE list, or set option 4 to 0");
+        if (given && (r <= 3 ? !(M(r, r) > 0.0f) : !(M(r, r) >= 0.0f)))
+            return mass_fail(IERR, file,
+                             "mass matrix" + body + ": diagonal " + item(r, r) +
+                                 (r <= 3 ? " is not positive" : " is negative"),
+                             "A free body's mass is positive and its moments of inertia are not negative" + order);
     }
+    for (int r = 4; r <= 6; ++r)
+        if (solved_mode(ib, ioff, r) && M(r, r) == 0.0f)
+            ERRMSG("Warning: FRC file " + file + (given ? ", mass matrix" + body + ": " + item(r, r)
+                                                        : ", no mass matrix" + body + " (mass index 0)") +
+                       " gives the body no inertia in " + MODENAME[r] + ", whose motion the run solves",
+                   0);
+    if (!given) return true;
+    // The size of the block for an element: the largest diagonal entry of
+    // the kind of its row's mode and of its column's (a mass, a moment of
+    // inertia), or their geometric mean where a translation meets a rotation.
+    const float big[2] = {std::max({std::fabs(M(1, 1)), std::fabs(M(2, 2)), std::fabs(M(3, 3))}),
+                          std::max({std::fabs(M(4, 4)), std::fabs(M(5, 5)), std::fabs(M(6, 6))})};
+    auto size = [&big](int r, int c) { return std::sqrt(big[r > 3 ? 1 : 0] * big[c > 3 ? 1 : 0]); };
     for (int r = 1; r <= 6; ++r)
         for (int c = r + 1; c <= 6; ++c)
-            if (!agree(M(r, c), M(c, r), std::sqrt(std::fabs(M(r, r) * M(c, c)))))
+            if (!agree(M(r, c), M(c, r), size(r, c)))
                 return mass_fail(IERR, file, "mass matrix" + body + " not symmetric: " + item(r, c) + " but " + item(c, r),
                                  "The mass matrix of a body is symmetric" + order);
+    if (cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER) return true;
+    // The displaced mass, less the fluid of the body's tanks (which the run
+    // adds itself), dimensional.
+    const float L = 1.0f / model::ULENI;
+    float vol = pnl::VOLB(ib);
+    if (cfg::NTANKS > 0 && cfg::VOLTANK.extent(2) >= cfg::NTANKS && cfg::RHOTANK.extent(1) >= cfg::NTANKS &&
+        cfg::ITANKB.extent(1) >= cfg::NTANKS)
+        vol -= std::max(TANKMASS(ib), 0.0f);
+    const float displaced = frc::RHO * vol * L * L * L;
+    if (std::fabs(M(1, 1) - displaced) > 0.01f * std::fabs(displaced))
+        ERRMSG("Warning: FRC file " + file + ", mass matrix" + body + ": the mass " + item(1, 1) +
+                   " differs by more than 1 % from the displaced mass " + fmt::num(displaced, 6) +
+                   (vol != pnl::VOLB(ib) ? " (less the tank fluid)" : "") +
+                   " (RHO times the displaced volume); a moored body may mean it",
+               0);
+    // The couplings of the mass M(1,1) at the centre of gravity: element
+    // (r, c) and the factor of M(1,1) it takes.
+    const float xg = frc::CGBODY(1, ib), yg = frc::CGBODY(2, ib), zg = frc::CGBODY(3, ib);
+    const struct {
+        int r, c;
+        float arm;
+    } couplings[] = {{1, 5, zg}, {2, 4, -zg}, {1, 6, -yg}, {2, 6, xg}, {3, 4, yg}, {3, 5, -xg}};
+    std::string wrong, want;
+    for (const auto& e : couplings) {
+        if (!solved_mode(ib, ioff, e.r) && !solved_mode(ib, ioff, e.c)) continue;
+        const float w = M(1, 1) * e.arm;
+        if (agree(M(e.r, e.c), w, size(e.r, e.c))) continue;
+        wrong += (wrong.empty() ? "" : ", ") + item(e.r, e.c);
+        want += (want.empty() ? "" : ", ") + element(e.r, e.c) + " = " + fmt::num(w, 6);
+    }
+    if (!wrong.empty())
+        ERRMSG("Warning: FRC file " + file + ", mass matrix" + body + ": " + wrong + " (and the elements symmetric "
+                   "to them) do not match the mass " + element(1, 1) + " = " + fmt::num(M(1, 1)) +
+                   " at the centre of gravity (XCG,YCG,ZCG) = (" + fmt::num(xg) + ", " + fmt::num(yg) + ", " +
+                   fmt::num(zg) + ") of " + cgfile + ", which gives " + want +
+                   "; the run takes the matrix as given (it adds no couplings of its own)",
+               0);
     return true;
 }
 
+const char* const GYRATION = "the radii of gyration XPRDCT";
+const char* const MATRIXNAME[4] = {"", "the mass matrix", "the damping matrix", "the stiffness matrix"};
+
 // A square block of EXTMAT(K, ...): rows and columns i0+1 .. i0+n, first
-// index fastest.
+// index fastest.  The status of read_list (2: refused, said).
 int read_block(int unit, int K, int i0, int n) {
     std::vector<float> v(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    int st = fread::read_group(unit, {R(v.data(), n * n)});
+    int st = read_list(unit, v.data(), n * n, MATRIXNAME[K]);
     if (st != 0) return st;
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i)
@@ -201,9 +325,10 @@ bool matrix_file(int IU0, const std::string& name, int K, int i0, int n, int& IE
     fnames::FRCINPUTS.push_back({name, "an external matrix file"});
     if (chan::open(unit, name, chan::Status::Old) != 0) return file_fail(IERR, name, true);
     std::string head;
-    bool ok = fread::read_text(unit, head, 72) == 0 && read_block(unit, K, i0, n) == 0;
+    const int st = fread::read_text(unit, head, 72) == 0 ? read_block(unit, K, i0, n) : 1;
     chan::close(unit);
-    if (!ok) return file_fail(IERR, name, false);
+    if (st == 2) return IERR = 1, false;
+    if (st != 0) return file_fail(IERR, name, false);
     frc::HEADEXT[static_cast<std::size_t>(K)] = head;
     return true;
 }
@@ -216,6 +341,8 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
     int old = 0;
     // Errors inside a body file name the file on the screen.
     auto bad = [&] { return file_fail(IERR, name, false); };
+    // A list that read_list refused has been said.
+    auto bad_list = [&](int st) { return st == 2 ? (IERR = 1, false) : bad(); };
     if (fread::read_text(u, head, 72) != 0) return bad();
     int first = 0;
     if (fread::read_group(u, {I(first)}) != 0) return bad();
@@ -234,9 +361,9 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
     if (FRCBODYLAYOUT(ib) == 1) {
         if (fread::read_group(u, {R(CGBODY(3, ib))}) != 0) return bad();
         if (!lengths_ok(&CGBODY(3, ib), 1)) return far("ZCG");
-        if (fread::read_group(u, {R(XPRDCT.ptr(1, 1, ib), 9)}) != 0) return bad();
+        if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, GYRATION); st != 0) return bad_list(st);
         if (!lengths_ok(XPRDCT.ptr(1, 1, ib), 9)) return far("radius of gyration XPRDCT");
-        if (!gyration_ok(name, ib, IERR)) return false;
+        if (!gyration_ok(name, ib, ioff, IERR)) return false;
         MASSGYR(model::NMODT, model::ULENI, ib, ioff);
         return true;
     }
@@ -250,7 +377,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
         if (fread::read_group(u, {I(im)}) != 0) return bad();
         if (im < 0 || im > 2)
             return fail2(IERR, " Illegal values of IMASS, IDAMP, or ISTIF ", 0, "Error reading data in .FRC file");
-        if (im == 1 && read_block(u, K, ioff, n) != 0) return bad();
+        if (const int st = im == 1 ? read_block(u, K, ioff, n) : 0; st != 0) return bad_list(st);
         if (im == 2) {
             std::string fn;
             if (fread::read_fname(u, fn) != 0) return bad();
@@ -258,7 +385,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
             if (!matrix_file(u, fn, K, ioff, n, IERR)) return false;
         }
     }
-    if (IMASSB(1, ib) != 0 && !mass_block_ok(IMASSB(1, ib) == 2 ? FILEEXT[1] : name, ib, ioff, n, ioff, IERR))
+    if (!mass_block_ok(IMASSB(1, ib) == 2 ? FILEEXT[1] : name, name, IMASSB(1, ib) != 0, ib, ioff, n, ioff, IERR))
         return false;
     SCALEXM(model::NMODT, RHO, model::GRAV, model::ULENI, ib, ib, ioff);
     return true;
@@ -386,8 +513,17 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
     // Mode list.
     if (IOPTN[4] < 0) {
         int ndfr = 0;
-        if (fread::read_group(u, {I(ndfr)}) != 0)
+        fread::Taken taken;
+        if (fread::read_group(u, {I(ndfr)}, taken) != 0)
             return (void)fail(IERR, "Error reading .FRC file, number of degrees of freedom");
+        if (fread::numbers_left(taken) > 0) {
+            ERRMSG("Error in FRC file " + chan::name(u) + ", line " + std::to_string(fread::line_number(u)) +
+                       ": numbers follow NDFR = " + std::to_string(ndfr) +
+                       " on its line; the MODE list goes on the next line",
+                   0);
+            IERR = 1;
+            return;
+        }
         if (ndfr != nm)
             return (void)fail2(IERR, " Length of MODE array not equal to NDFR=", nm, "Error reading data in .FRC file");
         if (!MODE.allocate(nm)) {
@@ -410,12 +546,14 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
             if (!lengths_ok(&CGBODY(3, ib), 1))
                 return (void)too_far(IERR, "Error reading .FRC file, body c.g. data XCG,YCG,ZCG", chan::name(u),
                                      "ZCG", ib);
-            if (fread::read_group(u, {R(XPRDCT.ptr(1, 1, ib), 9)}) != 0)
+            if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, GYRATION); st == 2)
+                return (void)(IERR = 1);
+            else if (st != 0)
                 return (void)fail(IERR, "Error reading .FRC file, XPRDCT matrix");
             if (!lengths_ok(XPRDCT.ptr(1, 1, ib), 9))
                 return (void)too_far(IERR, "Error reading .FRC file, XPRDCT matrix", chan::name(u),
                                      "radius of gyration XPRDCT", ib);
-            if (!gyration_ok(chan::name(u), ib, IERR)) return;
+            if (!gyration_ok(chan::name(u), ib, o, IERR)) return;
             MASSGYR(nm, ULENI, ib, o);
             o += nmodes(ib);
         }
@@ -436,7 +574,9 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
                 if (im < 0 || im > 2)
                     return (void)fail2(IERR, " Illegal values of IMASS, IDAMP or ISTIF ", 0,
                                        "Error reading data in .FRC file");
-                if (im == 1 && read_block(u, K, 0, nm) != 0)
+                if (const int st = im == 1 ? read_block(u, K, 0, nm) : 0; st == 2)
+                    return (void)(IERR = 1);
+                else if (st != 0)
                     return (void)fail2(IERR, "Error reading .FRC file, external force index, K=", K,
                                        "  K=1,2,3 for mass, damping, stiffness matrix");
                 if (im == 2) {
@@ -448,11 +588,9 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
                     if (!matrix_file(IUFIRST, fn, K, 0, nm, IERR)) return;
                 }
             }
-            if (IMASS[1] != 0) {
-                const std::string file = IMASS[1] == 2 ? FILEEXT[1] : chan::name(u);
-                for (int ib = 1, o = 0; ib <= nb; o += nmodes(ib), ++ib)
-                    if (!mass_block_ok(file, ib, o, nm, 0, IERR)) return;
-            }
+            const std::string file = IMASS[1] == 2 ? FILEEXT[1] : chan::name(u);
+            for (int ib = 1, o = 0; ib <= nb; o += nmodes(ib), ++ib)
+                if (!mass_block_ok(file, chan::name(u), IMASS[1] != 0, ib, o, nm, 0, IERR)) return;
             SCALEXM(nm, RHO, model::GRAV, ULENI, 1, nb, 0);
         } else {
             int o = 0;
@@ -536,8 +674,18 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
     // Field points and field options.
     if ((IOPTN[6] != 0 || IOPTN[7] != 0) && NFIELD == 0)
         return (void)fail2(IERR, " IOPTN(6) and IOPTN(7) >0 but NFIELD=0", 0, "Error reading data in .FRC file");
-    if (IOPTN[6] == 0 && IOPTN[7] == 0 && NFIELD > 0)
-        return (void)fail2(IERR, " IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0", 0, "Error reading data in .FRC file");
+    // Nothing is missing here: the points would give nothing.
+    if (IOPTN[6] == 0 && IOPTN[7] == 0 && NFIELD > 0) {
+        ERRMSG(" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0", 0);
+        ERRMSG("Error in FRC file " + chan::name(u) + ": " + std::to_string(NFIELD) +
+                   (NFIELD == 1 ? " field point is given, but neither option 6 (pressure) nor option 7 (velocity) "
+                                  "asks for its values"
+                                : " field points are given, but neither option 6 (pressure) nor option 7 (velocity) "
+                                  "asks for their values") +
+                   ": set option 6 or 7, or give NFIELD = 0",
+               0);
+        IERR = 1;
+    }
 }
 
 }  // namespace zorva

@@ -226,12 +226,32 @@ TEST_F(FreeReadFile, RecordsAGroupTookItsValuesFrom) {
     EXPECT_EQ(x[3], 3.f);
     EXPECT_EQ(t.records, (std::vector<std::string>{" 5.,\t1.,", "\t2. 3. 9  note"}));
     EXPECT_EQ(t.rest, " 9  note");
+    EXPECT_FALSE(t.slash);
+    EXPECT_EQ(fread::numbers_left(t), 1);  // the 9; the note is no number
     int k[2] = {0, 0};
     ASSERT_EQ(fread::read_group(12, {fread::I(k, 2)}, t), 0);  // ended by the slash
     EXPECT_EQ(t.records, std::vector<std::string>{"7 / 8"});
     EXPECT_EQ(t.rest, "/ 8");
+    EXPECT_TRUE(t.slash);
+    EXPECT_EQ(t.values, 1);
+    EXPECT_EQ(fread::numbers_left(t), 0);
     EXPECT_EQ(fread::read_group(12, {fread::I(k, 2)}, t), 1);  // the record of the bad value last
     EXPECT_EQ(t.records, std::vector<std::string>{"1 x"});
+    EXPECT_FALSE(t.slash);
+}
+
+// A slash after the last item a group needs does not cut it short.
+TEST_F(FreeReadFile, SlashAfterTheLastItemCutsNothing) {
+    write_file("in.txt", "1 2 / 3\n4,/\n");
+    ASSERT_EQ(chan::open(12, "in.txt", chan::Status::Old), 0);
+    fread::Taken t;
+    int k[2] = {0, 0};
+    ASSERT_EQ(fread::read_group(12, {fread::I(k, 2)}, t), 0);
+    EXPECT_FALSE(t.slash);
+    EXPECT_EQ(fread::numbers_left(t), 0);
+    ASSERT_EQ(fread::read_group(12, {fread::I(k, 2)}, t), 0);  // 4, then the slash for the second
+    EXPECT_TRUE(t.slash);
+    EXPECT_EQ(k[0], 4);
 }
 
 TEST_F(FreeReadFile, FileNameRules) {

@@ -144,14 +144,17 @@ TEST_F(DriverTest, ForceOrder) {
          [](PotSpec&) { kernel_body(); }, none, 0, {}},
         // No yaw inertia, restoring, added mass or damping: no motions.  The
         // panel is horizontal about the vertical axis, so that the centre of
-        // buoyancy gives the yaw row no coupling either.
-        {"motion failure returns at once", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, {8, 9}, {0, 0}, SRC,
+        // buoyancy gives the yaw row no coupling either.  The panel displaces
+        // nothing, so layout 1 gives it no mass: yaw alone is solved (the
+        // MODE list holds the others), which its zero inertia warns of.
+        {"motion failure returns at once", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 9}, {0, 0}, SRC,
          [](PotSpec& p) {
              p.gdf = "One square panel\n1.0 9.80665\n0 0\n1\n"
                      "-0.5 -0.5 -0.5  -0.5 0.5 -0.5  0.5 0.5 -0.5  0.5 -0.5 -0.5\n";
          },
          [] {
-             write_file("run.frc", "Force control of the test model\n 0 0 0 1 0 0 0 0 0\n0.0\n0 0 0  0 0 0  0 0 0\n0\n0\n");
+             write_file("run.frc", "Force control of the test model\n 0 0 0 -1 0 0 0 0 0\n6\n0 0 0 0 0 1\n0.0\n"
+                                   "0 0 0  0 0 0  0 0 0\n0\n0\n");
          },
          1, {"period"}, 0, "Error -- singular matrix in RAO solution"},
         {"higher-order drift", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {8}, {0}, SRC,

@@ -41,13 +41,28 @@ std::string diagonal(float d1, float d4, float d5, float d6) {
 }
 
 // The box's data in layout 2: density, centre of gravity at its centre of
-// buoyancy and the mass matrix of the displaced 1025 kg with the radii of
-// gyration of the examples (0.35, 0.5, 0.5); no damping, no stiffness.  OLD
-// puts the 2 of the older form on line 2.
+// buoyancy and the mass matrix of the body without its tank fluid (the
+// displaced 1025 kg less the tank's 0.15 m3 of sea water: 871.25 kg) with
+// the radii of gyration of the examples (0.35, 0.5, 0.5) and the couplings
+// of that mass at the centre of gravity, m ZCG in (1,5) and (5,1), -m ZCG
+// in (2,4) and (4,2); no damping, no stiffness.  OLD puts the 2 of the older
+// form on line 2.
 std::string layout2_frc(bool old) {
+    const float m = 871.25f;
+    std::string mass = diagonal(m, m * 0.35f * 0.35f, m * 0.25f, m * 0.25f);
+    // Numbers 5 and 25, 10 and 20 (number i + 6 (j-1) is M(j,i)): the zeros
+    // of the diagonal matrix in those places.
+    auto set = [&mass](int number, float v) {
+        std::size_t at = 0;
+        for (int k = 0; k < number; ++k) at = mass.find_first_not_of(" \n", mass.find_first_of(" \n", at));
+        mass.replace(at, mass.find_first_of(" \n", at) - at, std::to_string(v));
+    };
+    set(5, m * -0.25f);
+    set(25, m * -0.25f);
+    set(10, m * 0.25f);
+    set(20, m * 0.25f);
     return std::string("Box in layout 2\n") + (old ? " 2\n" : "") + " 1  1  1  1  0  0  0  0  0\n 1025.\n" +
-           " 0. 0. -0.25\n 1\n" + diagonal(1025.f, 1025.f * 0.35f * 0.35f, 1025.f * 0.25f, 1025.f * 0.25f) +
-           " 0\n 0\n 0\n 0\n";
+           " 0. 0. -0.25\n 1\n" + mass + " 0\n 0\n 0\n 0\n";
 }
 
 // The box example with a tank (panels of 0.25) as body file FILE of the

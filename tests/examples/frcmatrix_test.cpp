@@ -258,14 +258,32 @@ TEST_F(FrcMatrix, RefusedOrWarnedInputs) {
          true, {"Error in FRC file box.frc: radius of gyration XPRDCT k11 = -0.35 of body N=1 is negative"}},
         {"XPRDCT over three lines, one 0 too many on the first", "box", "",
          L1 + " 0.35 0. 0. 0.\n 0. 0.50 0.\n 0. 0. 0.50\n 0\n 0\n", "", true,
-         {"Error in FRC file box.frc: radii of gyration XPRDCT of body N=1 not symmetric: k23 = 0 but k32 = 0.5"}},
+         {"Error in FRC file box.frc, line 6: extra data: 1 number after the last of the 9 numbers of the radii of "
+          "gyration XPRDCT"}},
         {"layout 2, one number too many on the first line of the mass matrix", "box", "IALTFRC=2\n",
          layout2(mass_with({}, 1), "", ""), "", true,
-         {"Error in FRC file box.frc: mass matrix of body N=1: diagonal M(2,2) = 0 (number 8) is not positive"}},
+         {"Error in FRC file box.frc, line 11: extra data: 1 number after the last of the 36 numbers of the mass "
+          "matrix"}},
         {"layout 2, mass matrix not symmetric", "box", "IALTFRC=2\n", layout2(mass_with({{25, 256.25}}), "", ""), "",
          true,
          {"Error in FRC file box.frc: mass matrix of body N=1 not symmetric: M(1,5) = -256.25 (number 5) but "
           "M(5,1) = 256.25 (number 25)"}},
+        {"layout 2, no mass matrix, motions solved", "box", "IALTFRC=2\n", layout2("", "", ""), "", true,
+         {"Error in FRC file box.frc: no mass matrix of body N=1 (mass index 0), but the run solves its motion in "
+          "surge"}},
+        {"XPRDCT with a slash for a decimal point", "box", "", L1 + " 0.35 0/ 0.  0. 0.50 0.  0. 0. 0.50\n 0\n 0\n",
+         "", true,
+         {"Error in FRC file box.frc, line 4: a slash (/) ends the radii of gyration XPRDCT after 2 of its 9 "
+          "numbers"}},
+        // Run, with a word: a layout-2 mass matrix without the couplings of
+        // its centre of gravity; rounding-level products of inertia pass.
+        {"layout 2, a diagonal mass matrix", "box", "IALTFRC=2\n",
+         layout2(mass_with({{5, 0.0}, {25, 0.0}, {10, 0.0}, {20, 0.0}}), "", ""), "", false,
+         {"Warning: FRC file box.frc, mass matrix of body N=1: M(1,5) = 0 (number 5), M(2,4) = 0 (number 10) (and the "
+          "elements symmetric to them) do not match the mass M(1,1) = 1025 at the centre of gravity (XCG,YCG,ZCG) = "
+          "(0, 0, -0.25) of box.frc, which gives M(1,5) = -256.25, M(2,4) = 256.25"}},
+        {"XPRDCT with rounding-level products", "box", "",
+         L1 + " 0.35 1e-4 0.  -1e-4 0.50 0.  0. 0. 0.50\n 0\n 0\n", "", false, {}},
         // Accepted: a zero mass for a mode that the MODE list holds, and a
         // zero mass matrix in a run that solves no motions.
         {"layout 2, no yaw inertia with yaw held", "box", "IALTFRC=2\n",

@@ -1,11 +1,13 @@
 // The force control file: its layouts, the mass matrix of a freely floating
-// body and the nondimensional external matrices, the field points, and
-// every read error with its text.
+// body and the nondimensional external matrices, the mass data a body must
+// have, the field points, and every read error with its text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
+#include <tuple>
 #include <sstream>
 
 #include "common/channels.hpp"
@@ -23,7 +25,8 @@ protected:
         reset_all();
         body_model(1);
     }
-    // NB bodies of six modes, unit length scale, zero hydrostatics.
+    // NB bodies of six modes, unit length scale, unit volume, zero
+    // hydrostatics.
     static void body_model(int nb) {
         cfg::NBODY = nb;
         model::NMODT = 6 * nb;
@@ -35,6 +38,7 @@ protected:
         model::ULENI = 1.0f;
         model::GRAV = 1.0f;
         pnl::VOLB.allocate(nb);
+        pnl::VOLB.fill(1.0f);
         pnl::XBUOY.allocate(3, nb);
         pnl::CHYD.allocate(6 * nb, 6 * nb);
         model::NBETA = 1;
@@ -49,6 +53,19 @@ protected:
         RDFRC(12, model::ULENI, ierr);
         chan::close(12);
         return ierr;
+    }
+    // A fresh model of one body for a file of LAYOUT, the screen cleared.
+    void fresh(int layout) {
+        reset_all();
+        body_model(1);
+        cfg::IALTFRC = layout;
+        screen.str("");
+    }
+    // The messages after the echoed header line "H".
+    std::vector<std::string> said() {
+        auto m = messages();
+        if (!m.empty() && m.front() == "H") m.erase(m.begin());
+        return m;
     }
     // The non-empty lines written to the screen (one blank of each
     // message's margin taken off).
@@ -137,8 +154,11 @@ TEST_F(FrcTest, ReadErrors) {
          cat({{"Error reading .FRC file, field points XFIELD"}, NOTES})},
         {"options 6, 7 without points", 1, "H\n0 0 0 0 0 1 0 0 0\n" + L1 + "0\n0\n",
          cat({{" IOPTN(6) and IOPTN(7) >0 but NFIELD=0", "Error reading data in .FRC file"}, NOTES})},
+        // Nothing is missing: the reason is said, and no note.
         {"points without options 6, 7", 1, OPT + L1 + "0\n2\n0 0 -1\n0 0 -2\n",
-         cat({{" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0", "Error reading data in .FRC file"}, NOTES})},
+         {" IOPTN(6)=0 and IOPTN(7)=0 but NFIELD>0",
+          "Error in FRC file run.frc: 2 field points are given, but neither option 6 (pressure) nor option 7 "
+          "(velocity) asks for their values: set option 6 or 7, or give NFIELD = 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +233,8 @@ TEST_F(FrcTest, LengthsBeyondTheLimit) {
 
 TEST_F(FrcTest, LayoutsAndOptions) {
     // Old layout: line 2 holds the layout, the options follow on line 3.
-    EXPECT_EQ(rdfrc("Old\n2\n1 0 0 -2 0 0 0 0 0\n6\n1 1 1 0 0 1\n1025\n0 0 -1\n0\n0\n0\n0\n0\n"), 0);
+    // No mass matrix: the modes solved are rotations, warned of.
+    EXPECT_EQ(rdfrc("Old\n2\n1 0 0 -2 0 0 0 0 0\n6\n0 0 0 0 0 1\n1025\n0 0 -1\n0\n0\n0\n0\n0\n"), 0);
     EXPECT_EQ(cfg::IALTFRC, 2);
     EXPECT_EQ(run::IOPTN[4], 2);  // -2 with a good mode list becomes 2
     EXPECT_EQ(frc::MODE(6), 1);
@@ -298,6 +319,320 @@ TEST_F(FrcTest, PerBodyFiles) {
     EXPECT_EQ(frc::EXTMATND(1, 3, 3), 1.0f);  // body 1 from MASSGYR
     // Gravitational term of body 2: C(4,4) -= ZCG m.
     EXPECT_FLOAT_EQ(pnl::CHYD(10, 10), 0.5f * 2.0f / 1000.0f);
+}
+
+// The mass rules of both layouts, on a body of unit volume (RHO 1025: a
+// displaced mass of 1025) with its centre of gravity at (0, 0, -0.25): a
+// translation the run solves needs a positive mass (none at all, a zero
+// M(1,1), a body that displaces nothing), a rotation an inertia not
+// negative; a zero inertia of a solved rotation is warned of, naming the
+// mode, in both layouts; a wavemaker's motion is given and needs none.
+TEST_F(FrcTest, MassRules) {
+    using Row = std::array<float, 6>;
+    using Mat = std::array<Row, 6>;  // [equation][motion]
+    // The box's mass by hand: 1025 kg, radii of gyration 0.35, 0.5, 0.5,
+    // the couplings m ZCG = -256.25 in (1,5) and (5,1), -m ZCG in (2,4), (4,2).
+    const Mat BOX = {Row{1025, 0, 0, 0, -256.25f, 0}, Row{0, 1025, 0, 256.25f, 0, 0}, Row{0, 0, 1025, 0, 0, 0},
+                     Row{0, 256.25f, 0, 125.5625f, 0, 0}, Row{-256.25f, 0, 0, 0, 256.25f, 0},
+                     Row{0, 0, 0, 0, 0, 256.25f}};
+    auto with = [&BOX](std::initializer_list<std::tuple<int, int, float>> set) {
+        Mat m = BOX;
+        for (const auto& [r, c, v] : set) m[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = v;
+        return m;
+    };
+    // Layout 2 text: the options (and MODE list), density, centre of
+    // gravity, the mass matrix row by row of the equations (none: index 0).
+    auto layout2 = [](const std::string& options, const Mat* m) {
+        std::ostringstream t;
+        t << "H\n" << options << "1025\n0 0 -0.25\n";
+        if (!m) {
+            t << "0\n";
+        } else {
+            t << "1\n";
+            for (const Row& r : *m) {
+                for (float v : r) t << ' ' << v;
+                t << '\n';
+            }
+        }
+        t << "0\n0\n0\n0\n";
+        return t.str();
+    };
+    const std::string SOLVE = "1 0 0 1 0 0 0 0 0\n", NONE = "1 0 0 0 0 0 0 0 0\n";
+    const Mat no_roll = with({{4, 4, 0.0f}}), neg_roll = with({{4, 4, -1.0f}}), no_mass = with({{1, 1, 0.0f}});
+    struct Case {
+        const char* name;
+        int layout, wavemaker;
+        float volume;
+        std::string text;
+        int ierr;
+        std::vector<std::string> says;  // every line said (after the header)
+    };
+    const std::vector<Case> cases = {
+        {"layout 2, no mass matrix, motions solved", 2, 0, 1, layout2(SOLVE, nullptr), 1,
+         {"Error in FRC file run.frc: no mass matrix of body N=1 (mass index 0), but the run solves its motion in "
+          "surge",
+          "A free body needs its mass: give the mass matrix (index 1 or 2), hold the mode with the MODE list, or set "
+          "option 4 to 0"}},
+        {"layout 2, no mass matrix, translations held: the rotations warned of", 2, 0, 1,
+         layout2("1 0 0 -1 0 0 0 0 0\n6\n0 0 0 1 0 0\n", nullptr), 0,
+         {"Warning: FRC file run.frc, no mass matrix of body N=1 (mass index 0) gives the body no inertia in roll, "
+          "whose motion the run solves"}},
+        {"layout 2, no mass matrix, no motions", 2, 0, 1, layout2(NONE, nullptr), 0, {}},
+        {"layout 2, no mass matrix, a wavemaker", 2, 1, 1, layout2(SOLVE, nullptr), 0, {}},
+        {"layout 2, zero mass, a wavemaker", 2, 1, 1, layout2(SOLVE, &no_mass), 0, {}},
+        {"layout 2, zero mass", 2, 0, 1, layout2(SOLVE, &no_mass), 1,
+         {"Error in FRC file run.frc: mass matrix of body N=1: diagonal M(1,1) = 0 (number 1) is not positive",
+          "A free body's mass is positive and its moments of inertia are not negative; the 6 x 6 numbers run row by "
+          "row (number i + 6(j-1) is M(j,i), the coefficient in the equation of mode j of the motion in mode i), and "
+          "a number too many or too few shifts those after it"}},
+        {"layout 2, the box", 2, 0, 1, layout2(SOLVE, &BOX), 0, {}},
+        {"layout 2, zero roll inertia", 2, 0, 1, layout2(SOLVE, &no_roll), 0,
+         {"Warning: FRC file run.frc, mass matrix of body N=1: M(4,4) = 0 (number 22) gives the body no inertia in "
+          "roll, whose motion the run solves"}},
+        {"layout 2, zero roll inertia, roll held", 2, 0, 1, layout2("1 0 0 -1 0 0 0 0 0\n6\n1 1 1 0 1 1\n", &no_roll),
+         0, {}},
+        {"layout 2, negative roll inertia", 2, 0, 1, layout2(SOLVE, &neg_roll), 1,
+         {"Error in FRC file run.frc: mass matrix of body N=1: diagonal M(4,4) = -1 (number 22) is negative",
+          "A free body's mass is positive and its moments of inertia are not negative; the 6 x 6 numbers run row by "
+          "row (number i + 6(j-1) is M(j,i), the coefficient in the equation of mode j of the motion in mode i), and "
+          "a number too many or too few shifts those after it"}},
+        {"layout 1, zero roll radius", 1, 0, 1, "H\n" + SOLVE + "-0.25\n0 0 0 0 0.5 0 0 0 0.5\n0\n0\n", 0,
+         {"Warning: FRC file run.frc, radii of gyration XPRDCT of body N=1: k11 = 0 gives the body no inertia in "
+          "roll, whose motion the run solves"}},
+        {"layout 1, zero radii, no motions", 1, 0, 1, "H\n" + NONE + "-0.25\n0 0 0 0 0 0 0 0 0\n0\n0\n", 0, {}},
+        {"layout 1, a body that displaces nothing", 1, 0, 0, "H\n" + SOLVE + "-0.25\n0.35 0 0 0 0.5 0 0 0 0.5\n0\n0\n",
+         1,
+         {"Error in FRC file run.frc: body N=1 displaces no volume, so layout 1 gives it no mass, but the run solves "
+          "its motion in surge",
+          "Give its mass matrix in layout 2, hold the mode with the MODE list, or set option 4 to 0"}},
+        {"layout 1, a wavemaker that displaces nothing", 1, 1, 0, "H\n" + SOLVE + "0\n0 0 0 0 0 0 0 0 0\n0\n0\n", 0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(c.layout);
+        cfg::IBODY_WAVEMAKER = c.wavemaker;
+        pnl::VOLB(1) = c.volume;
+        EXPECT_EQ(rdfrc(c.text), c.ierr);
+        EXPECT_EQ(said(), c.says);
+    }
+}
+
+// Symmetry is judged against the size of the block: 1 part in 1000 of the
+// largest radius of gyration (layout 1), or of the largest diagonal entry
+// of the kinds of mode an element couples (layout 2: the box's 1025 for two
+// translations, 256.25 for two rotations, their geometric mean 512.5 for a
+// translation and a rotation).  A pair that differs by 0.96 of that is
+// taken, one that differs by 1.04 of it refused, for several pairs of each
+// kind; the rounding-level products of the radii 0.35, 0.5, 0.5,
+// k12 = -1e-4 and k21 = 1e-4, are taken.
+TEST_F(FrcTest, MassSymmetryToleranceAtBothEnds) {
+    // Layout 1: radii 0.35, 0.5, 0.5 (tolerance 5e-4), klk = d/2, kkl = -d/2.
+    const std::string OPT = "H\n1 0 0 1 0 0 0 0 0\n-0.25\n";
+    auto gyr = [&OPT](int l, int k, double d) {
+        double v[3][3] = {{0.35, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}};
+        v[l - 1][k - 1] = d / 2;
+        v[k - 1][l - 1] = -d / 2;
+        std::ostringstream t;
+        t << OPT;
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) t << ' ' << v[row][col];
+        return t.str() + "\n0\n0\n";
+    };
+    // Layout 2: the box's mass matrix with M(r,c) = base + d/2, M(c,r) = base - d/2.
+    auto mat = [](int r, int c, double d) {
+        double m[6][6] = {};
+        for (int i = 0; i < 3; ++i) m[i][i] = 1025;
+        m[3][3] = 125.5625;
+        m[4][4] = m[5][5] = 256.25;
+        m[0][4] = m[4][0] = -256.25;
+        m[1][3] = m[3][1] = 256.25;
+        m[r - 1][c - 1] += d / 2;
+        m[c - 1][r - 1] -= d / 2;
+        std::ostringstream t;
+        t << std::setprecision(9) << "H\n1 0 0 1 0 0 0 0 0\n1025\n0 0 -0.25\n1\n";
+        for (auto& row : m) {
+            for (double v : row) t << ' ' << v;
+            t << '\n';
+        }
+        return t.str() + "0\n0\n0\n0\n";
+    };
+    struct Case {
+        std::string name;
+        int layout;
+        std::string text;
+        bool taken;
+    };
+    std::vector<Case> cases = {{"k12 = -1e-4, k21 = 1e-4", 1, gyr(1, 2, -2e-4), true}};
+    for (const auto& [l, k] : {std::pair{1, 2}, {1, 3}, {2, 3}})
+        for (const double f : {0.96, 1.04}) {
+            std::ostringstream n;
+            n << 'k' << l << k << " at " << f;
+            cases.push_back({n.str(), 1, gyr(l, k, f * 5e-4), f < 1});
+        }
+    const struct {
+        int r, c;
+        double size;
+    } pairs[] = {{1, 2, 1025}, {2, 3, 1025}, {3, 6, 512.5}, {2, 4, 512.5}, {1, 5, 512.5}, {4, 6, 256.25},
+                 {5, 6, 256.25}};
+    for (const auto& p : pairs)
+        for (const double f : {0.96, 1.04}) {
+            std::ostringstream n;
+            n << "M(" << p.r << ',' << p.c << ") at " << f;
+            cases.push_back({n.str(), 2, mat(p.r, p.c, f * 1e-3 * p.size), f < 1});
+        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(c.layout);
+        const int ierr = rdfrc(c.text);
+        EXPECT_EQ(ierr, c.taken ? 0 : 1) << screen.str();
+        const bool said = screen.str().find(" not symmetric: ") != std::string::npos;
+        EXPECT_EQ(said, !c.taken) << screen.str();
+    }
+}
+
+// A layout-2 mass matrix is held against the body (it is taken as given):
+// M(1,1) more than 1 % from the displaced mass (RHO x volume = 1025, by
+// hand) is said with both values; couplings M(1,5), M(2,4), M(1,6), M(2,6),
+// M(3,4), M(3,5) that disagree with M(1,1) at the centre of gravity of the
+// same file are named with the values they would have (m ZCG, -m ZCG,
+// -m YCG, m XCG, m YCG, -m XCG).
+TEST_F(FrcTest, MassAgainstDisplacementAndCentreOfGravity) {
+    auto text = [](const std::string& cg, float m, const std::vector<std::tuple<int, int, float>>& off) {
+        float a[6][6] = {};
+        for (int i = 0; i < 3; ++i) a[i][i] = m;
+        for (int i = 3; i < 6; ++i) a[i][i] = m * 0.25f;
+        for (const auto& [r, c, v] : off) a[r - 1][c - 1] = a[c - 1][r - 1] = v;
+        std::ostringstream t;
+        t << std::setprecision(9) << "H\n1 0 0 1 0 0 0 0 0\n1025\n" << cg << "\n1\n";
+        for (auto& row : a) {
+            for (float v : row) t << ' ' << v;
+            t << '\n';
+        }
+        return t.str() + "0\n0\n0\n0\n";
+    };
+    const std::string W = "Warning: FRC file run.frc, mass matrix of body N=1: ";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"diagonal only, ZCG -0.25", text("0 0 -0.25", 1025, {}),
+         {W + "M(1,5) = 0 (number 5), M(2,4) = 0 (number 10) (and the elements symmetric to them) do not match the "
+              "mass M(1,1) = 1025 at the centre of gravity (XCG,YCG,ZCG) = (0, 0, -0.25) of run.frc, which gives "
+              "M(1,5) = -256.25, M(2,4) = 256.25; the run takes the matrix as given (it adds no couplings of its "
+              "own)"}},
+        {"couplings of ZCG -0.25", text("0 0 -0.25", 1025, {{1, 5, -256.25f}, {2, 4, 256.25f}}), {}},
+        {"XCG and YCG, one coupling wrong in sign",
+         text("0.5 -0.2 0", 1025, {{1, 6, 205.0f}, {2, 6, 512.5f}, {3, 4, 205.0f}, {3, 5, -512.5f}}),
+         {W + "M(3,4) = 205 (number 16) (and the elements symmetric to them) do not match the mass M(1,1) = 1025 "
+              "at the centre of gravity (XCG,YCG,ZCG) = (0.5, -0.2, 0) of run.frc, which gives M(3,4) = -205; the "
+              "run takes the matrix as given (it adds no couplings of its own)"}},
+        {"a mass in tonnes", text("0 0 0", 1.025f, {}),
+         {W + "the mass M(1,1) = 1.025 (number 1) differs by more than 1 % from the displaced mass 1025 (RHO times "
+              "the displaced volume); a moored body may mean it"}},
+        {"a mass 0.9 % above the displacement", text("0 0 0", 1034.225f, {}), {}},
+        {"a mass 1.1 % below the displacement", text("0 0 0", 1013.725f, {}),
+         {W + "the mass M(1,1) = 1013.725 (number 1) differs by more than 1 % from the displaced mass 1025 (RHO "
+              "times the displaced volume); a moored body may mean it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(2);
+        EXPECT_EQ(rdfrc(c.text), 0);
+        EXPECT_EQ(said(), c.says);
+    }
+}
+
+// A list of numbers that fills its lines (the radii of gyration, a matrix,
+// in the force control file, a body's own file or a matrix file) is refused
+// naming the file and the line when a slash cuts it short (the values after
+// it would stay 0) or a number is left on the line of its last value (one
+// too many shifts those after it); a note after the last value is no
+// number, and a slash after it cuts nothing.  Numbers after NDFR on its
+// line (the MODE list belongs on the next) are refused naming the line.
+TEST_F(FrcTest, ListsCutShortOrOverfull) {
+    const std::string OPT = "H\n1 0 0 1 0 0 0 0 0\n";
+    const std::string GYR = "0.35 0 0 0 0.5 0 0 0 0.5";
+    // A 6 x 6 matrix of the given diagonal, one row a line; LAST replaces
+    // its last line.
+    auto matrix = [](const std::string& d, const char* last = nullptr) {
+        std::string t;
+        for (int j = 0; j < 6; ++j) {
+            std::string row;
+            for (int i = 0; i < 6; ++i) row += ' ' + (i == j ? d : std::string("0"));
+            t += (j == 5 && last ? std::string(last) : row) + "\n";
+        }
+        return t;
+    };
+    const std::string MASS = matrix("1025"), L2 = OPT + "1025\n0 0 0\n1\n" + MASS;
+    auto slash = [](const std::string& at, const std::string& what, int given, int n) {
+        return std::vector<std::string>{
+            "Error in FRC file " + at + ": a slash (/) ends " + what + " after " + std::to_string(given) + " of its " +
+                std::to_string(n) + " numbers",
+            "A slash ends a list and leaves the numbers after it 0 (a slip for a decimal point?): give all " +
+                std::to_string(n) + " numbers"};
+    };
+    auto extra = [](const std::string& at, const std::string& what, int left, int n) {
+        return std::vector<std::string>{
+            "Error in FRC file " + at + ": extra data: " + std::to_string(left) + (left == 1 ? " number" : " numbers") +
+                " after the last of the " + std::to_string(n) + " numbers of " + what,
+            "A number too many on a line shifts those after it: give exactly " + std::to_string(n) +
+                " (a note after them is no number)"};
+    };
+    const std::string XP = "the radii of gyration XPRDCT";
+    struct Case {
+        const char* name;
+        int layout, body_layout;
+        std::string text;
+        std::vector<std::string> says;  // empty: taken without a word
+    };
+    const std::vector<Case> cases = {
+        {"radii of gyration with a note", 1, 1, OPT + "-0.25\n" + GYR + "   XPRDCT\n0\n0\n", {}},
+        {"radii of gyration, a slash after the last", 1, 1, OPT + "-0.25\n" + GYR + " /\n0\n0\n", {}},
+        {"radii of gyration, one number too many", 1, 1, OPT + "-0.25\n" + GYR + " 0\n0\n0\n",
+         extra("run.frc, line 4", XP, 1, 9)},
+        {"radii of gyration over two lines, two too many on the second", 1, 1,
+         OPT + "-0.25\n0.35 0 0 0\n0.5 0 0 0 0.5 1 2 note\n0\n0\n", extra("run.frc, line 5", XP, 2, 9)},
+        {"radii of gyration, a slash for a decimal point", 1, 1, OPT + "-0.25\n0.35 0/ 0. 0 0.5 0 0 0 0.5\n0\n0\n",
+         slash("run.frc, line 4", XP, 2, 9)},
+        {"layout 2, the mass matrix", 2, 1, L2 + "0\n0\n0\n0\n", {}},
+        // The fourth line of seven numbers: the last line holds the 37th.
+        {"layout 2, damping with a number too many on its fourth line", 2, 1,
+         L2 + "1\n" + matrix("0", " 0 0 0 0 0 0").insert(39, " 50") + "0\n0\n0\n",
+         extra("run.frc, line 18", "the damping matrix", 1, 36)},
+        {"layout 2, damping cut short by a slash", 2, 1, L2 + "1\n 0 0 0 0/ 0 0\n" + matrix("0") + "0\n0\n0\n",
+         slash("run.frc, line 13", "the damping matrix", 4, 36)},
+        {"layout 2, a stiffness file cut short by a slash", 2, 1, L2 + "0\n2\nk.mat\n0\n0\n",
+         slash("k.mat, line 2", "the stiffness matrix", 1, 36)},
+        {"layout 2, a mass file with a number too many", 2, 1, OPT + "1025\n0 0 0\n2\nm.mat\n0\n0\n0\n0\n",
+         extra("m.mat, line 7", "the mass matrix", 1, 36)},
+        {"a body's own file, radii of gyration with a number too many", 3, 1, OPT + "1025\nb1.frc\n0\n0\n",
+         extra("b1.frc, line 4", XP, 1, 9)},
+        {"a body's own file, its mass matrix cut short", 3, 2, OPT + "1025\nb1.frc\n0\n0\n",
+         slash("b1.frc, line 9", "the mass matrix", 21, 36)},
+    };
+    write_file("k.mat", "Stiffness\n200/ 0 0 0 0 0\n" + matrix("0"));
+    write_file("m.mat", "Mass\n" + matrix("1025", " 0 0 0 0 0 1025 0"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh(c.layout);
+        cfg::IALTFRCN.fill(c.body_layout);
+        // Body 1's own file: its radii of gyration with a tenth number, or
+        // its mass matrix cut short by a slash after three lines and three
+        // numbers.
+        write_file("b1.frc", c.body_layout == 1
+                                 ? "B1\n1 0 0 0 0 0 0 0 0\n-0.25\n" + GYR + " 0.5\n"
+                                 : "B1\n1 0 0 0 0 0 0 0 0\n1025\n0 0 0\n1\n" + matrix("1025").substr(0, 48) +
+                                       " 0 0 0 /\n0\n0\n");
+        EXPECT_EQ(rdfrc(c.text), c.says.empty() ? 0 : 1);
+        EXPECT_EQ(said(), c.says);
+    }
+    // NDFR and the MODE list on one line.
+    fresh(1);
+    EXPECT_EQ(rdfrc("H\n0 0 0 -1 0 0 0 0 0\n6 1 1 1 1 1 1\n-0.25\n" + GYR + "\n0\n0\n"), 1);
+    EXPECT_EQ(said(), std::vector<std::string>{"Error in FRC file run.frc, line 3: numbers follow NDFR = 6 on its "
+                                               "line; the MODE list goes on the next line"});
 }
 
 // The box 2 x 1 with draft 0.5 (volume 1, centre of buoyancy at z = -0.25,
