@@ -380,11 +380,11 @@ void RDCSF(int& IERR) {
                     warn(ib);
                     break;
                 }
+                FILECSF = files[k];
                 if (!head(files[k], il)) {
                     IERR = 1;
                     break;
                 }
-                FILECSF = files[k];
             }
             std::string csp;
             FNAMEXT(files[k], csp, ".csp");
