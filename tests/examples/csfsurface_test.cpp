@@ -28,6 +28,7 @@ int count(const std::string& s, const std::string& text) {
 
 class CsfSurface : public TempDirTest {};
 
+// Lines FROM to TO - 1 (from 0) of LINES, each with its end of line.
 std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t k = from; k < to && k < lines.size(); ++k) out += lines[k] + "\n";
@@ -44,9 +45,14 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     // Patch 2 with its third vertex 0.2 above the free surface.
     const std::string above = joined(box, 0, 5) + " -2.0 1.5 0.0   2.0 1.5 0.0   2.0 1.5 0.2   -2.0 1.5 -1.5\n" +
                               joined(box, 6, 13);
-    // The low-order surface of kinds/ without its last panel line.
-    const std::string all = read_file(source_path("examples/boxcsf/kinds/panels.csf"));
-    const std::string panels = all.substr(0, all.rfind('\n', all.size() - 2) + 1);
+    // The low-order surface of kinds/ (lines 1 to 4, then 576 panels a
+    // line) without its last panel line, and with its first panel's first
+    // vertex 0.1 above the free surface.
+    const std::vector<std::string> low = read_lines(source_path("examples/boxcsf/kinds/panels.csf"));
+    ASSERT_EQ(low.size(), 580u);
+    const std::string panels = joined(low, 0, 579);
+    const std::string raised =
+        joined(low, 0, 4) + "  2.0 -1.125 0.1   2.0 -1.5 0.0   2.0 -1.5 -0.1875   2.0 -1.125 -0.1875\n" + joined(low, 5, 580);
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // box.csf first
@@ -55,6 +61,8 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     } cases[] = {
         {"a patch vertex above the free surface", {{"box.csf", above}},
          " CSF vertex above free surface for patch 2: file box.csf, line 6", "box.csf"},
+        {"a panel above the free surface", {{"box.csf", raised}},
+         " CSF above free surface  PANEL 1 / BODY 1: file box.csf, line 5", "box.csf"},
         {"a panel block one line short", {{"box.csf", panels}},
          " Error reading vertices from CSF for panel 576 / body 1: file box.csf, line 580 (past its end)", "box.csf"},
         // The fourth patch's line, the last of free.csf (line 8), ends
@@ -90,6 +98,15 @@ std::string prism(int npatcsf) {
            "  0  0.25\n 0.0  1.5\n 1\n 5\n  2.0  -1.5\n  2.0   1.5\n -2.0   1.5\n -2.0  -1.5\n  2.0  -1.5\n";
 }
 
+// The run of folder F's potential control file POT at the one wave period
+// of 2 s.
+void one_period(const RunFolder& f, const std::string& pot) {
+    std::string t = f.text(pot);
+    const std::size_t at = t.rfind('\n', t.find("NPER")) + 1, end = t.find('\n', t.find("PER (s)"));
+    t.replace(at, end - at, " 1                   NPER\n 2.                  PER (s)");
+    f.write(pot, t);
+}
+
 // With ICTRSURF=1 the free surface inside a control surface adds to the
 // heave drift and to the roll and pitch moments only: without it surge,
 // sway and yaw stay, heave and pitch change, and the run says so once for
@@ -100,6 +117,7 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
     // A run of both stages reads the surface twice (before the solve and
     // in the FORCE stage): one warning.
     RunFolder f("b", "boxcsf");
+    one_period(f, "box.pot");
     f.write("box.csf", prism(-1));
     ASSERT_EQ(f.run(), 0) << f.screen;
     EXPECT_EQ(count(f.screen, warning), 1) << f.screen;
@@ -148,6 +166,7 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
     // Two bodies, each round its own prism without the free surface: each
     // warned once, with its own rows of .9c.
     RunFolder t("t", "twoboxes");
+    one_period(t, "twoboxes.pot");
     t.write("box.csf", prism(-1));
     t.append("twoboxes.cfg", "ICTRSURF=1\n");
     std::string pot = t.text("twoboxes.pot"), frc = t.text("twoboxes.frc");
@@ -165,6 +184,7 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
     // The hemisphere in the cylinder the program closes with the free
     // surface (examples/hemicsf/kinds): no word.
     RunFolder h("h", "hemicsf");
+    one_period(h, "hemi.pot");
     h.write("hemi.csf", read_file(source_path("examples/hemicsf/kinds/cylinder.csf")));
     ASSERT_EQ(h.run(), 0) << h.screen;
     EXPECT_EQ(h.screen.find("WARNING"), std::string::npos) << h.screen;
