@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/freeread.hpp"
 #include "ctrlsurf/csfdata.hpp"
 
 namespace zorva {
@@ -17,6 +18,14 @@ inline constexpr int IUCSFP = 46;  // plot file "_csf.dat"
 
 // Reads the control-surface files of all bodies and builds the point set.
 void RDCSF(int& IERR);
+
+// Where a read of the .csf file open on IUCSF stands, for a message: "file
+// NAME, line N" (NAME the file being read), with " (past its end)" when N
+// lies after its last line.  STATUS: that of a read that failed (the line
+// that stopped it), else 0 and TAKEN the group just read, VALUE the index
+// (from 0) of the value whose line is named.
+std::string CSFAT(int STATUS);
+std::string CSFAT(const fread::Taken& TAKEN, long VALUE);
 
 // Point, derivatives, unit normal and Jacobian of patch IP of the surface
 // of body IB at (U, V); IDER = 0: the point only.

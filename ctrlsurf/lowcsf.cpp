@@ -20,6 +20,24 @@
 
 namespace zorva {
 
+std::string CSFAT(int STATUS) {
+    const long line = fread::stop_line(IUCSF, STATUS);
+    return "file " + chan::name(IUCSF) + ", line " + std::to_string(line) +
+           (line > fread::line_number(IUCSF) ? " (past its end)" : "");
+}
+
+std::string CSFAT(const fread::Taken& TAKEN, long VALUE) {
+    long line = fread::line_number(IUCSF);
+    for (std::size_t r = 0; r < TAKEN.records.size() && r < TAKEN.at.size(); ++r) {
+        VALUE -= fread::count_numbers(TAKEN.records[r]);
+        if (VALUE < 0 || r + 1 == TAKEN.records.size()) {
+            line -= TAKEN.at.back() - TAKEN.at[r];
+            break;
+        }
+    }
+    return "file " + chan::name(IUCSF) + ", line " + std::to_string(line);
+}
+
 void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::Points& W, int& IERR) {
     using namespace csf;
     IERR = 0;
@@ -81,15 +99,18 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
     }
     for (int k = 1; k <= NPAN; ++k) {
         float v[12] = {};
-        if (fread::read_group(IUCSF, {fread::R(v, 12)}) != 0) {
-            ERRMSG(" Error reading vertices from CSF for panel ", k);
-            ERRMSG("                                      body ", IB);
+        fread::Taken taken;
+        if (const int st = fread::read_group(IUCSF, {fread::R(v, 12)}, taken); st != 0) {
+            ERRMSG(" Error reading vertices from CSF for panel " + std::to_string(k) + " / body " + std::to_string(IB) +
+                       ": " + CSFAT(st),
+                   0);
             IERR = 1;
             return;
         }
         if (!COORDSOK(v, 12, model::ULENI)) {
-            ERRMSG(" Error in CSF file: vertex beyond 1.E6 x ULEN for panel ", k);
-            ERRMSG("                                      body ", IB);
+            ERRMSG(" Error in CSF file: vertex beyond 1.E6 x ULEN for panel " + std::to_string(k) + " / body " +
+                       std::to_string(IB) + ": " + CSFAT(taken, 0),
+                   0);
             IERR = 1;
             return;
         }
@@ -100,8 +121,9 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
             }
         for (int m = 1; m <= 4; ++m)
             if (XVERC(m, 3, k) > ZLIM) {
-                ERRMSG(" CSF above free surface  PANEL ", k);
-                ERRMSG("                         BODY  ", IB);
+                ERRMSG(" CSF above free surface  PANEL " + std::to_string(k) + " / BODY " + std::to_string(IB) + ": " +
+                           CSFAT(taken, 3 * (m - 1) + 2),
+                       0);
                 IERR = 1;
                 return;
             }

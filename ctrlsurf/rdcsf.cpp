@@ -115,13 +115,15 @@ void RDCSF0(int NPATCSF, float ZLIM, int& IERR) {
     }
     for (int ip = 1; ip <= NPATCSF; ++ip) {
         float v[12] = {};
-        if (fread::read_group(IUCSF, {fread::R(v, 12)}) != 0) {
-            ERRMSG(" Error reading CSF file for patch ", ip);
+        fread::Taken taken;
+        if (const int st = fread::read_group(IUCSF, {fread::R(v, 12)}, taken); st != 0) {
+            ERRMSG(" Error reading CSF file for patch " + std::to_string(ip) + ": " + CSFAT(st), 0);
             IERR = 1;
             return;
         }
         if (!COORDSOK(v, 12, model::ULENI)) {
-            ERRMSG(" Error in CSF file: vertex beyond 1.E6 x ULEN for patch ", ip);
+            ERRMSG(" Error in CSF file: vertex beyond 1.E6 x ULEN for patch " + std::to_string(ip) + ": " + CSFAT(taken, 0),
+                   0);
             IERR = 1;
             return;
         }
@@ -129,7 +131,9 @@ void RDCSF0(int NPATCSF, float ZLIM, int& IERR) {
             for (int c = 1; c <= 3; ++c) XVCSF(k, c, ip) = v[3 * (k - 1) + c - 1];
         for (int k = 1; k <= 4; ++k)
             if (XVCSF(k, 3, ip) * model::ULENI > ZLIM) {
-                ERRMSG(" CSF vertex above free surface for patch ", ip);
+                ERRMSG(" CSF vertex above free surface for patch " + std::to_string(ip) + ": " +
+                           CSFAT(taken, 3 * (k - 1) + 2),
+                       0);
                 IERR = 1;
                 return;
             }
@@ -245,6 +249,20 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
     store_surface(ib, F, S, W, B, IERR);
 }
 
+// A surface that meets the free surface (it has waterline points) but
+// leaves out the free surface between itself and the body: with ICTRSURF=1
+// its horizontal drift (surge, sway, yaw) holds, but the free surface's
+// part of the heave force and of the roll and pitch moments is missing.
+void warn_open(int ib, const std::string& file, const BodyPoints& B) {
+    if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
+    auto row = [&](int k) { return std::to_string(6 * (ib - 1) + k); };
+    ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
+               " meets the free surface but gives no free-surface part between the surface and the body: "
+               "its heave, roll and pitch drift in .9c (rows " + row(3) + ", " + row(4) + ", " + row(5) + ", -" +
+               row(4) + " and -" + row(5) + ") do not hold; surge, sway and yaw do",
+           0);
+}
+
 }  // namespace
 
 void RDCSFGX(int IB, int& IERR) {
@@ -353,6 +371,7 @@ void RDCSF(int& IERR) {
         } else {
             files.push_back(FILECSF);
         }
+        const std::string bodyfile = FILECSF;
         BodyPoints B;
         for (std::size_t k = 0; k < files.size() && IERR == 0; ++k) {
             if (ilow == 2) {
@@ -361,11 +380,11 @@ void RDCSF(int& IERR) {
                     warn(ib);
                     break;
                 }
+                FILECSF = files[k];
                 if (!head(files[k], il)) {
                     IERR = 1;
                     break;
                 }
-                FILECSF = files[k];
             }
             std::string csp;
             FNAMEXT(files[k], csp, ".csp");
@@ -380,6 +399,7 @@ void RDCSF(int& IERR) {
             }
         }
         if (IERR == 0) store_body(ib, B, IERR);
+        if (IERR == 0) warn_open(ib, bodyfile, B);
     }
     finish();
     if (IERR != 0) return;
@@ -398,13 +418,13 @@ void RDCSF(int& IERR) {
             XCSFG(1, i) = c * x - s * y + cfg::XBODY(1, ib);
             XCSFG(2, i) = s * x + c * y + cfg::XBODY(2, ib);
             XCSFG(3, i) = XCSF(3, i) + cfg::XBODY(3, ib);
-            if (XCSFG(3, i) > 1.0e-4f) {
-                ERRMSG(" Control surface above free surface for body ", ib);
-                IERR = 1;
-                return;
-            }
-            if (model::BELOWBED(XCSFG(3, i))) {
-                ERRMSG(" Control surface below bottom for body ", ib);
+            const bool above = XCSFG(3, i) > 1.0e-4f;
+            if (above || model::BELOWBED(XCSFG(3, i))) {
+                FNAMEXT(fnames::GDFNAME(ib), FILECSF, ".csf");
+                ERRMSG(std::string(above ? " Control surface above free surface for body "
+                                         : " Control surface below bottom for body ") +
+                           std::to_string(ib) + ": file " + FILECSF,
+                       0);
                 IERR = 1;
                 return;
             }

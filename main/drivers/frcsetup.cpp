@@ -193,6 +193,28 @@ int outputs_refused(std::string& name) {
     return 0;
 }
 
+// The control surfaces read and made into their points as the FORCE stage
+// will make them, before the first period is solved: 1 after the reader's
+// messages, the file it was reading in NAME.  The low-order and plot files
+// of the surfaces are left to the FORCE stage, which writes them with its
+// other outputs; what the reading sets up goes again.
+int csf_refused(std::string& name) {
+    Restore keep(cfg::ILOWGDF, cfg::IPLTDAT, frc::NBETAF);
+    cfg::ILOWGDF = cfg::IPLTDAT = 0;
+    frc::NBETAF = std::max(model::NBETA, 1);
+    const int nrgk = model::NRGKBODY;
+    int ierr = 0;
+    RDCSF(ierr);
+    name = csf::FILECSF;
+    csf::reset();
+    // A kernel set up for the surfaces alone is released.
+    if (nrgk == 0 && model::NRGKBODY > 0) {
+        RGKDONE();
+        model::NRGKBODY = 0;
+    }
+    return ierr;
+}
+
 // Warns of every body whose total restoring coefficient in roll or pitch
 // (hydrostatic and gravity terms with the external stiffness) is negative
 // beyond round-off, 1e-4 of A**2, A the body's area scale: the larger of
@@ -567,6 +589,10 @@ void CHKFRC(int& IERR) {
     if (options_refused(false) != 0) return refused("Force control file " + fnames::FILEFRC);
     std::string bpi;
     if (bpi_refused(bpi) != 0) return refused("Option 5 at the body points of " + bpi);
+    // The control surfaces, as the FORCE set-up reads them.
+    std::string csfname;
+    if (cfg::ICTRSURF > 0 && run::IOPTN[9] > 0 && csf_refused(csfname) != 0)
+        return refused("Control surface file " + csfname);
 
     // The earlier outputs that the FORCE stage will replace, under the
     // names it will give them.

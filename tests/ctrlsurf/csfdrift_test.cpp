@@ -107,6 +107,7 @@ protected:
         const std::string gdf = test::gdf_of(test::hemisphere(1.0, nt, 4 * nt));
         fresh();
         std::remove("run.p2f");
+        write_file("run.csf", csf_of(cylinder_surface(2.0, 2.0, 1.0, 4 * nt, 0.125)));
         config("ISOR = 1\nISOLVE = 1\nICTRSURF = 1\n", pot.str(), gdf);
         poten_file();
         std::array<std::map<int, Drift>, 2> out;
@@ -115,7 +116,6 @@ protected:
             fresh();
             for (const char* f : {"run.out", "run.9c"}) std::remove(f);
             config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\nICTRSURF = " + std::to_string(ics) + "\n", pot.str(), gdf);
-            write_file("run.csf", csf_of(cylinder_surface(2.0, 2.0, 1.0, 4 * nt, 0.125)));
             write_file("run.frc", std::string("Force control of the drift test\n 0 0 0 ") + (m == 0 ? "0" : "1") +
                                       " 0 0 0 1 1\n-0.5\n0.6 0 0  0 0.6 0  0 0 0.6\n0\n0\n");
             force_stage();
@@ -181,11 +181,13 @@ std::map<std::pair<int, int>, std::complex<double>> CsfDrift::floating_cs(int nt
     const std::string gdf = sym(test::gdf_of(part(test::hemisphere(1.0, nt, 4 * nt))), "\n0 0\n");
     fresh();
     std::remove("run.p2f");
+    // The run's own control surface from the start: a run of both stages
+    // reads it before the solve.
+    write_file("run.csf", sym(csf_of(part(cylinder_surface(2.0, 2.0, 1.0, 4 * nt, 0.25))), "\n0 0\n"));
     config("ISOR = 1\nISOLVE = 1\nICTRSURF = 1\n", pot.str(), gdf);
     poten_file();
     fresh();
     config("ISOR = 1\nISOLVE = 1\nIPOTEN = 0\nICTRSURF = 1\n", pot.str(), gdf);
-    write_file("run.csf", sym(csf_of(part(cylinder_surface(2.0, 2.0, 1.0, 4 * nt, 0.25))), "\n0 0\n"));
     write_file("run.frc", "Force control of the drift test\n 0 0 0 1 0 0 0 0 1\n-0.5\n0.6 0 0  0 0.6 0  0 0 0.6\n0\n0\n");
     force_stage();
     const auto out = drift_records(read_lines("run.9c"));
