@@ -222,6 +222,33 @@ TEST_F(BodyPointTest, NotesAfterTheCountAndAfterThePointsAreNoPoints) {
     }
 }
 
+TEST_F(BodyPointTest, OneFileForTwoBodiesNamesTheBodyOfEachCountOfFarPoints) {
+    // Two bodies of one geometry file take the 22 points of one .bpi file,
+    // each about its own origin; the points lie 99 below the square, two
+    // more than are named one by one, and each body's count says whose.
+    auto pans = square();
+    for (auto p : square()) {
+        p.c[0] += 5.0f;
+        pans.push_back(p);
+    }
+    bodies(pans, {4, 4}, 1);
+    fnames::GDFNAME(2) = "body1.gdf";
+    cfg::XBODY(1, 2) = 5.0f;
+    std::string bpi = "t\n22\n";
+    for (int i = 0; i < 22; ++i) bpi += "0 0 -100\n";
+    write_file("body1.bpi", bpi);
+    int ierr = 0;
+    FINDBPT(ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::string s = screen.str();
+    for (int ib = 1; ib <= 2; ++ib) {
+        const std::string count = " Warning: 2 more points of body1.bpi, body " + std::to_string(ib) +
+                                  ", lie farther from their nearest panel than its size; body1.bpo gives each "
+                                  "point's distance";
+        EXPECT_NE(s.find(count), std::string::npos) << s;
+    }
+}
+
 TEST_F(BodyPointTest, SymmetricBodyFoldsPointsIntoItsPart) {
     // The half y >= 0 of a body symmetric about y = 0: a point at y < 0 is
     // folded onto the half and belongs to the second copy (image id 4).
