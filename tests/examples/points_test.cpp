@@ -1,8 +1,9 @@
 // Points held to a body that the body cannot give a value for: body points
 // far from every panel, field points inside a body or behind a wall, body
 // points asked for without a .bpi file, and one .bpi file read by two
-// bodies.  Each a whole run of two periods on a copy of an example: the warnings name the point
-// and the results still come, or the run is refused before its solve.
+// bodies.  Each a whole run of two periods on a copy of an example: the
+// warnings name the point and the results still come, or the run is
+// refused before its solve.
 #include <gtest/gtest.h>
 
 #include <functional>
