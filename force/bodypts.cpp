@@ -74,8 +74,9 @@ float panel_size(int p) {
     return std::sqrt(d2);
 }
 
-// Points of a body warned of one by one as lying far from their panel; the
-// rest are counted in one message.
+// Points of a body warned of one by one as lying far from their panel
+// (low order) or as not found on its patches (higher order); the rest are
+// counted in one message.
 constexpr int NFARSAID = 20;
 
 // Warns when point I of body IB (X as placed, body frame, folded; XIN as the
@@ -118,8 +119,7 @@ bool warn_unfound(const float* X, const float* XIN, int IB, int I, int J, const 
                fmt::num(XIN[2]) + ") of " + name + ", body " + std::to_string(IB) +
                ", is not found on the body's surface: the nearest surface point found, on patch " +
                std::to_string(ip) + " (as in " + fnames::LISTNAME(fnames::Output::Points, IB) + "), lies " +
-               fmt::num(d * L, 6) +
-               " from it, and the point takes the values there",
+               fmt::num(d * L, 6) + " from it, and the point takes the values there",
            0);
     return true;
 }
