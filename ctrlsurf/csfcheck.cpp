@@ -129,7 +129,7 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
         for (int l = 1; l <= 3; ++l) {
             double w = 1.0;
             for (int q = 1; q <= 3; ++q)
-                if (q != l) w *= (s - XGCSF[q]) / static_cast<double>(XGCSF[l] - XGCSF[q]);
+                if (q != l) w *= (s - static_cast<double>(XGCSF[q])) / static_cast<double>(XGCSF[l] - XGCSF[q]);
             lag[e][l - 1] = w;
         }
     }
@@ -146,7 +146,9 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
                         double x = 0.0;
                         for (int m = 0; m < 3; ++m)
                             for (int l = 0; l < 3; ++l)
-                                x += lag[cu[k]][l] * lag[cv[k]][m] * G[at + 3 * static_cast<std::size_t>(3 * m + l) + static_cast<std::size_t>(c)];
+                                x += lag[cu[k]][l] * lag[cv[k]][m] *
+                                     static_cast<double>(G[at + 3 * static_cast<std::size_t>(3 * m + l) +
+                                                           static_cast<std::size_t>(c)]);
                         Q[k][c] = static_cast<float>(x);
                     }
                 at += 27;
