@@ -215,8 +215,8 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
 
     // The sides of the faces; a side of one panel or patch lies along a
     // side of a neighbouring one when the middle of either lies on the
-    // other, the two running parallel (within 2.6 degrees): they face the same way
-    // when the sides run opposite ways.
+    // other (to 1 % of the longer) and the two run parallel (to 2.6
+    // degrees): the two face the same way when the sides run opposite ways.
     const double L = std::sqrt(atot);
     struct Side {
         D3 a, b, d;
@@ -225,7 +225,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     };
     std::vector<Side> sides;
     sides.reserve(4 * static_cast<std::size_t>(nf));
-    double lsum = 0.0;
+    double lsum = 0.0, lmax = 0.0;
     for (int f = 0; f < nf; ++f)
         for (int m = 0; m < 4; ++m) {
             Side s{vert(f, m), vert(f, (m + 1) % 4), {}, 0.0, f};
@@ -234,6 +234,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             if (!(s.len > 1.0e-6 * L)) continue;
             for (double& c : s.d) c /= s.len;
             lsum += s.len;
+            lmax = std::max(lmax, s.len);
             sides.push_back(s);
         }
     std::map<std::tuple<int, int, int>, int> ids;
@@ -252,7 +253,9 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     Sides web(static_cast<int>(named.size()));
     int against = 0;
     if (!sides.empty()) {
-        const double cell = lsum / static_cast<double>(sides.size());
+        // Cells of the mean side, or larger, so that no side's box spans
+        // more than 9 cells along any axis.
+        const double cell = std::max(lsum / static_cast<double>(sides.size()), lmax / 8.0);
         auto index = [&](double x) { return static_cast<long long>(std::floor(x / cell)); };
         auto key = [](long long i, long long j, long long k) {
             return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
