@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fmtwrite.hpp"
@@ -130,10 +131,11 @@ bool inside(const V3& p, const std::vector<Tri>& T) {
 }
 
 // The hull points of body JB below the free surface, with their symmetry
-// images, global frame (false: the body's hull cannot be evaluated): the
+// images (each point with the number of its image, 1 the point as given),
+// global frame (false: the body's hull cannot be evaluated): the
 // vertices of its hull panels (low order) or the quadrature points of its
 // hull patches (higher order), which need no evaluation of the patches.
-bool hull_points(int JB, std::vector<V3>& P) {
+bool hull_points(int JB, std::vector<std::pair<V3, int>>& P) {
     P.clear();
     std::vector<V3> H;
     // A model without the body's panels or patches (their tables not set
@@ -174,17 +176,18 @@ bool hull_points(int JB, std::vector<V3>& P) {
         if (!(v[2] < -ZFS)) continue;
         for (int n = 1; n <= sym::NIMAGE; ++n) {
             const int g = sym::IMAGEID[static_cast<std::size_t>(n)];
-            P.push_back({static_cast<float>(sym::ISGNX(g)) * v[0], static_cast<float>(sym::ISGNY(g)) * v[1], v[2]});
+            P.push_back({{static_cast<float>(sym::ISGNX(g)) * v[0], static_cast<float>(sym::ISGNY(g)) * v[1], v[2]}, n});
         }
     }
     std::sort(P.begin(), P.end());
-    P.erase(std::unique(P.begin(), P.end()), P.end());
+    P.erase(std::unique(P.begin(), P.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), P.end());
     return true;
 }
 
 // A hull point that the surface does not hold as it must.
 struct Fault {
     V3 p;
+    int image; // the number of its symmetry image
     bool on;   // on the surface (else on the wrong side of it)
     float d;   // its distance from the surface
     float tol; // the distance within which it lies on it
@@ -296,12 +299,12 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
         return d;
     };
     // The bodies in turn, this surface's own first.
-    std::vector<V3> P;
+    std::vector<std::pair<V3, int>> P;
     for (int k = 0; k < cfg::NBODY; ++k) {
         const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
         if (!hull_points(jb, P) || P.empty()) continue;
         std::vector<Fault> F;
-        for (const V3& p : P) {
+        for (const auto& [p, image] : P) {
             bool on = false;
             for (const Tri& t : T) {
                 if (box_distance(p, t) < t.tol && distance(p, t) < t.tol) {
@@ -309,15 +312,16 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
                     break;
                 }
             }
-            if (on || inside(p, T) != (jb == IB)) F.push_back({p, on, 0.0f, 0.0f});
+            if (on || inside(p, T) != (jb == IB)) F.push_back({p, image, on, 0.0f, 0.0f});
         }
         if (F.empty()) continue;
         // The point named: the farthest on the wrong side, else the nearest
-        // on the surface.
+        // on the surface; of points alike, one as the geometry file gives it.
         for (Fault& f : F) f.d = nearest(f.p, f.tol);
         const auto worst = std::min_element(F.begin(), F.end(), [](const Fault& a, const Fault& b) {
             if (a.on != b.on) return !a.on;
-            return a.on ? a.d < b.d : a.d > b.d;
+            if (std::fabs(a.d - b.d) > 1.0e-5f * std::max(a.d, b.d)) return a.on ? a.d < b.d : a.d > b.d;
+            return a.image < b.image;
         });
         float xb[3];
         GLB2BODY(worst->p.data(), xb, jb);

@@ -121,6 +121,14 @@ void two_boxes(const RunFolder& t) {
     t.write("twoboxes.frc", frc);
 }
 
+// The quarter box of examples/boxquarter (ISX = ISY = 1) with the
+// control-surface drift.
+void quarter_box(const RunFolder& q) {
+    q.append("boxq.cfg", "ICTRSURF=1\n");
+    q.replace_line("boxq.pot", "0                   ISOR", " 1                   ISOR");
+    q.replace_line("boxq.frc", "1  1  1  1  0  0  0  0  0", " 1  1  1  1  0  0  0  1  1    IOPTN(1..9)");
+}
+
 TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
     const std::string own = " Control surface file box.csf of body 1 does not enclose its body: hull point (";
     const std::string frame = " (in its geometry file's frame) lies ";
@@ -164,6 +172,11 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
          {" Control surface file boxm.csf of body 1 does not enclose its body: hull point (",
           "of body 1" + frame + "outside the surface, "},
          "boxm.csf"},
+        {"a quarter prism, mirrored, above the keel of a quarter body", "boxquarter",
+         {{"boxq.csf", "Prism quarter\n 1\n 1  1\n 0  0  0.25\n 0.0  0.3\n 1\n 3\n 2.0 0.0\n 2.0 1.5\n 0.0 1.5\n"}},
+         {" Control surface file boxq.csf of body 1 does not enclose its body: hull point (",
+          "of body 1" + frame + "outside the surface, 0.2 from it; "},
+         "boxq.csf"},
         {"a surface taking in part of the other body", "twoboxes", {{"box.csf", prism(4.5)}},
          {" Control surface file box.csf of body 1 takes in part of body 2: hull point (-1, ",
           "of body 2" + frame + "inside the surface, 0.5 from it; "},
@@ -173,6 +186,7 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
         SCOPED_TRACE(c.what);
         RunFolder f(std::string("r") + std::to_string(&c - cases), c.example);
         if (std::string(c.example) == "twoboxes") two_boxes(f);
+        if (std::string(c.example) == "boxquarter") quarter_box(f);
         for (const auto& [name, text] : c.files) f.write(name, text);
         EXPECT_EQ(f.run(), 1) << f.screen;
         EXPECT_EQ(count(f.screen, " Control surface file " + std::string(c.file) + " of body "), 1) << f.screen;
