@@ -130,12 +130,13 @@ bool inside(const V3& p, const std::vector<Tri>& T) {
     return in > out;
 }
 
-// The hull points of body JB below the free surface, with their symmetry
-// images (each point with the number of its image, 1 the point as given),
-// global frame (false: the body's hull cannot be evaluated): the
+// The hull points of body JB below the free surface, with the symmetry
+// images in the planes in which the surface of body IB is mirrored too (a
+// wall's image lies beyond a surface that the file gives whole), each
+// point with the number of its image (1 the point as given), global frame (false: the body's hull cannot be evaluated): the
 // vertices of its hull panels (low order) or the quadrature points of its
 // hull patches (higher order), which need no evaluation of the patches.
-bool hull_points(int JB, std::vector<std::pair<V3, int>>& P) {
+bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
     P.clear();
     std::vector<V3> H;
     // A model without the body's panels or patches (their tables not set
@@ -176,6 +177,7 @@ bool hull_points(int JB, std::vector<std::pair<V3, int>>& P) {
         if (!(v[2] < -ZFS)) continue;
         for (int n = 1; n <= sym::NIMAGE; ++n) {
             const int g = sym::IMAGEID[static_cast<std::size_t>(n)];
+            if ((sym::ISGNX(g) < 0 && csf::ISCSF(1, IB) != 1) || (sym::ISGNY(g) < 0 && csf::ISCSF(2, IB) != 1)) continue;
             P.push_back({{static_cast<float>(sym::ISGNX(g)) * v[0], static_cast<float>(sym::ISGNY(g)) * v[1], v[2]}, n});
         }
     }
@@ -302,7 +304,7 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
     std::vector<std::pair<V3, int>> P;
     for (int k = 0; k < cfg::NBODY; ++k) {
         const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
-        if (!hull_points(jb, P) || P.empty()) continue;
+        if (!hull_points(jb, IB, P) || P.empty()) continue;
         std::vector<Fault> F;
         for (const auto& [p, image] : P) {
             bool on = false;
