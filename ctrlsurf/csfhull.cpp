@@ -133,9 +133,10 @@ bool inside(const V3& p, const std::vector<Tri>& T) {
 // The hull points of body JB below the free surface, with the symmetry
 // images in the planes in which the surface of body IB is mirrored too (a
 // wall's image lies beyond a surface that the file gives whole), each
-// point with the number of its image (1 the point as given), global frame (false: the body's hull cannot be evaluated): the
-// vertices of its hull panels (low order) or the quadrature points of its
-// hull patches (higher order), which need no evaluation of the patches.
+// point with the number of its image (1 the point as given), global frame
+// (false: the body's hull cannot be evaluated): the vertices of its hull
+// panels (low order) or the quadrature points of its hull patches (higher
+// order), which need no evaluation of the patches.
 bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
     P.clear();
     std::vector<V3> H;
@@ -163,8 +164,9 @@ bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
         long q = 0;
         for (int ip = 1; ip <= NPATCHT && ip <= IPSTART(JB) + NPATCHB(JB) - 1; ++ip) {
             const long n = static_cast<long>(NU(ip)) * NV(ip) * IQUI(ip) * IQVI(ip);
+            const bool tank = ITANK.allocated() && ip <= ITANK.extent(1) && ITANK(ip) != 0;
             const bool hull = ip >= IPSTART(JB) && ip <= lim && IBPTH(ip) == JB &&
-                              !(IFSPAT.allocated() && IFSPAT(ip) != 0) && !(ITANK.allocated() && ip <= ITANK.extent(1) && ITANK(ip) != 0);
+                              !(IFSPAT.allocated() && IFSPAT(ip) != 0) && !tank;
             for (long k = q + 1; hull && k <= q + n && k <= NQP; ++k) {
                 V3 x{XQP(1, k), XQP(2, k), XQP(3, k)};
                 if (NWALL == 0) BODY2GLB(&XQP(1, k), x.data(), JB);
@@ -177,12 +179,14 @@ bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
         if (!(v[2] < -ZFS)) continue;
         for (int n = 1; n <= sym::NIMAGE; ++n) {
             const int g = sym::IMAGEID[static_cast<std::size_t>(n)];
-            if ((sym::ISGNX(g) < 0 && csf::ISCSF(1, IB) != 1) || (sym::ISGNY(g) < 0 && csf::ISCSF(2, IB) != 1)) continue;
-            P.push_back({{static_cast<float>(sym::ISGNX(g)) * v[0], static_cast<float>(sym::ISGNY(g)) * v[1], v[2]}, n});
+            const int sx = sym::ISGNX(g), sy = sym::ISGNY(g);
+            if ((sx < 0 && csf::ISCSF(1, IB) != 1) || (sy < 0 && csf::ISCSF(2, IB) != 1)) continue;
+            P.push_back({{static_cast<float>(sx) * v[0], static_cast<float>(sy) * v[1], v[2]}, n});
         }
     }
     std::sort(P.begin(), P.end());
-    P.erase(std::unique(P.begin(), P.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), P.end());
+    auto same = [](const auto& a, const auto& b) { return a.first == b.first; };
+    P.erase(std::unique(P.begin(), P.end(), same), P.end());
     return true;
 }
 
@@ -225,7 +229,7 @@ void CSFMESHP(int IP, const csf::Points& S, int FIRST, csf::Mesh& M) {
     }
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i) {
-            const std::size_t p0 = static_cast<std::size_t>(FIRST) + 9 * (static_cast<std::size_t>(j) * static_cast<std::size_t>(nu) + static_cast<std::size_t>(i));
+            const std::size_t p0 = static_cast<std::size_t>(FIRST + 9 * (j * nu + i));
             float X[3][3][3];  // node (a, b) at u = a - 1, v = b - 1 of the sub-panel
             for (int a = 0; a < 3; ++a)
                 for (int b = 0; b < 3; ++b)
@@ -255,7 +259,8 @@ void CSFMESHSYM(int IB, const csf::Mesh& M, csf::Mesh& OUT) {
         if (csf::ISCSF(k + 1, IB) != 1) continue;
         for (std::size_t j = 0; j < c; ++j) {
             std::array<float, 12> q = OUT.quads[n0 + j];
-            for (std::size_t m = 0; m < 4; ++m) q[3 * m + static_cast<std::size_t>(k)] = -q[3 * m + static_cast<std::size_t>(k)];
+            const auto c0 = static_cast<std::size_t>(k);
+            for (std::size_t m = 0; m < 4; ++m) q[3 * m + c0] = -q[3 * m + c0];
             OUT.quads.push_back(q);
         }
         c *= 2;

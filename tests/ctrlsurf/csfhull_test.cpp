@@ -133,9 +133,8 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
     const std::string own = " Control surface file box.csf of body 1 does not enclose its body: hull point (";
     const std::string frame = " (in its geometry file's frame) lies ";
     // The low-order surface of boxcsf/kinds, 1.5 deep, raised to 0.3.
-    const std::string shallow_panels = edited(read_lines(source_path("examples/boxcsf/kinds/panels.csf")), 5, [](int i, double v) {
-        return i % 3 == 2 ? v * 0.2 : v;
-    });
+    const std::string shallow_panels = edited(read_lines(source_path("examples/boxcsf/kinds/panels.csf")), 5,
+                                              [](int i, double v) { return i % 3 == 2 ? v * 0.2 : v; });
     // The geometry-model surface of hoboxmodel, 1.5 deep, raised to 0.3.
     std::string model;
     for (const std::string& l : read_lines(source_path("examples/hoboxmodel/csf.zmd"))) {
