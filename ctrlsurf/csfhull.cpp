@@ -201,8 +201,7 @@ struct Fault {
 
 }  // namespace
 
-void CSFMESHL(int IB, int N, csf::Mesh& M) {
-    (void)IB;
+void CSFMESHL(int N, csf::Mesh& M) {
     for (int k = 1; k <= N; ++k) {
         std::array<float, 12> q{};
         for (int m = 1; m <= 4; ++m)

@@ -31,7 +31,7 @@ struct Mesh {
 }  // namespace csf
 
 // The N low-order panels of csf::XVERC onto M.
-void CSFMESHL(int IB, int N, csf::Mesh& M);
+void CSFMESHL(int N, csf::Mesh& M);
 // Patch IP onto M from its submerged points collected in S from entry
 // FIRST on (3 x 3 Gauss points a sub-panel, as CSFFSCHK takes them): each
 // sub-panel as two by two flat pieces through the points of its edges and

@@ -187,7 +187,7 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
             FOUND = 0;
             return;
         }
-        CSFMESHL(ib, npan, M);
+        CSFMESHL(npan, M);
         CSFMESHSYM(ib, M, B.M);
         return store_surface(ib, F, S, W, B, IERR);
     }
