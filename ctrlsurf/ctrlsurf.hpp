@@ -4,6 +4,7 @@
 // status ends with `int& IERR` (0 success, 1 failure after its messages).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,35 @@ inline constexpr int IUCSFP = 46;  // plot file "_csf.dat"
 
 // Reads the control-surface files of all bodies and builds the point set.
 void RDCSF(int& IERR);
+
+namespace csf {
+// A control surface as flat quadrilaterals (x, y, z of vertices 1 to 4;
+// body frame, nondimensional), kept while it is read for the checks of the
+// whole surface.
+struct Mesh {
+    std::vector<std::array<float, 12>> quads;
+};
+}  // namespace csf
+
+// The N low-order panels of csf::XVERC onto M.
+void CSFMESHL(int N, csf::Mesh& M);
+// Patch IP onto M from its submerged points collected in S from entry
+// FIRST on (3 x 3 Gauss points a sub-panel, as CSFFSCHK takes them): each
+// sub-panel as two by two flat pieces through the points of its edges and
+// middle, found from its Gauss points without evaluating the patch again.
+// A patch whose points are not all submerged is left out.
+void CSFMESHP(int IP, const csf::Points& S, int FIRST, csf::Mesh& M);
+// M with the mirror images its symmetry indices csf::ISCSF(:, IB) ask for
+// (in x, then in y of all so far), appended to OUT.
+void CSFMESHSYM(int IB, const csf::Mesh& M, csf::Mesh& OUT);
+// Holds the surface M of body IB (read from FILE) to the bodies: every
+// point of its body's hull below the free surface lies inside it and no
+// point of another body does (the surface closed by the free surface above
+// it), and no hull point lies on it, within a hundredth of the size of its
+// panel there.  Otherwise IERR = 1 after one message naming the file, the
+// body and the hull point farthest on the wrong side (or nearest to the
+// surface) with its distance from it.
+void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR);
 
 // Where a read of the .csf file open on IUCSF stands, for a message: "file
 // NAME, line N" (NAME the file being read), with " (past its end)" when N

@@ -174,6 +174,20 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
         const float wn[3] = {-N[0] / r, -N[1] / r, 0.0f};
         W.add(X0, wn, std::sqrt(dx * dx + dy * dy));
     }
+    // The panels end the file: a line with anything on it after them is
+    // refused, as a count line smaller than the panels given would leave
+    // the rest unread.
+    for (std::string rest;;) {
+        const int st = fread::read_line(IUCSF, rest);
+        if (st < 0) break;
+        if (st == 0 && rest.find_first_not_of(" \t\r") == std::string::npos) continue;
+        ERRMSG(" Error in CSF file: extra data at end of file for body N=" + std::to_string(IB) + ": file " +
+                   chan::name(IUCSF) + ", line " + std::to_string(fread::line_number(IUCSF)) + ", after the " +
+                   std::to_string(NPAN) + " panels of its panel count",
+               0);
+        IERR = 1;
+        return;
+    }
 }
 
 void CSFLOWP(int IB, int IP, int& NLOWC, int& IERR) {

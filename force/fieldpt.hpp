@@ -3,8 +3,10 @@
 // and numeric files.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorva {
 
@@ -17,6 +19,13 @@ void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IER
 // Warns of each field point (options 6 and 7) that lies
 // inside a body, where the panel sums give no value of the fluid.
 void FPINSIDE();
+// A body's closed hull as flat quadrilaterals, vertices in the global
+// frame, nondimensional, all turned the same way: the hull panels of body
+// IB (low order) or its hull patches sampled on a grid of their parameters
+// (higher order), without their symmetry images, tank walls and dipole
+// panels.  False (Q empty) when a patch cannot be evaluated.
+using HullQuad = std::array<std::array<float, 3>, 4>;
+bool HULLQUADS(int IB, std::vector<HullQuad>& Q);
 // The bodies' contributions, low-order panels: F the frequency factor.
 void FLDPTLO(float F, const int* NSYMRHS, int ONE, int IPERFL, int& IERR);
 // The same from the B-spline potentials of the higher-order patches

@@ -48,7 +48,7 @@ bool hull(int p) {
 // A body's closed surface as flat quadrilaterals, vertices in the global
 // frame, nondimensional, ordered so that their normals by the right-hand
 // rule all point the same way (out of or into the body).
-using Quad = std::array<std::array<float, 3>, 4>;
+using Quad = HullQuad;
 
 // Low order: the hull panels P0..P1 themselves.
 std::vector<Quad> panel_quads(int p0, int p1) {
@@ -139,19 +139,27 @@ bool inside(const float* x, const std::vector<Quad>& Q) {
 
 }  // namespace
 
+bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
+    Q.clear();
+    if (cfg::ILOWHI != 0) {
+        if (patch_quads(IB, Q)) return true;
+        Q.clear();
+        return false;
+    }
+    int p0 = 1;
+    for (int ib = 1; ib < IB; ++ib) p0 += model::NPANB(ib);
+    Q = panel_quads(p0, p0 + model::NPANB(IB) - 1);
+    return true;
+}
+
 void FPINSIDE() {
     using namespace frc;
     if (run::IOPTN[6] < 1 && run::IOPTN[7] < 1) return;
     constexpr int NSAID = 20;  // points named one by one; the rest are counted
     std::vector<std::vector<Quad>> surf(static_cast<std::size_t>(cfg::NBODY));
-    for (int ib = 1, p0 = 1; ib <= cfg::NBODY; ++ib) {
+    for (int ib = 1; ib <= cfg::NBODY; ++ib) {
         auto& q = surf[static_cast<std::size_t>(ib - 1)];
-        if (cfg::ILOWHI == 0) {
-            q = panel_quads(p0, p0 + model::NPANB(ib) - 1);
-            p0 += model::NPANB(ib);
-        } else if (!patch_quads(ib, q)) {
-            q.clear();
-        }
+        if (!HULLQUADS(ib, q)) q.clear();
     }
     int nin = 0;
     for (int i = 1; i <= NFIELD; ++i) {

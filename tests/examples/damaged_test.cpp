@@ -197,9 +197,12 @@ TEST_F(DamagedInputs, EndTheRunWithAMessage) {
         {"flat patch stretched past what the subdivision holds", "hobox", "hobox.gdf", 8, Case::Replace,
          "  1.0 0.5 0.0  1.0 -0.5 0.0  1e4 -0.5 -0.5  1.0 0.5 -0.5",
          " Number of subdivisions exceeds MAXSQR=2048: body 1 (hobox.gdf), patch 4\n"},
+        // Without the example's control surface, which the stretched hull
+        // would leave (refused before the solve).
         {"model surface stretched past what the subdivision holds", "hoboxmodel", "hull.zmd", 7, Case::Replace,
          "QUAD end_xp   1 -0.5 0  1e6 -0.5 -0.5  1 0.5 -0.5  1 0.5 0",
-         " Number of subdivisions exceeds MAXSQR=2048: body 1 (boxm.gdf), patch 4 of its geometry model\n"},
+         " Number of subdivisions exceeds MAXSQR=2048: body 1 (boxm.gdf), patch 4 of its geometry model\n",
+         {{"boxm.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=1\nISOLVE=1\n"}}},
         {"spline order", "hobox", "hobox.spl", 3, Case::Replace, "  3  17      KU KV",
          "Error reading KU,KV in .spl file for body N=1"},
         // A key set in the configuration removes a group from each patch of

@@ -189,7 +189,12 @@ TEST_F(ForceTest, ControlSurfaceDriftReportAndNumericFile) {
     OPNUMOUT(ierr);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(chan::open(11, "csfdrift.out", chan::Status::Replace), 0);
+    // The four panels hold no part of the body (the reader's check of the
+    // hull would refuse them): the body's panels are out of its sight.
+    const Arr1<int> npanb = model::NPANB;
+    model::NPANB.deallocate();
     RDCSF(ierr);
+    model::NPANB = npanb;
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(csf::NCSFPT, 13);
     const float per = model::PER(1), nu = model::WNUMNU(1), k = model::WNUMK(1);

@@ -1,0 +1,279 @@
+// A control surface held to the bodies, as the user meets it: a surface
+// that cuts through its body's hull, whose bottom lies above the keel or on
+// it, or that takes in part of another body is refused before the first
+// period is solved, its message naming the file, the body, the hull point
+// and its distance from the surface; a low-order file with lines after its
+// last panel (or a panel count short of the panels it gives) is refused as
+// "extra data".  A surface just clear of the hull, or given as its half,
+// runs as before.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/runfolder.hpp"
+#include "tests/support/testdir.hpp"
+
+namespace zorva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int count(const std::string& s, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+    return n;
+}
+
+class CsfHull : public TempDirTest {};
+
+using V = std::array<double, 3>;
+
+std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0) {
+    std::ostringstream o;
+    o << "Box round the box\n 1\n " << isx << "  0\n " << ps.size() << "  0  0.50\n";
+    for (const auto& p : ps) {
+        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
+        o << '\n';
+    }
+    return o.str();
+}
+
+// A box |x| <= A, |y| <= B, -D <= z <= 0 of flat patches round the box of
+// examples/boxcsf (2 x 1, draft 0.5), in the vertex order of that
+// example's surface: four walls and the bottom, with LID the free surface
+// between the walls and the body's waterline.
+std::string box(double a, double b, double d, bool lid) {
+    std::vector<std::array<V, 4>> p = {
+        {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
+        {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
+        {V{-a, -b, 0}, V{-a, b, 0}, V{-a, b, -d}, V{-a, -b, -d}},
+        {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}},
+        {V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}}};
+    if (lid) {
+        p.push_back({V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}});
+        p.push_back({V{a, b, 0}, V{-a, b, 0}, V{-1, 0.5, 0}, V{1, 0.5, 0}});
+        p.push_back({V{-a, b, 0}, V{-a, -b, 0}, V{-1, -0.5, 0}, V{-1, 0.5, 0}});
+        p.push_back({V{-a, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{-1, -0.5, 0}});
+    }
+    return patches(p);
+}
+
+// The half x >= 0 of that box with its free surface (ISCSF 1 0).
+std::string half_box(double a, double b, double d) {
+    return patches({{V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
+                    {V{0, b, 0}, V{a, b, 0}, V{a, b, -d}, V{0, b, -d}},
+                    {V{a, -b, 0}, V{0, -b, 0}, V{0, -b, -d}, V{a, -b, -d}},
+                    {V{a, -b, -d}, V{0, -b, -d}, V{0, b, -d}, V{a, b, -d}},
+                    {V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}},
+                    {V{a, b, 0}, V{0, b, 0}, V{0, 0.5, 0}, V{1, 0.5, 0}},
+                    {V{0, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{0, -0.5, 0}}},
+                   1);
+}
+
+// The surface bounded by the body's waterline: a prism over the rectangle
+// |x| <= A, |y| <= 1.5, 1.5 deep, closed by the free surface.
+std::string prism(double a) {
+    std::ostringstream o;
+    o << "Prism\n 1\n 0  0\n 0  0  0.25\n 0.0  1.5\n 1\n 5\n  " << a << "  -1.5\n  " << a << "   1.5\n -" << a
+      << "   1.5\n -" << a << "  -1.5\n  " << a << "  -1.5\n";
+    return o.str();
+}
+
+// LINES, each line's numbers passed through F from line FROM (counted
+// from 1) on.
+std::string edited(const std::vector<std::string>& lines, std::size_t from, double (*f)(int, double)) {
+    std::string out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k + 1 < from) {
+            out += lines[k] + "\n";
+            continue;
+        }
+        std::istringstream in(lines[k]);
+        std::ostringstream o;
+        double v = 0;
+        for (int i = 0; in >> v; ++i) o << ' ' << f(i, v);
+        out += o.str() + "\n";
+    }
+    return out;
+}
+
+// The run of folder F at the one wave period of 2 s.
+void one_period(const RunFolder& f, const std::string& pot) {
+    std::string t = f.text(pot);
+    const std::size_t at = t.rfind('\n', t.find("NPER")) + 1, end = t.find('\n', t.find("PER (s)"));
+    t.replace(at, end - at, " 1                   NPER\n 2.                  PER (s)");
+    f.write(pot, t);
+}
+
+// Two boxes of examples/twoboxes (at x = -2.5 and 2.5, each 2 long), each
+// round its own copy of box.csf, with the control-surface drift.
+void two_boxes(const RunFolder& t) {
+    one_period(t, "twoboxes.pot");
+    t.append("twoboxes.cfg", "ICTRSURF=1\n");
+    std::string pot = t.text("twoboxes.pot"), frc = t.text("twoboxes.frc");
+    pot.replace(pot.find(" 0                   ISOR"), 2, " 1");
+    frc.replace(frc.find(" 0  0    IOPTN"), 5, " 1  1");
+    t.write("twoboxes.pot", pot);
+    t.write("twoboxes.frc", frc);
+}
+
+// The quarter box of examples/boxquarter (ISX = ISY = 1) with the
+// control-surface drift.
+void quarter_box(const RunFolder& q) {
+    q.append("boxq.cfg", "ICTRSURF=1\n");
+    q.replace_line("boxq.pot", "0                   ISOR", " 1                   ISOR");
+    q.replace_line("boxq.frc", "1  1  1  1  0  0  0  0  0", " 1  1  1  1  0  0  0  1  1    IOPTN(1..9)");
+}
+
+TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
+    const std::string own = " Control surface file box.csf of body 1 does not enclose its body: hull point (";
+    const std::string frame = " (in its geometry file's frame) lies ";
+    // The low-order surface of boxcsf/kinds, 1.5 deep, raised to 0.3.
+    const std::string shallow_panels = edited(read_lines(source_path("examples/boxcsf/kinds/panels.csf")), 5,
+                                              [](int i, double v) { return i % 3 == 2 ? v * 0.2 : v; });
+    // The geometry-model surface of hoboxmodel, 1.5 deep, raised to 0.3.
+    std::string model;
+    for (const std::string& l : read_lines(source_path("examples/hoboxmodel/csf.zmd"))) {
+        if (l.rfind("QUAD", 0) != 0) {
+            model += l + "\n";
+            continue;
+        }
+        std::istringstream in(l);
+        std::string word, name;
+        in >> word >> name;
+        model += word + " " + name;
+        double v = 0;
+        for (int i = 0; in >> v; ++i) model += " " + std::to_string(i % 3 == 2 ? v * 0.2 : v);
+        model += "\n";
+    }
+    const struct {
+        const char* what;
+        const char* example;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> said;  // parts of the one message
+        const char* file;               // the .csf file refused
+    } cases[] = {
+        {"walls through the hull (x = 0.8, the hull to 1)", "boxcsf", {{"box.csf", box(0.8, 1.5, 1.5, false)}},
+         {own, "of body 1" + frame + "outside the surface, 0.2 from it; "}, "box.csf"},
+        {"the bottom above the keel (0.3 deep, draft 0.5)", "boxcsf", {{"box.csf", box(2, 1.5, 0.3, true)}},
+         {own + "-1, -0.5, -0.5) of body 1" + frame + "outside the surface, 0.2 from it; "}, "box.csf"},
+        {"the bottom on the keel", "boxcsf", {{"box.csf", box(2, 1.5, 0.5, true)}},
+         {" Control surface file box.csf of body 1 meets the hull of body 1: hull point (",
+          ", -0.5) of body 1" + frame + "on the surface, 0 from it (less than "},
+         "box.csf"},
+        {"low-order panels above the keel", "boxcsf", {{"box.csf", shallow_panels}},
+         {own + "-1, -0.5, -0.5) of body 1" + frame + "outside the surface, 0.2 from it; "}, "box.csf"},
+        {"a geometry-model surface above a geometry-model hull's keel", "hoboxmodel", {{"csf.zmd", model}},
+         {" Control surface file boxm.csf of body 1 does not enclose its body: hull point (",
+          "of body 1" + frame + "outside the surface, "},
+         "boxm.csf"},
+        {"a quarter prism, mirrored, above the keel of a quarter body", "boxquarter",
+         {{"boxq.csf", "Prism quarter\n 1\n 1  1\n 0  0  0.25\n 0.0  0.3\n 1\n 3\n 2.0 0.0\n 2.0 1.5\n 0.0 1.5\n"}},
+         {" Control surface file boxq.csf of body 1 does not enclose its body: hull point (",
+          "of body 1" + frame + "outside the surface, 0.2 from it; "},
+         "boxq.csf"},
+        {"a surface taking in part of the other body", "twoboxes", {{"box.csf", prism(4.5)}},
+         {" Control surface file box.csf of body 1 takes in part of body 2: hull point (-1, ",
+          "of body 2" + frame + "inside the surface, 0.5 from it; "},
+         "box.csf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("r") + std::to_string(&c - cases), c.example);
+        if (std::string(c.example) == "twoboxes") two_boxes(f);
+        if (std::string(c.example) == "boxquarter") quarter_box(f);
+        for (const auto& [name, text] : c.files) f.write(name, text);
+        EXPECT_EQ(f.run(), 1) << f.screen;
+        EXPECT_EQ(count(f.screen, " Control surface file " + std::string(c.file) + " of body "), 1) << f.screen;
+        for (const std::string& s : c.said) EXPECT_EQ(count(f.screen, s), 1) << s << "\n" << f.screen;
+        EXPECT_EQ(count(f.screen, std::string(" Control surface file ") + c.file +
+                                      " refused before the first period is solved; no .p2f file is written"),
+                  1)
+            << f.screen;
+        EXPECT_FALSE(fs::exists(f.path(std::string(c.file).substr(0, std::string(c.file).size() - 4) + ".p2f")));
+    }
+}
+
+// The FORCE stage alone takes the hull from the .p2f file and refuses the
+// surface the same way; surfaces just clear of the hull and a half surface
+// mirrored by its symmetry index run without a word.
+TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
+    const std::string said = " Control surface file box.csf of body 1 ";
+    RunFolder f("b", "boxcsf");
+    one_period(f, "box.pot");
+    // 0.01 clear of the ends of the hull and of its keel.
+    f.write("box.csf", box(1.01, 1.5, 0.51, true));
+    ASSERT_EQ(f.run(), 0) << f.screen;
+    EXPECT_EQ(count(f.screen, said), 0) << f.screen;
+    EXPECT_EQ(f.screen.find("WARNING"), std::string::npos) << f.screen;
+    RunFolder g("c", "boxcsf");
+    one_period(g, "box.pot");
+    g.write("box.csf", half_box(2, 1.5, 1.5));
+    ASSERT_EQ(g.run(), 0) << g.screen;
+    EXPECT_EQ(count(g.screen, said), 0) << g.screen;
+    EXPECT_EQ(g.screen.find("WARNING"), std::string::npos) << g.screen;
+
+    std::string cfg = f.text("box.cfg");
+    cfg.replace(cfg.find("IPOTEN=1"), 8, "IPOTEN=0");
+    f.write("box.cfg", cfg);
+    f.write("box.csf", box(2, 1.5, 0.3, true));
+    std::string screen;
+    EXPECT_EQ(run_program(f.dir, screen, "Y\n"), 1) << screen;
+    EXPECT_EQ(count(screen, said + "does not enclose its body: hull point (-1, -0.5, -0.5) of body 1"), 1) << screen;
+
+    // The higher-order hull of hoboxmodel from its .p2f file.
+    RunFolder h("h", "hoboxmodel");
+    one_period(h, "boxm.pot");
+    ASSERT_EQ(h.run(), 0) << h.screen;
+    cfg = h.text("boxm.cfg");
+    cfg.replace(cfg.find("IPOTEN=1"), 8, "IPOTEN=0");
+    h.write("boxm.cfg", cfg);
+    h.write("boxm.csf", box(2, 1.5, 0.3, true));
+    EXPECT_EQ(run_program(h.dir, screen, "Y\n"), 1) << screen;
+    EXPECT_EQ(count(screen, " Control surface file boxm.csf of body 1 does not enclose its body: hull point ("), 1)
+        << screen;
+}
+
+// A low-order file with a line after its last panel, or whose panel count
+// leaves panels unread, is refused as a geometry file is.
+TEST_F(CsfHull, LowOrderFileWithDataAfterItsPanelsRefused) {
+    const std::vector<std::string> low = read_lines(source_path("examples/boxcsf/kinds/panels.csf"));
+    ASSERT_EQ(low.size(), 580u);
+    std::string whole;
+    for (const std::string& l : low) whole += l + "\n";
+    std::string short_count = whole;
+    short_count.replace(short_count.find(" 576 "), 5, " 500 ");
+    const struct {
+        const char* what;
+        std::string csf;
+        const char* message;
+    } cases[] = {
+        {"a line after the last panel", whole + "\n  1.0  2.0  3.0\n",
+         " Error in CSF file: extra data at end of file for body N=1: file box.csf, line 582, after the 576 panels of "
+         "its panel count"},
+        {"a count of 500 for 576 panels", short_count,
+         " Error in CSF file: extra data at end of file for body N=1: file box.csf, line 505, after the 500 panels of "
+         "its panel count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("x") + std::to_string(&c - cases), "boxcsf");
+        f.write("box.csf", c.csf);
+        EXPECT_EQ(f.run(), 1) << f.screen;
+        EXPECT_EQ(count(f.screen, c.message), 1) << f.screen;
+        EXPECT_EQ(count(f.screen, " Control surface file box.csf refused before the first period is solved"), 1)
+            << f.screen;
+    }
+    // Blank lines after the panels are no data.
+    RunFolder f("ok", "boxcsf");
+    one_period(f, "box.pot");
+    f.write("box.csf", whole + "\n   \n");
+    ASSERT_EQ(f.run(), 0) << f.screen;
+}
+
+}  // namespace
+}  // namespace zorva::test
