@@ -131,11 +131,28 @@ std::string LISTNAME(Output kind, int IB);
 // (a named pipe)", "is a socket"; "" for any other file or none.
 std::string SPECIAL(const std::string& NAME);
 
+// Why a file of the name NAME, in any folder, is no output of a run,
+// whatever its inputs: "" when it may be one, else what it is: a log or a
+// file of RUNFILES ("is the run log"), a temporary name or a name of the
+// run's notes, or an input by its extension (the file's own name from its
+// first "." on is ".gdf", ".pot", ".spl", ".frc", ".cfg", ".bpi" or
+// ".csf", in any case, and not the suffix of a file of BODYFILES such as
+// "_low.gdf").  One rule for the overwrite questions and for the undoing
+// of a commit cut short.
+std::string never_output(std::string_view NAME);
+
 // Why NAME may not take the .p2f file (MODE 0) or the report (MODE 1) of
 // the run, by the rule of the overwrite questions on the names known when
 // it is called: "" when it may, else what NAME is ("is the FORCE stage's
 // log").
 std::string REFUSED(const std::string& NAME, int MODE);
+
+// The question on the .p2f file asked again when the force control file,
+// read since it was answered, names FILEP2F (an external matrix file, a
+// body's own force control file): the name is refused, saying why, and
+// another is asked for, as at the question.  IERR = 1 (message written)
+// when the keyboard input ends first, else 0.
+void P2FAGAIN(int KEYBOARD, int SCREEN, int& IERR);
 
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its

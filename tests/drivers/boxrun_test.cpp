@@ -238,15 +238,19 @@ TEST_F(BoxRun, TypedReportNames) {
     for (const auto& e : std::filesystem::directory_iterator("."))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 
+    // (The body's file named boxb.dat: a name with the extension of an
+    // input, as boxb.frc, is refused at the question.)
     write_file("box.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nIALTFRC=3\n");
-    set_input("n\nboxb.frc\nY\n");
+    write_file("box.frc", "Box, one force control file per body\n 1 1 1 1 0 0 0 0 0\n 1025.   RHO\n boxb.dat\n 0\n 0\n");
+    write_file("boxb.dat", body);
+    set_input("n\nboxb.dat\nY\n");
     screen.str("");
     EXPECT_NE(main_run(), 0);
-    EXPECT_NE(screen.str().find("Output file boxb.frc is an input file of this run (the force control file of body 1);"
+    EXPECT_NE(screen.str().find("Output file boxb.dat is an input file of this run (the force control file of body 1);"
                                 " it cannot take the report"),
               std::string::npos)
         << screen.str();
-    EXPECT_EQ(read_file("boxb.frc"), body);
+    EXPECT_EQ(read_file("boxb.dat"), body);
     EXPECT_EQ(read_file("box.out"), "old report");
 }
 
