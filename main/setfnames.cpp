@@ -424,18 +424,21 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
         if (!chan::exists(name)) {
             const std::vector<std::string> earlier = typed && after ? after(name) : std::vector<std::string>();
             if (earlier.empty()) return true;
+            std::string text = name + " would replace files of an earlier run with the files named after it (its name "
+                                      "up to the first dot, and their own extensions):";
+            for (std::size_t i = 0; i < earlier.size(); ++i)
+                text += " " + earlier[i] + (i + 1 < earlier.size() ? "," : ";");
             chan::write_line(scr, "");
-            chan::write_line(scr, "     " + name + " would replace files of an earlier run with the files named after it");
-            std::string line = "     (its name up to the first dot, and their own extensions):";
-            for (std::size_t i = 0; i < earlier.size(); ++i) {
-                const std::string item = " " + earlier[i] + (i + 1 < earlier.size() ? "," : ";");
-                if (line.size() + item.size() > 78) {
-                    chan::write_line(scr, line);
-                    line = "    ";
+            // Written in lines of at most 78 columns, broken at blanks.
+            while (!text.empty()) {
+                std::size_t cut = text.size();
+                if (5 + cut > 78) {
+                    cut = text.rfind(' ', 73);
+                    if (cut == std::string::npos || cut == 0) cut = std::min(text.find(' '), text.size());
                 }
-                line += item;
+                chan::write_line(scr, "     " + text.substr(0, cut));
+                text.erase(0, std::min(cut + 1, text.size()));
             }
-            chan::write_line(scr, line);
             chan::write_line(scr, "     it cannot take the output.");
             if (!ask_new_name(kbd, scr, name)) return false;
             continue;
