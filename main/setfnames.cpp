@@ -413,7 +413,7 @@ std::vector<std::string> earlier_named_after(const std::string& report) {
 // keyboard input has ended: the old file is then left alone.
 bool check_old(int kbd, int scr, std::string& name, const std::function<std::string(const std::string&)>& why,
                const std::function<std::vector<std::string>(const std::string&)>& after = {}) {
-    for (bool typed = false;; typed = true) {
+    for (bool asked = false;; asked = true) {
         if (const std::string what = why(name); !what.empty()) {
             chan::write_line(scr, "");
             chan::write_line(scr, "     " + name + " " + what + ";");
@@ -422,7 +422,7 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
             continue;
         }
         if (!chan::exists(name)) {
-            const std::vector<std::string> earlier = typed && after ? after(name) : std::vector<std::string>();
+            const std::vector<std::string> earlier = asked && after ? after(name) : std::vector<std::string>();
             if (earlier.empty()) return true;
             std::string text = name + " would replace files of an earlier run with the files named after it (its name "
                                       "up to the first dot, and their own extensions):";
