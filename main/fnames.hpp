@@ -131,11 +131,28 @@ std::string LISTNAME(Output kind, int IB);
 // (a named pipe)", "is a socket"; "" for any other file or none.
 std::string SPECIAL(const std::string& NAME);
 
+// Why a file of the name NAME, in any folder, is no output of a run,
+// whatever its inputs: "" when it may be one, else what it is: a log or a
+// file of RUNFILES ("is the run log"), a temporary name or a name of the
+// run's notes, or an input by its extension (the file's own name from its
+// first "." on is ".gdf", ".pot", ".spl", ".frc", ".cfg", ".bpi" or
+// ".csf", in any case, and not the suffix of a file of BODYFILES such as
+// "_low.gdf").  One rule for the overwrite questions and for the undoing
+// of a commit cut short.
+std::string never_output(std::string_view NAME);
+
 // Why NAME may not take the .p2f file (MODE 0) or the report (MODE 1) of
 // the run, by the rule of the overwrite questions on the names known when
 // it is called: "" when it may, else what NAME is ("is the FORCE stage's
 // log").
 std::string REFUSED(const std::string& NAME, int MODE);
+
+// The question on the .p2f file asked again when the force control file,
+// read since it was answered, names FILEP2F (an external matrix file, a
+// body's own force control file): the name is refused, saying why, and
+// another is asked for, as at the question.  IERR = 1 (message written)
+// when the keyboard input ends first, else 0.
+void P2FAGAIN(int KEYBOARD, int SCREEN, int& IERR);
 
 // Reads one line of the list file on CHAN into NAME: only its first 20
 // characters count, leading blanks are dropped and the name ends at its
@@ -150,19 +167,24 @@ void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT);
 //   MODE  0: FILEPOT, GDFNAME(1) (when IALTPOT <= 1), FILEP2F, and FILEFRC
 //            when the list gives it (else empty);
 //   MODE  1: FILEPOT (run name), FILEFRC, FILEP2F, FILEOUT, FILEHST.
-// A name typed at a prompt is one word of at most 20 characters (else it
-// is refused, saying why, and asked for again), taken without "." folders
-// and "FOLDER/.." pairs.  A new output file (.p2f in mode 0, .out in mode
-// 1) that already exists is overwritten only when the user agrees;
+// A name typed at a prompt is one word of at most 20 characters without a
+// control character (else it is refused, saying why, its control
+// characters shown as \xNN, and asked for again), taken without "."
+// folders and "FOLDER/.." pairs.  A new output file (.p2f in mode 0, .out
+// in mode 1) that already exists is overwritten only when the user agrees;
 // otherwise a new name is asked for.  A name that no output may take is
 // refused, saying why, and another is asked for: a directory, a device,
-// FIFO or socket, a name ending with "/", an input file of the run (those
-// that the force control file names once it has been read), another of
-// its outputs (those of FORCEFILES and BODYFILES; a report name whose .hst
-// file would take a refused name, or whose file name begins with ".", so
-// that the files named after it would be hidden), a log, a file of
-// RUNFILES, or a temporary name (one whose last extension begins with
-// ".zrvtmp", or one beginning "zorva.zrvtmp").  EXTTABLE is the
+// FIFO or socket, a name ending with "/", a name whose way passes through
+// a symbolic link of another user (or that is one), an input file of the
+// run (those that the force control file names once it has been read),
+// another of its outputs (those of FORCEFILES and BODYFILES; a report name
+// whose .hst file would take a refused name, or whose file name begins
+// with ".", so that the files named after it would be hidden), or a name
+// that never_output refuses (a log, a file of RUNFILES, a temporary name,
+// a name with the extension of an input).  A report name typed after the
+// answer N whose report is not there but whose files named after it (the
+// .hst and numeric files) are is refused too, naming them: they are an
+// earlier run's.  EXTTABLE is the
 // extension table (EXTS, numbered from 1).  When the keyboard input ends
 // before an answer is given, one message is written and IERR = 1;
 // otherwise IERR = 0.

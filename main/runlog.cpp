@@ -83,31 +83,12 @@ void WARNSTALE() {
     }
 }
 
-namespace {
-// Why the name NAME, in a journal of a commit, is none of the outputs a
-// run puts in place: "" when it may be one; else it is a log or a file of
-// the run's own (RUNFILES), or an input by its extension (a geometry,
-// potential control, force control, configuration, spline control,
-// body-point or control-surface file; the POTEN stage's low-order
-// NAME_low.gdf and NAME_low.csf are outputs).
-std::string not_output(const std::string& name) {
-    const std::string file = name.substr(name.find_last_of('/') + 1);
-    for (const std::string_view f : {fnames::ERRLOGP, fnames::ERRLOGF})
-        if (file == f) return "is a log";
-    for (std::size_t k = 1; k < fnames::RUNFILES.size(); ++k)
-        if (file == fnames::RUNFILES[k]) return "is one of the run's own files";
-    const std::size_t dot = file.find_last_of('.');
-    if (dot == std::string::npos || file.substr(0, dot).ends_with("_low")) return {};
-    const std::string ext = file.substr(dot);
-    for (const int k : {1, 2, 7, 8, 10, 11, 13})
-        if (ext == fnames::EXTS[static_cast<std::size_t>(k)]) return "is an input by its extension (" + ext + ")";
-    return {};
-}
-}  // namespace
-
 void RECOVER() {
+    // An entry whose output no run writes (a log, an input by its
+    // extension) is left as it is: the rule of the overwrite questions.
     std::string text;
-    for (const std::string& line : chan::recover_commits(not_output)) text += (text.empty() ? "" : "\n") + line;
+    for (const std::string& line : chan::recover_commits(fnames::never_output))
+        text += (text.empty() ? "" : "\n") + line;
     if (!text.empty()) ERRMSG(text, 0);
 }
 

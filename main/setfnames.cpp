@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/channels.hpp"
 #include "common/fmtwrite.hpp"
 #include "common/fnamext.hpp"
@@ -95,12 +99,50 @@ std::string normalised(const std::string& name) {
     return out;
 }
 
+// The length of the control character at the start of S (0 when there is
+// none): a byte below 32, DEL (127), or one of the controls 128 to 159
+// written in UTF-8 (two bytes, the first 0xC2), which a terminal may obey
+// as it obeys ESC.
+std::size_t control_at(std::string_view s) {
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x20 || c == 0x7f) return 1;
+    if (c == 0xc2 && s.size() > 1) {
+        const auto d = static_cast<unsigned char>(s[1]);
+        if (d >= 0x80 && d <= 0x9f) return 2;
+    }
+    return 0;
+}
+
+// TEXT as it may be shown on the screen: each byte of a control character
+// written as \xNN.
+std::string shown(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = control_at(text.substr(i));
+        if (n == 0) {
+            out += text[i++];
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k, ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 // A name typed at a prompt: blanks around it are dropped, and it is taken
 // normalised.  "" when it is taken (ANSWER then holds the name), else why
-// not: a name is one word of at most 20 characters.
+// not: a name is one word of at most 20 characters, without a control
+// character.
 std::string typed(std::string& answer) {
     std::replace(answer.begin(), answer.end(), '\t', ' ');
     answer = trimmed(answer);
+    for (std::size_t i = 0; i < answer.size(); ++i)
+        if (control_at(std::string_view(answer).substr(i)) != 0) return "holds a control character";
     if (answer.find(' ') != std::string::npos) return "holds a blank";
     if (answer.size() > 20) return "is longer than the 20 characters of a file name";
     answer = normalised(answer);
@@ -108,8 +150,9 @@ std::string typed(std::string& answer) {
 }
 
 // Reads one typed name into ANSWER (see typed), after PROMPT, until one is
-// taken; a name refused is named with the reason and the prompt is written
-// again.  Returns the keyboard's status (not 0: the input has ended).
+// taken; a name refused is named with the reason (its control characters
+// shown as \xNN) and the prompt is written again.  Returns the keyboard's
+// status (not 0: the input has ended).
 int read_name(int kbd, int scr, std::string_view prompt, std::string& answer) {
     for (;;) {
         chan::write_text(scr, prompt);
@@ -118,8 +161,10 @@ int read_name(int kbd, int scr, std::string_view prompt, std::string& answer) {
         const std::string why = typed(answer);
         if (why.empty()) return 0;
         chan::write_line(scr, "");
-        chan::write_line(scr, "     " + answer + " " + why + ";");
-        chan::write_line(scr, "     a file name is one word of at most 20 characters.");
+        chan::write_line(scr, "     " + shown(answer) + " " + why + ";");
+        chan::write_line(scr, why == "holds a control character"
+                                  ? "     a file name holds no control character (shown here as \\x and its code)."
+                                  : "     a file name is one word of at most 20 characters.");
     }
 }
 
@@ -182,6 +227,66 @@ std::string temporary(std::string_view name) {
     return {};
 }
 
+// The user name and number of the user UID: "nobody, uid 65534".
+std::string user(uid_t uid) {
+    struct passwd pw, *found = nullptr;
+    char buf[1024];
+    const std::string n = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return std::string(found->pw_name) + ", " + n;
+    return n;
+}
+
+// Why no output may be written under NAME for the symbolic links met on
+// the way to it: "" when none belongs to another user.  The name is
+// followed as the system follows it, folder by folder and through every
+// link (the links that a link leads through too); a link of another user
+// than this one is refused, but in the folder part a link of the
+// superuser is taken, as the system's own links (/var/run) are.
+std::string foreign_link(const std::string& name) {
+    std::vector<std::string> rest;  // the parts still to follow, the next one last
+    auto push_parts = [&rest](std::string_view path) {
+        std::vector<std::string> parts;
+        for (std::size_t b = 0; b <= path.size();) {
+            std::size_t e = path.find('/', b);
+            if (e == std::string_view::npos) e = path.size();
+            if (e > b) parts.emplace_back(path.substr(b, e - b));
+            b = e + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    std::string at = name.starts_with('/') ? "/" : "";  // the folder reached
+    push_parts(name);
+    const uid_t me = ::geteuid();
+    for (int links = 0; !rest.empty();) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        const std::string path = at.empty() ? part : at == "/" ? "/" + part : at + "/" + part;
+        struct stat sb;
+        if (part == "." || ::lstat(path.c_str(), &sb) != 0) {
+            if (part != ".") return {};  // not there: no link further on
+            continue;
+        }
+        if (!S_ISLNK(sb.st_mode)) {
+            at = path;
+            continue;
+        }
+        if (sb.st_uid != me && (rest.empty() || sb.st_uid != 0)) {
+            const std::string owner = " of another user (" + user(sb.st_uid) + ")";
+            return (path == name ? "is a symbolic link" + owner
+                                 : "leads through " + path + ", a symbolic link" + owner) +
+                   ": no output is written through another user's link";
+        }
+        if (++links > 40) return {};
+        std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
+        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+        const std::string to(buf.data(), static_cast<std::size_t>(n));
+        if (to.starts_with('/')) at = "/";
+        push_parts(to);
+    }
+    return {};
+}
+
 // The names that no output of any run may take, whatever its inputs.
 std::vector<Taken> run_files() {
     return {{std::string(RUNFILES[1]), "the run log"},
@@ -202,13 +307,14 @@ std::string refused(const std::string& name, const std::vector<Taken>& files) {
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) return "is a directory";
     if (own_name(name).empty()) return "ends with \"/\": it names no file";
+    if (std::string why = foreign_link(name); !why.empty()) return why;
     if (std::string why = SPECIAL(name); !why.empty()) return why;
     if (std::string why = temporary(name); !why.empty()) return why;
     for (const Taken& t : run_files())
         if (same_file(name, t.name)) return "is " + t.what;
     for (const Taken& t : files)
         if (same_file(name, t.name)) return "is " + t.what;
-    return {};
+    return never_output(name);
 }
 
 // The input files of the run as they are known, named by what each is:
@@ -280,16 +386,34 @@ bool ask_new_name(int kbd, int scr, std::string& name) {
     return true;
 }
 
+// The files named after the report REPORT (its .hst file and, unless they
+// take the names of the table, its numeric files) that are there: those of
+// an earlier run that the new ones would replace.
+std::vector<std::string> earlier_named_after(const std::string& report) {
+    std::vector<std::string> there;
+    for (const OutputFile& f : FORCEFILES(report)) {
+        if (f.kind != Output::Hst && (f.kind != Output::Numeric || cfg::NUMNAM == 1)) continue;
+        std::error_code ec;
+        if (f.name == report || !std::filesystem::exists(std::filesystem::symlink_status(f.name, ec))) continue;
+        if (std::find(there.begin(), there.end(), f.name) == there.end()) there.push_back(f.name);
+    }
+    return there;
+}
+
 // Guards an output file that the run would create: while a file of that
 // name exists, the user either agrees to overwrite it or gives another
 // name.  The old file stays until the run writes its replacement (a run
 // refused before then leaves it as it was).  A name that WHY refuses (what
 // the name is, "" when it may take the output) is never offered for
-// overwriting: the dialogue says why and asks for another name.  Returns
-// false (message written) when the keyboard input has ended: the old file
-// is then left alone.
-bool check_old(int kbd, int scr, std::string& name, const std::function<std::string(const std::string&)>& why) {
-    for (;;) {
+// overwriting: the dialogue says why and asks for another name.  A new
+// name typed for a report that is not there is refused too when files
+// named after it are there (AFTER: the report's files that are there):
+// they are an earlier run's, which only the answer Y to the question on
+// their report replaces.  Returns false (message written) when the
+// keyboard input has ended: the old file is then left alone.
+bool check_old(int kbd, int scr, std::string& name, const std::function<std::string(const std::string&)>& why,
+               const std::function<std::vector<std::string>(const std::string&)>& after = {}) {
+    for (bool asked = false;; asked = true) {
         if (const std::string what = why(name); !what.empty()) {
             chan::write_line(scr, "");
             chan::write_line(scr, "     " + name + " " + what + ";");
@@ -297,7 +421,28 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
             if (!ask_new_name(kbd, scr, name)) return false;
             continue;
         }
-        if (!chan::exists(name)) return true;
+        if (!chan::exists(name)) {
+            const std::vector<std::string> earlier = asked && after ? after(name) : std::vector<std::string>();
+            if (earlier.empty()) return true;
+            std::string text = name + " would replace files of an earlier run with the files named after it (its name "
+                                      "up to the first dot, and their own extensions):";
+            for (std::size_t i = 0; i < earlier.size(); ++i)
+                text += " " + earlier[i] + (i + 1 < earlier.size() ? "," : ";");
+            chan::write_line(scr, "");
+            // Written in lines of at most 78 columns, broken at blanks.
+            while (!text.empty()) {
+                std::size_t cut = text.size();
+                if (5 + cut > 78) {
+                    cut = text.rfind(' ', 73);
+                    if (cut == std::string::npos || cut == 0) cut = std::min(text.find(' '), text.size());
+                }
+                chan::write_line(scr, "     " + text.substr(0, cut));
+                text.erase(0, std::min(cut + 1, text.size()));
+            }
+            chan::write_line(scr, "     it cannot take the output.");
+            if (!ask_new_name(kbd, scr, name)) return false;
+            continue;
+        }
         chan::write_line(scr, "");
         chan::write_line(scr, "     WARNING!");
         chan::write_line(scr, "");
@@ -317,6 +462,30 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
 }
 
 }  // namespace
+
+std::string never_output(std::string_view NAME) {
+    const std::string_view file = own_name(NAME);
+    for (const Taken& t : run_files())
+        if (file == t.name) return "is " + t.what;
+    if (std::string why = temporary(file); !why.empty()) return why;
+    // An input by its extension: the file's own name from its first "."
+    // on is that of a geometry, potential control, spline control, force
+    // control, configuration, body-point or control-surface file, as the
+    // list file knows them.  A file written beside a geometry file keeps
+    // its suffix ("box_low.gdf").
+    const std::size_t dot = file.find('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view ext = file.substr(dot);
+    for (const BodyFile& f : BODYFILES)
+        if (const std::size_t d = f.suffix.find('.'); d != std::string_view::npos && d <= dot &&
+                                                       same_ext(ext, f.suffix.substr(d)) &&
+                                                       same_ext(file.substr(dot - d, d), f.suffix.substr(0, d)))
+            return {};
+    for (const int k : {1, 2, 7, 8, 10, 11, 13})
+        if (same_ext(ext, EXTS[static_cast<std::size_t>(k)]))
+            return "is an input by its extension (" + std::string(ext) + ")";
+    return {};
+}
 
 void RDFNLINE(int CHAN, std::string& NAME, int& IDOT, int& ISTAT) {
     IDOT = 0;
@@ -436,6 +605,14 @@ std::string REFUSED(const std::string& NAME, int MODE) {
     return what;
 }
 
+void P2FAGAIN(int KEYBOARD, int SCREEN, int& IERR) {
+    IERR = 0;
+    if (std::none_of(FRCINPUTS.begin(), FRCINPUTS.end(),
+                     [](const NamedInput& f) { return same_file(FILEP2F, f.name); }))
+        return;
+    if (!check_old(KEYBOARD, SCREEN, FILEP2F, [](const std::string& n) { return REFUSED(n, 0); })) IERR = 1;
+}
+
 void name_unopened(std::string_view name) {
     const std::string list = listed_in(name);
     ERRMSG(list.empty() ? " File " + std::string(name) + " cannot be opened"
@@ -499,7 +676,9 @@ void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME
         // prompt), FORCE reads that file and no other.
         if (FILEP2F.empty()) FNAMEXT(FILEPOT, FILEP2F, ext(KP2F));
         REPORTNAMES(FILEOUT, FILEHST);
-        if (!check_old(KEYBOARD, SCREEN, FILEOUT, [](const std::string& n) { return REFUSED(n, 1); })) return fail();
+        if (!check_old(KEYBOARD, SCREEN, FILEOUT, [](const std::string& n) { return REFUSED(n, 1); },
+                       earlier_named_after))
+            return fail();
         FILEHST = HSTNAME(FILEOUT);
     }
     chan::close(LISTCHAN);

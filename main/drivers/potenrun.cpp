@@ -116,6 +116,15 @@ void POTENRUN(int& IERR, std::vector<Unconverged>* NOCONV, int* NPERBRK) {
     if (cfg::IFORCE == 1) {
         CHKFRC(IERR);
         if (IERR != 0) return;
+        // A .p2f name that the force control file names is known to be an
+        // input only now: it is asked for again.
+        fnames::P2FAGAIN(IUKBD, IUSCR, IERR);
+        if (IERR != 0) {
+            ERRMSG("Output file " + fnames::FILEP2F +
+                       " refused before the first period is solved; no .p2f file is written",
+                   0);
+            return;
+        }
     }
     // A .p2f name that the files read since the question take (the bodies'
     // geometry files, those the force control file names) or their outputs,

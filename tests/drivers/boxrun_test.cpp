@@ -238,16 +238,80 @@ TEST_F(BoxRun, TypedReportNames) {
     for (const auto& e : std::filesystem::directory_iterator("."))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 
+    // (The body's file named boxb.dat: a name with the extension of an
+    // input, as boxb.frc, is refused at the question.)
     write_file("box.cfg", "ILOWHI=0\nIPOTEN=0\nIFORCE=1\nIALTFRC=3\n");
-    set_input("n\nboxb.frc\nY\n");
+    write_file("box.frc", "Box, one force control file per body\n 1 1 1 1 0 0 0 0 0\n 1025.   RHO\n boxb.dat\n 0\n 0\n");
+    write_file("boxb.dat", body);
+    set_input("n\nboxb.dat\nY\n");
     screen.str("");
     EXPECT_NE(main_run(), 0);
-    EXPECT_NE(screen.str().find("Output file boxb.frc is an input file of this run (the force control file of body 1);"
+    EXPECT_NE(screen.str().find("Output file boxb.dat is an input file of this run (the force control file of body 1);"
                                 " it cannot take the report"),
               std::string::npos)
         << screen.str();
-    EXPECT_EQ(read_file("boxb.frc"), body);
+    EXPECT_EQ(read_file("boxb.dat"), body);
     EXPECT_EQ(read_file("box.out"), "old report");
+}
+
+// A file that the force control file names (an external matrix file, a
+// body's own force control file) typed at the .p2f question: once the
+// force control file is read, before the first period, the name is
+// refused, saying why, and the question is asked again; the run goes on
+// with the name then given.  The file keeps its content, and the earlier
+// .p2f file too.  With no answer left, the run is refused before the solve.
+TEST_F(BoxRun, FileNamedByTheForceControlFileTypedAtTheP2fQuestion) {
+    std::string matrix = "Mass matrix\n";
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) matrix += i != j ? " 0." : i <= 3 ? " 1025." : " 100.";
+        matrix += "\n";
+    }
+    const std::string body = "Box body\n 1 1 1 1 0 0 0 0 0\n -0.25\n 0.35 0. 0.  0. 0.5 0.  0. 0. 0.5\n";
+    const struct {
+        const char* layout;
+        const char* file;  // the file the force control file names
+        std::string frc;   // the force control file
+        std::string what;
+    } cases[] = {
+        {"IALTFRC=2\n", "mass.mat", "Box\n 1 1 1 1 0 0 0 0 0\n 1025.\n 0. 0. -0.25\n 2\n mass.mat\n 0\n 0\n 0\n 0\n",
+         "an external matrix file"},
+        {"IALTFRC=3\n", "boxb.dat", "Box\n 1 1 1 1 0 0 0 0 0\n 1025.   RHO\n boxb.dat\n 0\n 0\n",
+         "the force control file of body 1"},
+    };
+    for (const auto& c : cases) {
+        for (const char* keys : {"n\n", ""}) {
+            SCOPED_TRACE(std::string(c.file) + (*keys ? ", another name" : ", no answer"));
+            for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+            copy_example(std::string("ILOWHI=0\nIPOTEN=1\nIFORCE=1\n") + c.layout);
+            write_file("box.frc", c.frc);
+            const std::string content = c.file == std::string("mass.mat") ? matrix : body;
+            write_file(c.file, content);
+            write_file("box.p2f", "earlier");
+            set_input(std::string("n\n") + c.file + "\ny\n" + (*keys ? "new.p2f\n" : ""));
+            const int status = main_run();
+            const std::string told =
+                "\n     " + std::string(c.file) + " is an input file of this run (" + c.what + ");\n"
+                "     it cannot take the output.\n\n Enter new filename for output file:    ";
+            EXPECT_NE(screen.str().find(told), std::string::npos) << screen.str();
+            EXPECT_LT(screen.str().find(told), screen.str().find("Wave period (sec)")) << screen.str();
+            EXPECT_EQ(read_file(c.file), content);
+            EXPECT_EQ(read_file("box.p2f"), "earlier");
+            if (*keys) {
+                EXPECT_EQ(status, 0) << screen.str();
+                EXPECT_EQ(fnames::FILEP2F, "new.p2f");
+                EXPECT_FALSE(read_file("new.p2f").empty());
+                EXPECT_FALSE(read_file("box.1").empty());
+            } else {
+                EXPECT_NE(status, 0);
+                EXPECT_NE(screen.str().find(" Output file " + std::string(c.file) +
+                                            " refused before the first period is solved; no .p2f file is written"),
+                          std::string::npos)
+                    << screen.str();
+                EXPECT_FALSE(std::filesystem::exists("box.1"));
+            }
+            screen.str("");
+        }
+    }
 }
 
 // A .pot file that keeps its IQUAD ILOG IDIAG line whole while the

@@ -1,6 +1,7 @@
 // What the next run makes of what a stopped run left: a commit of the
 // outputs cut short (put back before any question), and temporary files
-// left in the folder where the run's outputs go.
+// left in the folder where the run's outputs go; and the files of an
+// earlier run that a name typed at the report question would replace.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/testdir.hpp"
@@ -213,6 +215,38 @@ TEST_F(StopLeft, TemporaryFilesWhereTheOutputsGoAreNamed) {
         << screen;
     EXPECT_EQ(screen.find("box.3.zrvtmp"), std::string::npos) << screen;
     EXPECT_FALSE(read_file("sub/box.1").empty());
+}
+
+// The box example run again, Y to the .p2f question, N to the report's:
+// a typed report name whose files named after it take the earlier run's
+// names (box.v2.out gives box.1 .. box.4, run.2.out run.1) is refused,
+// naming them, and asked again; the
+// run goes on under the next name, and every file of the earlier run but
+// the .p2f file agreed to stays as it was.
+TEST_F(StopLeft, TypedReportNameMayNotReplaceAnEarlierRunsFiles) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    write_file("run.1", "earlier run.1\n");
+    std::set<std::string> earlier;
+    for (const std::string& f : listing())
+        if (f != "box.p2f" && f != "zorvalog.txt" && !f.ends_with(".log") && f != "screen.txt") earlier.insert(f);
+    std::vector<std::string> content;
+    for (const std::string& f : earlier) content.push_back(read_file(f));
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nN\nbox.v2.out\nrun.2.out\nv2.out\n"), 0) << screen;
+    std::string joined = screen;
+    for (std::size_t at; (at = joined.find("\n     ")) != std::string::npos;) joined.replace(at, 6, " ");
+    for (const auto& [name, files] : {std::pair<std::string, std::string>{"box.v2.out", "box.1, box.2, box.3, box.4"},
+                                      {"run.2.out", "run.1"}})
+        EXPECT_NE(joined.find(" " + name + " would replace files of an earlier run with the files named after it (its "
+                              "name up to the first dot, and their own extensions): " + files +
+                              "; it cannot take the output."),
+                  std::string::npos)
+            << name << "\n" << screen;
+    std::size_t k = 0;
+    for (const std::string& f : earlier) EXPECT_EQ(read_file(f), content[k++]) << f;
+    for (const char* f : {"v2.out", "v2.hst", "v2.1", "v2.2", "v2.3", "v2.4"}) EXPECT_TRUE(fs::exists(f)) << f;
+    for (const char* f : {"box.hstout", "box.v2.out", "run.2.out"}) EXPECT_FALSE(fs::exists(f)) << f;
 }
 
 }  // namespace

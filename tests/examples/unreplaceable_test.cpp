@@ -271,7 +271,9 @@ TEST_F(EarlierOutput, RefusedNamesAtTheOverwriteQuestions) {
 // Names that the overwrite question could not yet know are refused as soon
 // as they are known, before anything is written: the .p2f name of a run of
 // two bodies given the name of the bodies' geometry file (read after the
-// question, from the global geometry file), before the solve; and the
+// question, from the global geometry file; named box.geo here, since a
+// name with the extension of an input is refused at the question), before
+// the solve; and the
 // report of a FORCE-only run given the name of the panel listing (which
 // takes the name of the geometry file that the .p2f file holds), before
 // the report is written.  The file keeps its content.
@@ -280,15 +282,19 @@ TEST_F(EarlierOutput, NamesKnownAfterTheQuestionAreRefusedBeforeTheyAreWritten) 
     const fs::path two = fs::current_path() / "two";
     fs::create_directory(two);
     copy_example("twoboxes", two);
+    fs::rename(two / "box.gdf", two / "box.geo");
+    std::string global = read_file((two / "twoboxes.gdf").string());
+    for (std::size_t at; (at = global.find("box.gdf")) != std::string::npos;) global.replace(at, 7, "box.geo");
+    write_file((two / "twoboxes.gdf").string(), global);
     write_file((two / "twoboxes.p2f").string(), "earlier\n");
-    const std::string gdf = read_file((two / "box.gdf").string());
-    EXPECT_EQ(run_as(two, ::geteuid(), "N\nbox.gdf\nY\n", screen), 1) << screen;
-    EXPECT_NE(screen.find(" Output file box.gdf is an input file of this run (a geometry file); it cannot take the "
-                          ".p2f file\n\n Output file box.gdf refused before the first period is solved; no .p2f "
+    const std::string gdf = read_file((two / "box.geo").string());
+    EXPECT_EQ(run_as(two, ::geteuid(), "N\nbox.geo\nY\n", screen), 1) << screen;
+    EXPECT_NE(screen.find(" Output file box.geo is an input file of this run (a geometry file); it cannot take the "
+                          ".p2f file\n\n Output file box.geo refused before the first period is solved; no .p2f "
                           "file is written"),
               std::string::npos)
         << screen;
-    EXPECT_TRUE(read_file((two / "box.gdf").string()) == gdf);
+    EXPECT_TRUE(read_file((two / "box.geo").string()) == gdf);
     EXPECT_EQ(read_file((two / "twoboxes.p2f").string()), "earlier\n");
     EXPECT_EQ(temporaries(two), std::vector<std::string>());
 

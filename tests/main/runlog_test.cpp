@@ -64,5 +64,28 @@ TEST_F(RunLog, MessagesAppendAfterCount) {
     }
 }
 
+// A commit cut short is undone by the rule of the overwrite questions:
+// an output that FNAMEXT names with two dots (the report run.out.pot of
+// the run name run.alt.pot) is put back, while a name with the extension
+// of an input, in any case, is left as it is and named.
+TEST_F(RunLog, RecoveryTakesTheRuleOfTheQuestions) {
+    for (const char* f : {"run.out.pot", "Box.GDF"}) {
+        write_file(std::string(f) + ".zrvtmp101", std::string("earlier ") + f);
+        write_file(f, std::string("new ") + f);
+    }
+    auto entry = [](const std::string& f) {
+        return test::JournalEntry{f, f + ".zrvtmp", f + ".zrvtmp101", f, f + ".zrvtmp101"};
+    };
+    write_file("zorva.zrvtmpj", test::journal_text({entry("run.out.pot"), entry("Box.GDF")}));
+    RECOVER();
+    EXPECT_EQ(read_file("run.out.pot"), "earlier run.out.pot");
+    EXPECT_EQ(read_file("run.out.pot.zrvtmp"), "new run.out.pot");
+    EXPECT_EQ(read_file("Box.GDF"), "new Box.GDF");
+    EXPECT_EQ(read_file("Box.GDF.zrvtmp101"), "earlier Box.GDF");
+    EXPECT_NE(screen.str().find("  Box.GDF: left as it is: its output is an input by its extension (.GDF)"),
+              std::string::npos)
+        << screen.str();
+}
+
 }  // namespace
 }  // namespace zorva

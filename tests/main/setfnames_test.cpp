@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/channels.hpp"
 #include "main/config.hpp"
@@ -377,6 +382,214 @@ TEST_F(SetFnames, TypedNamesTakenNormalised) {
     EXPECT_EQ(FILEPOT, "run3");
     EXPECT_EQ(FILEOUT, "run3.out");
     EXPECT_EQ(FILEHST, "run3.hst");
+}
+
+// A typed name whose way passes through a symbolic link of another user
+// is refused at the question and asked again, as the link itself is: a
+// link in its folder part, a link of this user that leads through one (by
+// a relative or an absolute name), and the name itself a link of another
+// user.
+// A link of this user's own is followed.
+TEST_F(SetFnames, TypedNameThroughAnotherUsersLinkIsRefused) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a link of another user";
+    constexpr uid_t kNobody = 65534;
+    fs::create_directories("vpub/in");
+    fs::create_directory("mine");
+    fs::create_directory_symlink("vpub", "res");
+    fs::create_directory_symlink("res", "chain");
+    fs::create_directory_symlink("mine", "own");
+    fs::create_directory_symlink(fs::current_path() / "res", "abs");
+    fs::create_symlink("vpub/x.out", "other.out");
+    for (const char* l : {"res", "other.out"}) ASSERT_EQ(::lchown(l, kNobody, kNobody), 0) << l;
+    const std::string cwd = fs::current_path().string();
+    const std::string tail = " of another user (" + std::string(::getpwuid(kNobody) ? ::getpwuid(kNobody)->pw_name : "") +
+                             (::getpwuid(kNobody) ? ", " : "") +
+                             "uid 65534): no output is written through another user's link;";
+    struct Case {
+        int mode;
+        std::string answer, why;
+    };
+    const Case cases[] = {
+        {1, "res/box.out", "leads through res, a symbolic link"},
+        {1, "res/in/box.out", "leads through res, a symbolic link"},
+        {0, "chain/box.p2f", "leads through res, a symbolic link"},
+        {1, "abs/b.out", "leads through " + cwd + "/res, a symbolic link"},
+        {1, "other.out", "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fnames::reset();
+        write_file("fnames.zrv", "a.pot\na.gdf\na.frc\n");
+        write_file(c.mode == 0 ? "a.p2f" : "a.out", "old output");
+        set_input("n\n" + c.answer + "\nown/new.out\n");
+        screen.str("");
+        EXPECT_EQ(run(c.mode), 0) << screen.str();
+        EXPECT_EQ(count(screen.str(), "\n     " + c.answer + " " + c.why + tail + "\n     it cannot take the output.\n"),
+                  1)
+            << screen.str();
+        EXPECT_EQ(c.mode == 0 ? FILEP2F : FILEOUT, "own/new.out");
+    }
+    EXPECT_TRUE(fs::is_empty("vpub/in"));
+    EXPECT_FALSE(fs::exists("vpub/x.out"));
+}
+
+// After N at the report question, a typed report name that is not there
+// but whose files named after it (its name up to the first dot: the .hst
+// file and the numeric files) are there is refused, listing them, and
+// asked again: they are an earlier run's.  Taken: the same names when the
+// typed report is there and the user agrees to overwrite it, a name with
+// no such files, the .hst name alone with the numeric files named after
+// the table (NUMNAM=1), and the report's own name before any question.
+TEST_F(SetFnames, TypedReportWhoseFilesWouldReplaceAnEarlierRunsIsRefused) {
+    namespace fs = std::filesystem;
+    // The screen with the lines of a message joined.
+    auto joined = [](std::string text) {
+        for (std::size_t at; (at = text.find("\n     ")) != std::string::npos;) text.replace(at, 6, " ");
+        return text;
+    };
+    auto listed = [](const std::string& name, const std::string& files) {
+        return " " + name + " would replace files of an earlier run with the files named after it (its name up to "
+               "the first dot, and their own extensions): " + files + "; it cannot take the output.\n";
+    };
+    struct Case {
+        std::vector<const char*> there;  // files of earlier runs besides a.out
+        const char* input;
+        const char* taken;
+        std::string told;  // what the dialogue says, "" for no refusal
+        int numnam = 0;
+    };
+    const Case cases[] = {
+        {{"a.1", "a.2", "a.4", "a.hst"}, "n\na.v2.out\nb.out\n", "b.out", listed("a.v2.out", "a.1, a.2, a.4")},
+        {{"a.hstout"}, "n\na.v2.out\nb.out\n", "b.out", listed("a.v2.out", "a.hstout")},
+        {{"run.1"}, "n\nrun.2.out\nrun2.out\n", "run2.out", listed("run.2.out", "run.1")},
+        {{"sub/r.hst", "sub/r.3"}, "n\nsub/r.out\nsub/s.out\n", "sub/s.out", listed("sub/r.out", "sub/r.hst, sub/r.3")},
+        {{"b.out", "b.1", "b.hst"}, "n\nb.out\ny\n", "b.out", ""},
+        {{"a.1"}, "n\nc.out\n", "c.out", ""},
+        {{"a.1", "a.2"}, "n\na.v2.out\n", "a.v2.out", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fnames::reset();
+        cfg::NUMNAM = c.numnam;
+        fs::create_directory("sub");
+        write_file("fnames.zrv", "a.pot\na.frc\n");
+        write_file("a.out", "old report");
+        for (const char* f : c.there) write_file(f, std::string("earlier ") + f);
+        set_input(c.input);
+        screen.str("");
+        EXPECT_EQ(run(1), 0) << screen.str();
+        EXPECT_EQ(FILEOUT, c.taken);
+        if (c.told.empty()) {
+            EXPECT_EQ(count(screen.str(), "would replace files of an earlier run"), 0) << screen.str();
+        } else {
+            EXPECT_EQ(count(joined(screen.str()), c.told), 1) << screen.str();
+        }
+        for (const char* f : c.there) EXPECT_EQ(read_file(f), std::string("earlier ") + f);
+    }
+    cfg::NUMNAM = 0;
+
+    // The report's own name, asked for nothing, stays the Part's: its
+    // files are replaced with it, as before.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fnames::reset();
+    write_file("fnames.zrv", "a.pot\na.frc\n");
+    write_file("a.1", "earlier");
+    set_input("");
+    screen.str("");
+    EXPECT_EQ(run(1), 0) << screen.str();
+    EXPECT_EQ(FILEOUT, "a.out");
+    EXPECT_EQ(screen.str(), "");
+
+    // Many files are listed on lines of at most 80 columns.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fnames::reset();
+    write_file("fnames.zrv", "a.pot\na.frc\n");
+    write_file("a.out", "old report");
+    for (const char* f : {"a.1", "a.2", "a.3", "a.4", "a.5p", "a.5vx", "a.6p", "a.6vx", "a.7", "a.8", "a.9", "a.9c"})
+        write_file(f, "earlier");
+    set_input("n\na.v2.out\nb.out\n");
+    screen.str("");
+    EXPECT_EQ(run(1), 0) << screen.str();
+    std::istringstream lines(screen.str());
+    int listing = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        listing += line.find("a.9c;") != std::string::npos;
+    }
+    EXPECT_EQ(listing, 1) << screen.str();
+}
+
+// A typed name holding a control character is refused as a blank is, and
+// shown with its control characters written as \xNN: ESC and the other
+// bytes below 32, DEL and the controls 128 to 159 in UTF-8.  Other
+// characters beyond ASCII are taken.
+TEST_F(SetFnames, TypedNameWithControlCharactersIsRefused) {
+    write_file("fnames.zrv", "a.pot\na.gdf\n");
+    write_file("a.p2f", "old results");
+    set_input(std::string("n\na\x01\x1b[2Jb.p2f\nx\x7fy.p2f\nc\xc2\x9b" "1m.p2f\nd e\x07.p2f\n\xc3\xa9t\xc3\xa9.p2f\n"));
+    EXPECT_EQ(run(0), 0) << screen.str();
+    EXPECT_EQ(FILEP2F, "\xc3\xa9t\xc3\xa9.p2f");
+    const std::string rule = "     a file name holds no control character (shown here as \\x and its code).\n";
+    for (const char* shown : {"a\\x01\\x1b[2Jb.p2f", "x\\x7fy.p2f", "c\\xc2\\x9b1m.p2f", "d e\\x07.p2f"})
+        EXPECT_EQ(count(screen.str(), "\n     " + std::string(shown) + " holds a control character;\n" + rule), 1)
+            << shown << "\n" << screen.str();
+    for (const char c : {'\x01', '\x1b', '\x7f', '\x07'}) EXPECT_EQ(screen.str().find(c), std::string::npos) << int(c);
+    EXPECT_EQ(screen.str().find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(read_file("a.p2f"), "old results");
+}
+
+// One rule for the names that no output of any run may take, whatever its
+// inputs, read by the overwrite questions and by the undoing of a commit
+// cut short: the logs and run files in any folder, temporary names and
+// the names of the run's notes, and the extension of an input in any case,
+// as the list file knows it (from the first dot of the file's own name).
+// The names that FNAMEXT gives outputs are outputs: those written beside a
+// geometry file ("box_low.gdf") and those of a run name with two dots
+// (run.alt.pot gives run.p2f.pot and run.out.pot).
+TEST_F(SetFnames, OneRuleForWhatIsNoOutput) {
+    const std::string temp = "is a temporary name (one whose last extension begins with .zrvtmp)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"zorvalog.txt", "is the run log"},
+        {"sub/errorf.log", "is the FORCE stage's log"},
+        {"errorp.log", "is the POTEN stage's log"},
+        {"rgklog.txt", "is the log of the geometry-model library"},
+        {"d/fnames.zrv", "is the list file of the run's file names"},
+        {"box.gdf", "is an input by its extension (.gdf)"},
+        {"Box.GDF", "is an input by its extension (.GDF)"},
+        {"sub/run.Pot", "is an input by its extension (.Pot)"},
+        {"x.frc", "is an input by its extension (.frc)"},
+        {"x.CFG", "is an input by its extension (.CFG)"},
+        {"x.spl", "is an input by its extension (.spl)"},
+        {"x.bpi", "is an input by its extension (.bpi)"},
+        {"x.csf", "is an input by its extension (.csf)"},
+        {"x_pat.gdf", "is an input by its extension (.gdf)"},
+        {"x.1.zrvtmp", temp},
+        {"zorva.zrvtmpj", "is a name of the run's notes on its outputs (one beginning zorva.zrvtmp)"},
+        {"box_low.gdf", ""},
+        {"BOX_LOW.GDF", ""},
+        {"box_ms2.gdf", ""},
+        {"box_ms2.csf", ""},
+        {"sub/box_low.csf", ""},
+        {"run.p2f.pot", ""},
+        {"run.out.pot", ""},
+        {"a.b.gdf", ""},
+        {"box.gdf.bak", ""},
+        {"box.1", ""},
+        {"box.out", ""},
+        {"gdf", ""},
+    };
+    for (const auto& [name, why] : cases) EXPECT_EQ(never_output(name), why) << name;
+
+    // At the question, after the names of this run's own files.
+    write_file("fnames.zrv", "a.pot\na.gdf\n");
+    write_file("a.p2f", "old results");
+    set_input("n\nres.GDF\nsub/zorvalog.txt\nrun.p2f.pot\n");
+    EXPECT_EQ(run(0), 0) << screen.str();
+    EXPECT_EQ(FILEP2F, "run.p2f.pot");
+    EXPECT_EQ(count(screen.str(), "\n     res.GDF is an input by its extension (.GDF);\n"), 1) << screen.str();
+    EXPECT_EQ(count(screen.str(), "\n     sub/zorvalog.txt is the run log;\n"), 1) << screen.str();
 }
 
 TEST_F(SetFnames, ListLineReader) {
