@@ -29,14 +29,20 @@ namespace {
 constexpr int LEAF = 8;               // pieces of a box that is not divided
 constexpr float TWOPI = 6.2831853f;
 
-// Signed solid angle of the triangle A, B, C seen from the origin.
-float tri_angle(const float* a, const float* b, const float* c) {
+// Signed solid angle of the triangle A, B, C seen from the origin, their
+// lengths LA, LB, LC given.
+float tri_angle_len(const float* a, float la, const float* b, float lb, const float* c, float lc) {
     auto dot = [](const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
     const float bc[3] = {b[1] * c[2] - b[2] * c[1], b[2] * c[0] - b[0] * c[2], b[0] * c[1] - b[1] * c[0]};
-    const float la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b)), lc = std::sqrt(dot(c, c));
     const float num = dot(a, bc);
     const float den = la * lb * lc + dot(a, b) * lc + dot(a, c) * lb + dot(b, c) * la;
     return 2.0f * std::atan2(num, den);
+}
+
+// The same, the lengths found here.
+float tri_angle(const float* a, const float* b, const float* c) {
+    auto len = [](const float* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
+    return tri_angle_len(a, len(a), b, len(b), c, len(c));
 }
 
 // The same with the vertices and the eye given in one frame.
@@ -228,7 +234,40 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed)
                 chi[k] = std::max(chi[k], c);
             }
         }
-        for (std::size_t k = 0; k < 3; ++k) nd.c[k] = 0.5f * (nd.lo[k] + nd.hi[k]);
+        // The mean of the vertices lies within the pieces' convex hull, as
+        // does every fan from it over their edges; the hull lies within the
+        // box and within the slab along the pieces' mean normal.
+        double c[3] = {}, a[3] = {};
+        for (int i = first; i < first + count; ++i) {
+            const Piece& q = pieces_[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+            const Vec d1 = {q.v[2][0] - q.v[0][0], q.v[2][1] - q.v[0][1], q.v[2][2] - q.v[0][2]};
+            const Vec d2 = {q.v[3][0] - q.v[1][0], q.v[3][1] - q.v[1][1], q.v[3][2] - q.v[1][2]};
+            a[0] += static_cast<double>(d1[1] * d2[2] - d1[2] * d2[1]);
+            a[1] += static_cast<double>(d1[2] * d2[0] - d1[0] * d2[2]);
+            a[2] += static_cast<double>(d1[0] * d2[1] - d1[1] * d2[0]);
+            for (const Vec& v : q.v)
+                for (std::size_t k = 0; k < 3; ++k) c[k] += static_cast<double>(v[k]);
+        }
+        for (std::size_t k = 0; k < 3; ++k) nd.c[k] = static_cast<float>(c[k] / (4.0 * count));
+        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        if (la > 0.0)
+            for (std::size_t k = 0; k < 3; ++k) nd.nrm[k] = static_cast<float>(a[k] / la);
+        nd.smin = FLT_MAX;
+        nd.smax = -FLT_MAX;
+        for (int i = first; i < first + count; ++i)
+            for (const Vec& v : pieces_[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].v) {
+                const float s = nd.nrm[0] * v[0] + nd.nrm[1] * v[1] + nd.nrm[2] * v[2];
+                nd.smin = std::min(nd.smin, s);
+                nd.smax = std::max(nd.smax, s);
+            }
+        // The mean vertex lies in the slab but for rounding: widen it.
+        const float cs = nd.nrm[0] * nd.c[0] + nd.nrm[1] * nd.c[1] + nd.nrm[2] * nd.c[2];
+        nd.smin = std::min(nd.smin, cs);
+        nd.smax = std::max(nd.smax, cs);
+        for (std::size_t k = 0; k < 3; ++k) {
+            nd.lo[k] = std::min(nd.lo[k], nd.c[k]);
+            nd.hi[k] = std::max(nd.hi[k], nd.c[k]);
+        }
         EdgeList e;
         if (count <= LEAF) {
             for (int i = first; i < first + count; ++i) {
@@ -254,9 +293,18 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed)
     };
     make(0, static_cast<int>(pieces_.size()));
     for (std::size_t n = 0; n < nodes_.size(); ++n) {
-        nodes_[n].e0 = static_cast<int>(edges_.size());
-        nodes_[n].ne = static_cast<int>(bound[n].size());
-        for (const auto& [a, b] : bound[n]) edges_.push_back({verts[static_cast<std::size_t>(a)], verts[static_cast<std::size_t>(b)]});
+        Node& nd = nodes_[n];
+        nd.e0 = static_cast<int>(links_.size());
+        nd.ne = static_cast<int>(bound[n].size());
+        nd.v0 = static_cast<int>(ends_.size());
+        std::unordered_map<int, int> place;
+        auto at = [&](int v) {
+            auto [it, fresh] = place.try_emplace(v, static_cast<int>(place.size()));
+            if (fresh) ends_.push_back(verts[static_cast<std::size_t>(v)]);
+            return it->second;
+        };
+        for (const auto& [a, b] : bound[n]) links_.push_back({at(a), at(b)});
+        nd.nv = static_cast<int>(place.size());
     }
     std::vector<Piece> sorted(pieces_.size());
     for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = pieces_[static_cast<std::size_t>(order[i])];
@@ -278,16 +326,36 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed)
     }
 }
 
-float Hull::wind_surface(const float* y) const {
+// Whether Y lies outside the slab of node N.
+bool Hull::apart(const Node& n, const float* y) {
+    const float s = n.nrm[0] * y[0] + n.nrm[1] * y[1] + n.nrm[2] * y[2];
+    return s < n.smin || s > n.smax;
+}
+
+float Hull::wind_surface(const float* y, std::vector<float>& work) const {
     float w = 0.0f;
     int stack[64], top = 0;
     stack[top++] = 0;
     while (top > 0) {
         const Node& n = nodes_[static_cast<std::size_t>(stack[--top])];
-        if (n.ne < 2 * n.count && outside(n.lo, n.hi, y)) {
+        if (n.ne < 2 * n.count && (outside(n.lo, n.hi, y) || apart(n, y))) {
+            // The fan: each vertex seen from Y once, with its distance.
+            work.resize(4 * static_cast<std::size_t>(n.nv));
+            for (int k = 0; k < n.nv; ++k) {
+                const Vec& p = ends_[static_cast<std::size_t>(n.v0 + k)];
+                float* d = &work[4 * static_cast<std::size_t>(k)];
+                d[0] = p[0] - y[0];
+                d[1] = p[1] - y[1];
+                d[2] = p[2] - y[2];
+                d[3] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            }
+            const float c[3] = {n.c[0] - y[0], n.c[1] - y[1], n.c[2] - y[2]};
+            const float lc = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
             for (int e = n.e0; e < n.e0 + n.ne; ++e) {
-                const Edge& g = edges_[static_cast<std::size_t>(e)];
-                w += tri_angle_from(n.c, g.a, g.b, y);
+                const auto& g = links_[static_cast<std::size_t>(e)];
+                const float* a = &work[4 * static_cast<std::size_t>(g[0])];
+                const float* b = &work[4 * static_cast<std::size_t>(g[1])];
+                w += tri_angle_len(c, lc, a, a[3], b, b[3]);
             }
         } else if (n.left < 0) {
             for (int i = n.first; i < n.first + n.count; ++i) w += quad_angle(pieces_[static_cast<std::size_t>(i)], y);
@@ -312,9 +380,10 @@ float Hull::winding(const float* x) const {
     // seen from the fluid's side.
     const float z = bed_.empty() ? x[2] : std::max(x[2], -hbed_ + 2.0f * model::BEDTOL);
     float w = 0.0f;
+    std::vector<float> work;
     for (const Image& m : images_) {
         const float xi[3] = {m.sx * x[0], m.sy * x[1], z}, xm[3] = {m.sx * x[0], m.sy * x[1], -z};
-        w += wind_surface(xi) + wind_surface(xm) + cap(xi) + cap(xm);
+        w += wind_surface(xi, work) + wind_surface(xm, work) + cap(xi) + cap(xm);
     }
     return w;
 }

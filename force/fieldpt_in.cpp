@@ -88,6 +88,9 @@ std::vector<Piece> panel_pieces(int p0, int p1) {
 bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
     using namespace model;
     constexpr int MAXPART = 64;
+    // The departure allowed, against the tolerance: a point farther than the
+    // tolerance from the pieces lies on their side of the patch.
+    constexpr float TARGET = 0.75f;
     float vn[3], xu[3], xv[3], aj = 0.0f, x0[3];
     int ierr = 0;
     BODYGEOM(0.0f, 0.0f, ib, ip, x0, vn, xu, xv, aj, 1, 1, ierr);
@@ -98,22 +101,27 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
     std::vector<float> ub(static_cast<std::size_t>(nu) + 1), vb(static_cast<std::size_t>(nv) + 1);
     for (int i = 0; i <= nu; ++i) ub[static_cast<std::size_t>(i)] = HOTAB1(KU(ip) + i, ip);
     for (int j = 0; j <= nv; ++j) vb[static_cast<std::size_t>(j)] = HOTAB2(KV(ip) + j, ip);
-    auto eval = [&](float u, float v, Vec& x) {
-        float y[3];
-        BODYGEOM(u, v, ib, ip, y, vn, xu, xv, aj, 0, 1, ierr);
-        x = {y[0], y[1], y[2]};
-        return ierr == 0;
+    // The points of the grid U x V into X, the rows on the run's threads.
+    auto grid = [&](const std::vector<float>& U, const std::vector<float>& V, std::vector<Vec>& X) {
+        X.resize(U.size() * V.size());
+        std::atomic<int> failed{0};
+        thr::parallel_for(static_cast<int>(V.size()), [&](int j, int) {
+            float y[3], n[3], tu[3], tv[3], jac = 0.0f;
+            for (std::size_t i = 0; i < U.size(); ++i) {
+                int e = 0;
+                BODYGEOM(U[i], V[static_cast<std::size_t>(j)], ib, ip, y, n, tu, tv, jac, 0, 1, e);
+                if (e != 0) failed = 1;
+                X[static_cast<std::size_t>(j) * U.size() + i] = {y[0], y[1], y[2]};
+            }
+        });
+        return failed.load() == 0;
     };
     // Tolerance of each spline panel by its size.
     std::vector<float> tol(static_cast<std::size_t>(nu * nv));
     std::vector<fpin::Tolerance> why(tol.size());
     {
-        std::vector<Vec> c(static_cast<std::size_t>((nu + 1) * (nv + 1)));
-        for (int j = 0; j <= nv; ++j)
-            for (int i = 0; i <= nu; ++i)
-                if (!eval(ub[static_cast<std::size_t>(i)], vb[static_cast<std::size_t>(j)],
-                          c[static_cast<std::size_t>(j * (nu + 1) + i)]))
-                    return false;
+        std::vector<Vec> c;
+        if (!grid(ub, vb, c)) return false;
         for (int j = 0; j < nv; ++j)
             for (int i = 0; i < nu; ++i) {
                 auto at = [&](int a, int b) { return c[static_cast<std::size_t>((j + b) * (nu + 1) + i + a)]; };
@@ -140,11 +148,8 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
     for (int pass = 0;; ++pass) {
         halves(ub, mu, U, su);
         halves(vb, mv, V, sv);
-        const std::size_t nU = U.size(), nV = V.size();
-        G.resize(nU * nV);
-        for (std::size_t j = 0; j < nV; ++j)
-            for (std::size_t i = 0; i < nU; ++i)
-                if (!eval(U[i], V[j], G[j * nU + i])) return false;
+        const std::size_t nU = U.size();
+        if (!grid(U, V, G)) return false;
         auto g = [&](std::size_t i, std::size_t j) -> const Vec& { return G[j * nU + i]; };
         // The worst departure over the panel's tolerance, per column and
         // row of spline panels.
@@ -159,7 +164,7 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
                 const float dv = std::max(off(2 * a, 2 * b + 1), off(2 * a + 2, 2 * b + 1));
                 const float dc = off(2 * a + 1, 2 * b + 1);
                 const int iu = su[a], iv = sv[b];
-                const float t = 0.5f * tol[static_cast<std::size_t>(iv * nu + iu)];
+                const float t = TARGET * tol[static_cast<std::size_t>(iv * nu + iu)];
                 ru[static_cast<std::size_t>(iu)] = std::max(ru[static_cast<std::size_t>(iu)], std::max(du, dc) / t);
                 rv[static_cast<std::size_t>(iv)] = std::max(rv[static_cast<std::size_t>(iv)], std::max(dv, dc) / t);
                 float& d = dep[static_cast<std::size_t>(iv * nu + iu)];
@@ -169,7 +174,7 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
         auto refine = [&](std::vector<int>& m, const std::vector<float>& r) {
             for (std::size_t i = 0; i < m.size(); ++i)
                 if (r[i] > 1.0f && m[i] < MAXPART) {
-                    m[i] = std::min(MAXPART, static_cast<int>(std::ceil(static_cast<float>(m[i]) * std::sqrt(r[i]) * 1.1f)));
+                    m[i] = std::min(MAXPART, static_cast<int>(std::ceil(static_cast<float>(m[i]) * std::sqrt(r[i]) * 1.05f)));
                     more = true;
                 }
         };
@@ -207,17 +212,13 @@ std::vector<fpin::Hull> hulls() {
             q = panel_pieces(p0, p0 + model::NPANB(ib) - 1);
             p0 += model::NPANB(ib);
         } else {
-            // The body's patches on the run's threads, each into its own list.
-            const int first = model::IPSTART(ib), n = model::NPATCHB(ib);
-            std::vector<std::vector<Piece>> per(static_cast<std::size_t>(std::max(n, 0)));
-            std::atomic<int> failed{0};
-            thr::parallel_for(n, [&](int k, int) {
-                const int ip = first + k;
-                if (ip > model::NPATCHLIM || (model::IFSPAT.allocated() && model::IFSPAT(ip) != 0) || !hull(ip)) return;
-                if (!patch_pieces(ib, ip, per[static_cast<std::size_t>(k)])) failed = 1;
-            });
-            if (failed.load() == 0)
-                for (auto& p : per) q.insert(q.end(), p.begin(), p.end());
+            for (int ip = model::IPSTART(ib); ip < model::IPSTART(ib) + model::NPATCHB(ib); ++ip) {
+                if (ip > model::NPATCHLIM || (model::IFSPAT.allocated() && model::IFSPAT(ip) != 0) || !hull(ip)) continue;
+                if (!patch_pieces(ib, ip, q)) {
+                    q.clear();
+                    break;
+                }
+            }
         }
         out.emplace_back(std::move(q), images, hbed);
     }

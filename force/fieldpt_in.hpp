@@ -58,23 +58,28 @@ public:
 
 private:
     struct Node {
-        Vec lo{}, hi{}, c{};   // box of its pieces, and its centre
+        Vec lo{}, hi{};        // box of its pieces
+        Vec c{};               // the mean of their vertices
+        Vec nrm{};             // their mean normal (0 when they have none)
+        float smin = 0.0f, smax = 0.0f;  // the slab along it that holds them
         float maxtol = 0.0f;   // the largest tolerance of its pieces
         int first = 0, count = 0;
         int left = -1, right = -1;
-        int e0 = 0, ne = 0;    // its boundary edges in edges_
+        int e0 = 0, ne = 0;    // its boundary edges in links_
+        int v0 = 0, nv = 0;    // the vertices of those edges in ends_
     };
     struct Edge {
         Vec a, b;
     };
-    int build(int first, int count);
-    float wind_surface(const float* y) const;
+    static bool apart(const Node& n, const float* y);
+    float wind_surface(const float* y, std::vector<float>& work) const;
     float cap(const float* y) const;
 
     std::vector<Piece> pieces_;
     std::vector<std::array<int, 4>> ids_;  // welded vertex numbers of each piece
     std::vector<Node> nodes_;
-    std::vector<Edge> edges_;
+    std::vector<std::array<int, 2>> links_;  // boundary edges by their vertices' places in the node's list
+    std::vector<Vec> ends_;
     std::vector<Edge> bed_;                // edges standing on the bed, not shared
     std::vector<Image> images_;
     Vec lo_{}, hi_{};                      // box of the closed surface
