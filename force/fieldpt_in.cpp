@@ -30,6 +30,7 @@
 #include "main/runparams.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
+#include "panels/geom.hpp"
 #include "panels/paneldata.hpp"
 
 namespace zorva {
@@ -46,7 +47,9 @@ bool hull(int p) {
     if (model::ITANK.allocated() && p <= model::ITANK.extent(1) && model::ITANK(p) != 0) return false;
     return !(model::IDIPWM.allocated() && p <= model::IDIPWM.extent(1) && model::IDIPWM(p) != 0);
 }
-bool lid(int p) { return pnl::IPFLAG.allocated() && p <= pnl::IPFLAG.extent(1) && pnl::IPFLAG(p) == -1; }
+// A lid panel, by the rule that marks them (the FORCE stage may not keep
+// the marks): in the free surface, facing down.
+bool lid(int p) { return LIDCAND(pnl::PAXES(3, 3, p), pnl::PCENT(3, p)); }
 
 float dist(const Vec& a, const Vec& b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));

@@ -228,6 +228,24 @@ const std::vector<Case>& cases() {
          {"field point N=1 ", "field point N=3 "},
          "hoboxbs.6",
          2 * 2 * 4},
+        // The quarter hemisphere with the lid of IRR=3: points on the lid
+        // and just under it, within the waterline, are inside the body, not
+        // on its hull.
+        {"FieldPointsOverALid", "hemisphere_irr3",
+         [](RunFolder& f) {
+             std::string pot = f.text("hemiq.pot");
+             const std::size_t a = pot.find(" 60 "), b = pot.find(" 1                   NBETA");
+             pot.replace(a, b - a, " 2                   NPER\n 1.0 2.0\n");
+             f.write("hemiq.pot", pot);
+             f.replace_line("hemiq.frc", "1  1  1  1  0", " 1  1  1  1  0  1  0  0  0    IOPTN(1..9)");
+             field_points(f, "hemiq.frc", " 3  NFIELD\n 0.3 0.2 0\n -0.3 0.2 -0.0001\n 1.5 0 -0.3");
+         },
+         0,
+         {"Warning: field point N=1 (0.3, 0.2, 0) of force control file hemiq.frc lies inside body 1",
+          "Warning: field point N=2 (-0.3, 0.2, -1e-04) of force control file hemiq.frc lies inside body 1"},
+         {"on the hull", "field point N=3 "},
+         "hemiq.6",
+         2 * 1 * 3},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
