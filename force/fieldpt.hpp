@@ -14,8 +14,10 @@ namespace zorva {
 // incident-wave parts of each symmetry component; IERR 1 after a message
 // when the bodies' contributions cannot be formed.
 void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IERR);
-// Warns of each field point (options 6 and 7) that lies
-// inside a body, where the panel sums give no value of the fluid.
+// Warns of each field point (options 6 and 7) that lies on a body's hull
+// or inside a body, where the panel sums give no value of the fluid; the
+// points against the bodies on the run's threads, the warnings in the
+// points' order.
 void FPINSIDE();
 // The bodies' contributions, low-order panels: F the frequency factor.
 void FLDPTLO(float F, const int* NSYMRHS, int ONE, int IPERFL, int& IERR);

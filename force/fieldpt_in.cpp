@@ -7,7 +7,7 @@
 // in the free surface z = 0, by their symmetry images and, where they stand
 // on the sea bed, by the bed, wind once around it (force/fieldpt_hull.cpp).
 // Higher-order patches are taken as flat pieces over their spline panels,
-// fine enough that they depart from the patch by at most half the on-hull
+// fine enough that they depart from the patch by less than the on-hull
 // tolerance.
 #include <algorithm>
 #include <array>
@@ -40,15 +40,15 @@ namespace {
 using fpin::Piece;
 using fpin::Vec;
 
-// The hull panels (patches) of a body: those of its tanks, the dipole
-// panels (thin plates) and the lid panels in the free surface bound no part
-// of it that the fluid outside touches.
+// The hull panels (patches) of a body: those of its tanks and the dipole
+// panels (thin plates) bound no part of it.
 bool hull(int p) {
     if (model::ITANK.allocated() && p <= model::ITANK.extent(1) && model::ITANK(p) != 0) return false;
     return !(model::IDIPWM.allocated() && p <= model::IDIPWM.extent(1) && model::IDIPWM(p) != 0);
 }
 // A lid panel, by the rule that marks them (the FORCE stage may not keep
-// the marks): in the free surface, facing down.
+// the marks): in the free surface, facing down.  A lid is no hull: the
+// mirror image in the free surface closes the body there as it does.
 bool lid(int p) { return LIDCAND(pnl::PAXES(3, 3, p), pnl::PCENT(3, p)); }
 
 float dist(const Vec& a, const Vec& b) {
@@ -85,7 +85,7 @@ std::vector<Piece> panel_pieces(int p0, int p1) {
 // its parameters that divides each spline panel into equal parts, turned
 // to follow the patch's normal.  A spline panel's parts are refined until
 // the patch departs from them, at the middles of their sides and at their
-// centres, by at most half the panel's on-hull tolerance; at most MAXPART
+// centres, by at most three quarters of the panel's on-hull tolerance; at most MAXPART
 // parts a side, a panel that still departs more has its tolerance raised to
 // twice the departure.  False when the patch cannot be evaluated.
 bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
