@@ -85,9 +85,9 @@ std::vector<Piece> panel_pieces(int p0, int p1) {
 // its parameters that divides each spline panel into equal parts, turned
 // to follow the patch's normal.  A spline panel's parts are refined until
 // the patch departs from them, at the middles of their sides and at their
-// centres, by at most three quarters of the panel's on-hull tolerance; at most MAXPART
-// parts a side, a panel that still departs more has its tolerance raised to
-// twice the departure.  False when the patch cannot be evaluated.
+// centres, by at most three quarters of the panel's on-hull tolerance; at
+// most MAXPART parts a side, a panel that still departs more has its
+// tolerance raised to twice the departure.  False when the patch cannot be evaluated.
 bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
     using namespace model;
     constexpr int MAXPART = 64;
