@@ -70,6 +70,20 @@ struct Points {
     }
 };
 
+// Outline of one body's control surface for the checks of its shape:
+// four-sided faces (each low-order panel, or the cells of a grid over each
+// patch), vertices in the order of the file's rule (their normal out of the
+// fluid between the body and the surface), nondimensional, body frame, the
+// mirror images the file asks for included.
+struct Outline {
+    std::vector<std::string> files;  // the files read, in order
+    std::vector<int> patches;        // per file: 1 patches, 0 panels
+    std::vector<float> v;            // 12 values per face: x y z of its 4 vertices
+    std::vector<int> file, item, copy;  // per face: file (from 0), panel or patch, image (0 the file's own)
+    double nsub = 0.0;               // panels or sub-panels, images included
+    int nf() const { return static_cast<int>(item.size()); }
+};
+
 void reset();
 
 }  // namespace zorva::csf

@@ -96,7 +96,7 @@ void RDCSFSPL(int IB, float PSZ, int NPATCSF, const std::string& CSPNAME, int& I
 }
 
 void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& DV2, int& IFS, csf::Points& S,
-              csf::Points& F, int& IERR) {
+              csf::Points& F, int& IERR, std::vector<float>* G) {
     using namespace csf;
     const float zb = cfg::XBODY(3, IB);
     float X[3], N[3], XU[3], XV[3], AJ;
@@ -126,6 +126,7 @@ void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& D
                 for (int l = 1; l <= NG; ++l) {
                     CSFGEOM(DU2 * XGCSF[l] + uc, DV2 * XGCSF[m] + vc, IB, IP, X, N, XU, XV, AJ, 1, IERR);
                     if (IERR != 0) return fail();
+                    if (G != nullptr) G->insert(G->end(), X, X + 3);
                     const float nn[3] = {-N[0], -N[1], -N[2]};
                     const float w = WGCSF[l] * WGCSF[m] * DU2 * DV2 * AJ;
                     (N[2] < -0.9999f && zc > -1.0e-4f ? F : S).add(X, nn, w);

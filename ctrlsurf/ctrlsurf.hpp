@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/freeread.hpp"
 #include "ctrlsurf/csfdata.hpp"
@@ -76,9 +77,11 @@ void PCLOSE(const float* P, int K, int IFLAG, int& J, float& T, int& ISTAT, int&
 // Completes the open boundary list csf::XBND(:, 1..N) out to the wall.
 void FSPART(int& N, int IB, int& IERR);
 
-// Quadrature points of one patch.
+// Quadrature points of one patch; with G, every point's x y z also onto G
+// in the order taken (sub-panels with u fastest, in each NG x NG points
+// with u fastest).
 void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& DV2, int& IFS, csf::Points& S,
-              csf::Points& F, int& IERR);
+              csf::Points& F, int& IERR, std::vector<float>* G = nullptr);
 void CSFWLCHK(int IB, int IP, int NG, float DU, float DV, float DU2, float DV2, csf::Points& W, int& IERR);
 
 // Low-order panels of patch IP into csf::XVERC from panel NLOWC+1 on;
@@ -88,6 +91,16 @@ void OPLOWCSF(int IB, int ISURF, int NLOWC, const std::string& HEADER, int& IERR
 // Plot file: the grid of patch IP (IP >= 1, N patches), or the N panels
 // of csf::XVERC (IP = 0).
 void CSFPLTP(int IB, int IP, int N, int& IERR);
+
+// The outline of the surface just read from the file csf::FILECSF onto O:
+// its NPAN low-order panels of csf::XVERC, or the sub-panels of its NPATCSF
+// patches, each from its 3 x 3 quadrature points G as CSFFSCHK took them.
+void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Outline& O);
+// Checks the shape of the surface of body IB from its outline: low-order
+// free-surface panels face up, every panel or patch faces the way of its
+// neighbours, the surface with the free surface inside it is closed, and it
+// faces out of the fluid it encloses.  A failure names the file and the body.
+void CSFCHECK(int IB, const csf::Outline& O, int& IERR);
 
 // Potential and velocity of every heading at the control-surface points
 // and their images, for the period of NU = omega^2/g and wavenumber WK.

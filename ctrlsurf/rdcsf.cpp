@@ -33,6 +33,7 @@ using csf::Points;
 // waterline), images included, in the order they are stored.
 struct BodyPoints {
     Points F, S, W;
+    csf::Outline O;  // the surface's shape, for its checks
 };
 
 // Appends the N points of P from entry 0 to OUT, then their images in x
@@ -185,6 +186,7 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
             FOUND = 0;
             return;
         }
+        CSFOUTL(ib, npan, 0, {}, B.O);
         return store_surface(ib, F, S, W, B, IERR);
     }
     int npatcsf = 0;
@@ -230,15 +232,17 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
         return;
     }
     int nlowc = 0;
+    std::vector<float> gauss;  // the patches' quadrature points, for their outline
     for (int ip = 1; ip <= npatcsf; ++ip) {
         float du, dv, du2, dv2;
         int ifs = 0;
-        CSFFSCHK(ib, ip, 3, du, dv, du2, dv2, ifs, S, F, IERR);
+        CSFFSCHK(ib, ip, 3, du, dv, du2, dv2, ifs, S, F, IERR, &gauss);
         if (IERR == 0 && cfg::ICTRSURF == 1 && ifs == 0) CSFWLCHK(ib, ip, 3, du, dv, du2, dv2, W, IERR);
         if (IERR == 0 && cfg::ILOWGDF > 0) CSFLOWP(ib, ip, nlowc, IERR);
         if (IERR == 0 && cfg::IPLTDAT > 0) CSFPLTP(ib, ip, npatcsf, IERR);
         if (IERR != 0) return body_line();
     }
+    CSFOUTL(ib, 0, npatcsf, gauss, B.O);
     // The waterline of this body is no longer needed (the next body builds its own).
     release_waterline();
     chan::close(IUCSF);
@@ -399,6 +403,7 @@ void RDCSF(int& IERR) {
             }
         }
         if (IERR == 0) store_body(ib, B, IERR);
+        if (IERR == 0) CSFCHECK(ib, B.O, IERR);
         if (IERR == 0) warn_open(ib, bodyfile, B);
     }
     finish();

@@ -74,8 +74,9 @@ float panel_size(int p) {
     return std::sqrt(d2);
 }
 
-// Points of a body warned of one by one as lying far from their panel; the
-// rest are counted in one message.
+// Points of a body warned of one by one as lying far from their panel
+// (low order) or as not found on its patches (higher order); the rest are
+// counted in one message.
 constexpr int NFARSAID = 20;
 
 // Warns when point I of body IB (X as placed, body frame, folded; XIN as the
@@ -97,13 +98,68 @@ void warn_far(const float* X, const float* XIN, int IB, int I, int J, int IFIRST
            0);
 }
 
-// Title and point count of a .bpi file open on IUBPI; false after a
-// message naming the file when the count cannot be read.
-bool read_head(const std::string& name, std::string& title, int& n) {
+// Warns that point I of body IB (X as placed, body frame, folded; XIN as
+// the .bpi file NAME gives it), the J-th of the run, was not found on the
+// body's patches: it takes the values at the nearest surface point the
+// mapping reached, on patch IBPPAT(J) at UVBP(:, J), whose distance is
+// named.  False after a message when the patch cannot be evaluated.
+bool warn_unfound(const float* X, const float* XIN, int IB, int I, int J, const std::string& name) {
+    const int ip = frc::IBPPAT(J);
+    float xs[3], e[3], xu[3], xv[3], aj = 0.0f;
+    int ierr = 0;
+    BODYGEOM(frc::UVBP(1, J), frc::UVBP(2, J), IB, ip, xs, e, xu, xv, aj, 1, 0, ierr);
+    if (ierr != 0) {
+        ERRMSG(" Error calling BODYGEOM from FINDBPTH, PATCH ", ip);
+        return false;
+    }
+    const float d = std::sqrt((X[0] - xs[0]) * (X[0] - xs[0]) + (X[1] - xs[1]) * (X[1] - xs[1]) +
+                              (X[2] - xs[2]) * (X[2] - xs[2]));
+    const float L = model::ULEN(1);
+    ERRMSG(" Warning: body point " + std::to_string(I) + " (" + fmt::num(XIN[0]) + ", " + fmt::num(XIN[1]) + ", " +
+               fmt::num(XIN[2]) + ") of " + name + ", body " + std::to_string(IB) +
+               ", is not found on the body's surface: the nearest surface point found, on patch " +
+               std::to_string(ip) + " (as in " + fnames::LISTNAME(fnames::Output::Points, IB) + "), lies " +
+               fmt::num(d * L, 6) + " from it, and the point takes the values there",
+           0);
+    return true;
+}
+
+// Title and point count of a .bpi file NAME of body IB open on IUBPI;
+// false after a message naming the file and the body when the count
+// cannot be read, or when its line holds more numbers than the count: a
+// file without its count line would take the first point's x for it.
+bool read_head(const std::string& name, int ib, std::string& title, int& n) {
     const int st = fread::read_text(IUBPI, title, 72);
-    int st2 = st == 0 ? fread::read_group(IUBPI, {fread::I(n)}) : st;
+    fread::Taken taken;
+    int st2 = st == 0 ? fread::read_group(IUBPI, {fread::I(n)}, taken) : st;
     if (st2 != 0 || n < 0) {
-        ERRMSG(" Error reading the number of points (record 2) of body-point file " + name, 0);
+        ERRMSG(" Error reading the number of points (record 2) of body-point file " + name + ", body " +
+                   std::to_string(ib),
+               0);
+        return false;
+    }
+    if (const long long left = fread::numbers_left(taken); left > 0) {
+        ERRMSG(" Error in body-point file " + name + ", line " + std::to_string(fread::line_number(IUBPI)) +
+                   ", body " + std::to_string(ib) + ": " + std::to_string(left + 1) +
+                   " numbers where the number of points alone is expected (line 1 a title, line 2 the number of "
+                   "points N, then N lines x y z)",
+               0);
+        return false;
+    }
+    return true;
+}
+
+// After the N points of file NAME of body IB open on IUBPI: false after a
+// message naming the line when a later line holds a number, a point the
+// count leaves out.  A line of words is a note.
+bool no_more_points(const std::string& name, int ib, int n) {
+    std::string line;
+    while (fread::read_line(IUBPI, line) == 0) {
+        if (fread::count_numbers(line) == 0) continue;
+        ERRMSG(" Error in body-point file " + name + ", line " + std::to_string(fread::line_number(IUBPI)) +
+                   ", body " + std::to_string(ib) + ": more points than the count N = " + std::to_string(n) +
+                   " given before them; give the number of points the file holds",
+               0);
         return false;
     }
     return true;
@@ -201,7 +257,7 @@ void FINDBPT(int& IERR) {
         }
         std::string title;
         int n = 0;
-        const bool ok = read_head(name, title, n);
+        const bool ok = read_head(name, ib, title, n);
         chan::close(IUBPI);
         if (!ok) {
             IERR = 1;
@@ -262,7 +318,7 @@ void FINDBPT(int& IERR) {
         };
         std::string title;
         int n = 0;
-        if (!read_head(name, title, n)) return stop();
+        if (!read_head(name, ib, title, n)) return stop();
         if (n != NBPT(ib)) {
             ERRMSG(" Body-point file " + name + " changed while it was read", 0);
             return stop();
@@ -326,9 +382,12 @@ void FINDBPT(int& IERR) {
             IBPIDX(J) = IMGPOS[scase][k - 1];
             if (isx == 1) X[0] = std::fabs(X[0]) * sgnx;
             if (isy == 1) X[1] = std::fabs(X[1]) * sgny;
-            if (hi)
+            if (hi) {
+                const int before = nunconv;
                 FINDBPTH(X, ib, IUBPO, i, J, nunconv, IERR);
-            else
+                if (IERR == 0 && nunconv > before && nunconv <= NFARSAID && !warn_unfound(X, x, ib, i, J, name))
+                    IERR = 1;
+            } else
                 PNLBPT(X, ib, IUBPO, first, J, IERR);
             if (IERR > 0) {
                 chan::close(IUBPI);
@@ -337,11 +396,12 @@ void FINDBPT(int& IERR) {
             }
             if (!hi) warn_far(X, x, ib, i, J, first, name, nfar);
         }
+        if (!no_more_points(name, ib, n)) return stop();
         chan::close(IUBPI);
         chan::close(IUBPO);
         if (nfar > NFARSAID)
-            ERRMSG(" Warning: " + std::to_string(nfar - NFARSAID) + " more points of " + name +
-                       " lie farther from their nearest panel than its size; " +
+            ERRMSG(" Warning: " + std::to_string(nfar - NFARSAID) + " more points of " + name + ", body " +
+                       std::to_string(ib) + ", lie farther from their nearest panel than its size; " +
                        fnames::LISTNAME(fnames::Output::Points, ib) + " gives each point's distance",
                    0);
         if (nunconv > 0) {

@@ -1,10 +1,14 @@
 // Checks of the output options against the run of the .p2f file.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelmore.hpp"
 #include "main/config.hpp"
+#include "main/fnames.hpp"
 #include "main/runparams.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
@@ -12,6 +16,60 @@
 #include "panels/paneldata.hpp"
 
 namespace zorva {
+
+namespace {
+
+// A body point within this distance of a wall plane (nondimensional) lies
+// in the wall, as a wavemaker's panels do.
+constexpr float INWALL = 1.0E-5f;
+
+// The side of the wall through the plane coordinate C = 1 (x = 0) or 2
+// (y = 0) where the fluid is: +1 or -1, that of the bodies' surface point
+// farthest from the plane; when every point lies in the wall (a wavemaker
+// alone), the side its normals, which point into the body, face away
+// from; 0 when the tables hold no point.  Tank surfaces are left out.
+int fluid_side(int C) {
+    using namespace model;
+    float far = 0.0f, nsum = 0.0f;
+    auto take = [&](float x, float n) {
+        if (std::fabs(x) > std::fabs(far)) far = x;
+        nsum += n;
+    };
+    auto tank = [](int e) { return ITANK.allocated() && e <= ITANK.extent(1) && ITANK(e) > 0; };
+    if (cfg::ILOWHI == 0) {
+        const int n = std::min(pnl::PCENT.allocated() ? pnl::PCENT.extent(2) : 0,
+                               pnl::PAXES.allocated() ? pnl::PAXES.extent(3) : 0);
+        for (int g = 1; g <= n; ++g)
+            if (!tank(g)) take(pnl::PCENT(C, g), pnl::PAXES(3, C, g));
+    } else if (XQP.allocated() && ENQP.allocated()) {
+        // With a wall the points are in the global frame, the normals in
+        // the body's.
+        long q = 0;
+        for (int p = 1; p <= NPATCHT; ++p) {
+            const long np = static_cast<long>(NU(p)) * NV(p) * IQUI(p) * IQVI(p);
+            const int ib = IBPTH(p);
+            const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
+            for (long k = 1; k <= np && q < XQP.extent(2) && q < ENQP.extent(2); ++k) {
+                ++q;
+                if (IFSPAT(p) == -1 || tank(p)) continue;
+                const float nx = ENQP(1, q), ny = ENQP(2, q);
+                take(XQP(C, q), C == 1 ? nx * c - ny * s : nx * s + ny * c);
+            }
+        }
+    }
+    if (std::fabs(far) > INWALL) return far > 0.0f ? 1 : -1;
+    return nsum < 0.0f ? 1 : nsum > 0.0f ? -1 : 0;
+}
+
+// Where field point N is, for its messages: its number and coordinates
+// in the force control file.
+std::string field_point(int N) {
+    return "Error in force control file " + fnames::FILEFRC + ": field point N=" + std::to_string(N) + " (" +
+           fmt::num(frc::XFIELD(1, N)) + ", " + fmt::num(frc::XFIELD(2, N)) + ", " + fmt::num(frc::XFIELD(3, N)) +
+           ")";
+}
+
+}  // namespace
 
 void CHKOPT(int& IERR) {
     using namespace model;
@@ -77,15 +135,38 @@ void CHKOPT(int& IERR) {
         }
         if (cfg::IDIPOLE > 0) ERRMSG("Warning:Pressure mean force not physical with dipole patches", 0);
     }
-    // Field points above the free surface or below the bottom.
+    // Field points above the free surface, below the bottom or behind a
+    // wall, where the images of the wall would give them the values of
+    // their mirror points in the fluid.
     if (IOPTN[6] > 0 || IOPTN[7] > 0) {
         const float L = ULEN.extent(1) >= 1 ? ULEN(1) : 1.0f;
+        const int side[2] = {ISX == -1 ? fluid_side(1) : 0, ISY == -1 ? fluid_side(2) : 0};
         for (int n = 1; n <= frc::NFIELD; ++n) {
             float z = frc::XFIELD(3, n) / L;
             const int t = frc::IFPTANK.extent(1) >= n ? frc::IFPTANK(n) : 0;
-            if (cfg::NTANKS > 0 && t > 0 && t <= cfg::NTANKS) z = z - cfg::ZTANKFS(t) - cfg::XBODY(3, cfg::ITANKB(t));
-            if (z > 1.0E-4f) fatal(" Field point above free surface, N=", n);
-            if (model::BELOWBED(z)) fatal(" Field point below bottom, N=", n);
+            const bool intank = cfg::NTANKS > 0 && t > 0 && t <= cfg::NTANKS;
+            if (intank) z = z - cfg::ZTANKFS(t) - cfg::XBODY(3, cfg::ITANKB(t));
+            if (z > 1.0E-4f) {
+                fatal(" Field point above free surface, N=", n);
+                fatal(field_point(n) + " lies " + fmt::num(z * L, 6) + " above the free surface" +
+                      (intank ? " of tank " + std::to_string(t) : std::string(" z = 0")));
+            }
+            if (model::BELOWBED(z)) {
+                fatal(" Field point below bottom, N=", n);
+                fatal(field_point(n) + " lies " + fmt::num(-(z + HBOT) * L, 3) + " below the bottom (water depth HBOT = " +
+                      fmt::num(HBOT * L, 6) + ")");
+            }
+            for (int c = 1; c <= 2 && !intank; ++c) {
+                const int sd = side[c - 1];
+                const float x = frc::XFIELD(c, n);
+                if (sd == 0 || !(static_cast<float>(sd) * x / L < -1.0E-4f)) continue;
+                const char* a = c == 1 ? "x" : "y";
+                const float m[2] = {c == 1 ? -x : frc::XFIELD(1, n), c == 2 ? -x : frc::XFIELD(2, n)};
+                fatal(field_point(n) + " lies behind the wall " + a + " = 0, " + fmt::num(std::fabs(x), 6) +
+                      " from it, where there is no fluid (the bodies are on the side " + a + (sd > 0 ? " > 0" : " < 0") +
+                      "): the wall's image would give it the values of the point (" + fmt::num(m[0]) + ", " +
+                      fmt::num(m[1]) + ", " + fmt::num(frc::XFIELD(3, n)) + ")");
+            }
         }
         if (IOPTN[6] == 2 && cfg::ILOWHI == 1) {
             ERRMSG(" WARNING:IOPTN(6)=2 illegal for ILOWHI=1 and reset to 1", 0);

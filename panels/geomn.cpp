@@ -3,6 +3,7 @@
 // of interior free-surface (lid) panels.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,36 @@ struct Deepest {
         I = i;
         K = k;
         D = -model::HBOT - z;
+    }
+};
+
+// The hull vertices of body NB put on the sea bed from within the
+// tolerance of a point on it: their count and the one moved farthest
+// (its panel within the body, its number and the distance).  A vertex
+// that differs from the bed's height by rounding alone is not counted.
+struct Moved {
+    int N = 0, I = 0, K = 0;
+    float D = 0.0f;
+    // Vertex K of panel I at the global height Z, on the bed.
+    void take(int i, int k, float z) {
+        const float d = std::fabs(z + model::HBOT);
+        if (!(d > 8.0f * std::numeric_limits<float>::epsilon() * std::max(1.0f, model::HBOT))) return;
+        ++N;
+        if (I != 0 && !(d > D)) return;
+        I = i;
+        K = k;
+        D = d;
+    }
+    // The line of the log that says so.
+    void note(int NB) const {
+        if (N == 0) return;
+        const float L = model::ULEN(1);
+        ERRMSG(" Note: GDF file " + fnames::GDFNAME(NB) + ", body " + std::to_string(NB) + ": " + std::to_string(N) +
+                   (N == 1 ? " vertex of its panels lies" : " vertices of its panels lie") +
+                   " within 1.E-4 x ULEN of the sea bed and are put on it (depth HBOT = " +
+                   fmt::num(model::HBOT * L, 6) + "); vertex " + std::to_string(K) + " of panel " + std::to_string(I) +
+                   " moved farthest, by " + fmt::num(D * L, 3),
+               0);
     }
 };
 
@@ -124,6 +155,7 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
     const float HBOT = model::HBOT;
     float xg[12], wg[4];
     Deepest deep;
+    Moved moved;
     for (int i = 1; i <= NP; ++i) {
         const int g = IPAN0 + i - 1;
         const int t = model::ITANK(g);
@@ -132,7 +164,10 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
         // of water thinner than the tolerance beneath it has no solution).
         // The vertex below the bed farthest beyond it is kept.
         for (int k = 1; k <= 4 && t == 0 && HBOT > 0.0f; ++k) {
-            if (ONBED(XVER(k, 3, g) + ZB)) XVER(k, 3, g) = -HBOT - ZB;
+            if (ONBED(XVER(k, 3, g) + ZB)) {
+                moved.take(i, k, XVER(k, 3, g) + ZB);
+                XVER(k, 3, g) = -HBOT - ZB;
+            }
             deep.take(i, k, XVER(k, 3, g) + ZB);
         }
         float* XG = quad ? &XVERG(1, 1, g) : xg;
@@ -256,7 +291,9 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
     if (deep.I != 0) {
         vertex_below_bed(NB, deep.I, deep.K, deep.D);
         if (IPERR == 0) IPERR = 2;
+        return;
     }
+    moved.note(NB);
 }
 
 void PNLTRI(int NB, int NP, int IPAN0, int IW, int IS, int& NOUT) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reference control-surface drift of the body and field example.
 
-Writes into tests/force/golden: bodyfld.csf, a control surface of four flat
-panels around the example's body (two walls reaching the free surface, a
-piece of free surface and a piece of bottom), and the control-surface drift
+Writes into tests/force/golden: bodyfld.csf, a closed control surface of
+nine flat panels around the example's body (a box 4.5 x 4 x 1: four walls
+reaching the free surface, the bottom, and the free surface in four strips
+out to the square |x|, |y| <= 1 round the body), and the control-surface drift
 section csfdrift.out and the numeric file bodyfld.9c that the example's
 fixture (bodyfld.fix, with zero source strengths, so that the flow at the
 control surface is the incident wave) gives with ICTRSURF = 1 and option 9
@@ -22,10 +23,15 @@ from bodyfld_golden import HERE, compute, cross, drift_lines, header, inc, read_
 # direction their normal must take (towards the body, down on the free
 # surface).
 PANELS = [
-    ([(2.0, -0.5, 0.0), (2.0, 0.5, 0.0), (2.0, 0.5, -1.0), (2.0, -0.5, -1.0)], (-1, 0, 0)),
-    ([(-0.5, 2.0, 0.0), (1.0, 2.0, 0.0), (1.0, 2.0, -0.8), (-0.5, 2.0, -0.8)], (0, -1, 0)),
-    ([(1.5, -0.5, 0.0), (2.0, -0.5, 0.0), (2.0, 0.5, 0.0), (1.5, 0.5, 0.0)], (0, 0, -1)),
-    ([(1.5, -0.5, -1.0), (2.0, -0.5, -1.0), (2.0, 0.5, -1.0), (1.5, 0.5, -1.0)], (0, 0, 1)),
+    ([(2.5, -2.0, 0.0), (2.5, 2.0, 0.0), (2.5, 2.0, -1.0), (2.5, -2.0, -1.0)], (-1, 0, 0)),
+    ([(-2.0, -2.0, 0.0), (-2.0, 2.0, 0.0), (-2.0, 2.0, -1.0), (-2.0, -2.0, -1.0)], (1, 0, 0)),
+    ([(-2.0, 2.0, 0.0), (2.5, 2.0, 0.0), (2.5, 2.0, -1.0), (-2.0, 2.0, -1.0)], (0, -1, 0)),
+    ([(-2.0, -2.0, 0.0), (2.5, -2.0, 0.0), (2.5, -2.0, -1.0), (-2.0, -2.0, -1.0)], (0, 1, 0)),
+    ([(-2.0, -2.0, -1.0), (2.5, -2.0, -1.0), (2.5, 2.0, -1.0), (-2.0, 2.0, -1.0)], (0, 0, 1)),
+    ([(1.0, -2.0, 0.0), (2.5, -2.0, 0.0), (2.5, 2.0, 0.0), (1.0, 2.0, 0.0)], (0, 0, -1)),
+    ([(-2.0, -2.0, 0.0), (-1.0, -2.0, 0.0), (-1.0, 2.0, 0.0), (-2.0, 2.0, 0.0)], (0, 0, -1)),
+    ([(-1.0, 1.0, 0.0), (1.0, 1.0, 0.0), (1.0, 2.0, 0.0), (-1.0, 2.0, 0.0)], (0, 0, -1)),
+    ([(-1.0, -2.0, 0.0), (1.0, -2.0, 0.0), (1.0, -1.0, 0.0), (-1.0, -1.0, 0.0)], (0, 0, -1)),
 ]
 
 

@@ -305,8 +305,8 @@ TEST_F(CsfReader, IndexFormKeepsEachKindTogether) {
 // size the library reads; the surface is released once read.  The
 // kernel's failures stop the reader with their codes.
 TEST_F(CsfReader, GeometryKernelSurfaceControlFileAndFailures) {
-    std::vector<Face> b = box();
-    b.pop_back();
+    // The whole box, lid included: the body lies below the free surface.
+    const std::vector<Face> b = box();
     const std::string head = "     1                              !IBODY\nbox.csf\nbox_ms2.csf\n"
                              "      1.00     -0.50     -0.20      0.00      !XBODY\nBox of the geometry kernel\n";
     const std::string tail = "3\nbox.zmd\nDEFAULT\n1 0 0\n";
@@ -469,7 +469,7 @@ TEST_F(CsfReader, BrokenFilesGiveTheirMessages) {
          " Error: horizontal CSF patch side on the free surface, patch= ", 1, 1},
         {"symmetry of the body", low_order({b[0]}, 1), {}, [] { model::IS(1, 1) = 1; },
          " Symmetry in CSF file inconsistent with IS in GDF", 0, 1},
-        {"below the bottom", low_order({b[0]}, 1), {}, [] { model::HBOT = 0.4f; },
+        {"below the bottom", low_order({b[0], b[1], b[2], b[3], b[4]}, 1), {}, [] { model::HBOT = 0.4f; },
          " Control surface below bottom for body ", 1, 1},
         {"wall polygon of one vertex", "T\n1\n0 0\n-1 0 0.5\n0 3\n1\n1\n5 5\n", {}, nullptr,
          " Control-surface polygon needs at least two vertices, body ", 1, 1},
@@ -482,7 +482,8 @@ TEST_F(CsfReader, BrokenFilesGiveTheirMessages) {
          " Allocation error for XVERC in RDCSF", 0, 1},
         {"plot grid beyond any list", flat(b), {}, [] { cfg::IPLTDAT = 1000000; }, " Allocation error for XPLT in RDCSF",
          0, 1},
-        {"second file of an index missing", "Two\n2\nwalls.csf\nnone.csf\n", {{"walls.csf", low_order({b[0]}, 1)}},
+        {"second file of an index missing", "Two\n2\nwalls.csf\nnone.csf\n",
+         {{"walls.csf", low_order({b[0], b[1], b[2], b[3], b[4]}, 1)}},
          nullptr, "WARNING: No control surface found for body: ", 1, 0},
     };
     for (const auto& c : cases) {
@@ -506,8 +507,9 @@ TEST_F(CsfReader, BrokenFilesGiveTheirMessages) {
         const std::string want = c.message + (c.value != 0 ? std::to_string(c.value) : std::string());
         EXPECT_NE(screen.str().find(want), std::string::npos) << screen.str();
     }
-    // The index form keeps the first surface's points when the second is missing.
-    EXPECT_EQ(csf::NCSFPTB(1), 2);
+    // The index form keeps the first surface's points when the second is
+    // missing: five panels and the four waterline points of the walls.
+    EXPECT_EQ(csf::NCSFPTB(1), 9);
 }
 
 }  // namespace

@@ -591,7 +591,9 @@ TEST_F(WlCsfRun, WallsAndBottoms) {
     EXPECT_EQ(csf::NCSFF(1), 0);
 
     // A quarter polygon: two walls, and the bottom closed through the
-    // origin; without the quarter symmetry the bottom is the triangle.
+    // origin; without the quarter symmetry the bottom is the triangle, and
+    // the side from (0, 10) to (10, 0) is left open: refused, naming the
+    // opening (that side, 10 sqrt(2) x 3).
     const struct {
         const char* dir;
         const char* gdf;
@@ -599,8 +601,17 @@ TEST_F(WlCsfRun, WallsAndBottoms) {
         float v4x, v4y;
     } polys[] = {{"boxquarter", "boxq", "1 1", 0, 0}, {"box", "box", "0 0", 10, 0}};
     for (const auto& p : polys) {
+        screen.str("");
         read(p.dir, p.gdf, std::string("Prism\n1\n") + p.sym + "\n-1 0 2\n0 3\n1\n3\n10 0\n10 10\n0 10\n", ierr);
-        ASSERT_EQ(ierr, 0) << screen.str();
+        if (p.v4x == 0) {
+            ASSERT_EQ(ierr, 0) << screen.str();
+        } else {
+            EXPECT_EQ(ierr, 1);
+            EXPECT_NE(screen.str().find(" Error: control surface file box.csf of body 1 is not closed: with the free "
+                                        "surface inside it, it leaves an opening of 42.43 (square units"),
+                      std::string::npos)
+                << screen.str();
+        }
         ASSERT_EQ(csf::NWALLCSF, 3);
         const float want[4][2] = {{0, 10}, {10, 10}, {10, 0}, {p.v4x, p.v4y}};
         for (int m = 1; m <= 4; ++m) {

@@ -1,7 +1,7 @@
 // The control surfaces of a run, as the user meets them: in a run of both
-// stages a .csf file that the FORCE stage would refuse stops the run before
-// the first period is solved (no .p2f file), its message naming the file
-// and the line; and a surface that meets the free surface but leaves out
+// stages a .csf file that the FORCE stage would refuse (its reader, or the
+// checks of the surface's shape) stops the run before the first period is
+// solved (no .p2f file), its message naming the file (and the line); and a surface that meets the free surface but leaves out
 // the free surface between itself and the body, whose heave, roll and
 // pitch drift in .9c then do not hold, is warned once per body.
 #include <gtest/gtest.h>
@@ -45,6 +45,9 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     // Patch 2 with its third vertex 0.2 above the free surface.
     const std::string above = joined(box, 0, 5) + " -2.0 1.5 0.0   2.0 1.5 0.0   2.0 1.5 0.2   -2.0 1.5 -1.5\n" +
                               joined(box, 6, 13);
+    // Patch 1 (the wall x = 2) given the other way round.
+    const std::string turned =
+        joined(box, 0, 4) + "  2.0 1.5 0.0   2.0 1.5 -1.5   2.0 -1.5 -1.5   2.0 -1.5 0.0\n" + joined(box, 5, 13);
     // The low-order surface of kinds/ (lines 1 to 4, then 576 panels a
     // line) without its last panel line, and with its first panel's first
     // vertex 0.1 above the free surface.
@@ -61,6 +64,9 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     } cases[] = {
         {"a patch vertex above the free surface", {{"box.csf", above}},
          " CSF vertex above free surface for patch 2: file box.csf, line 6", "box.csf"},
+        {"a wall facing the other way", {{"box.csf", turned}},
+         " Error: patch 1 of control surface file box.csf, body 1, faces the other way from its neighbours",
+         "box.csf"},
         {"a panel above the free surface", {{"box.csf", raised}},
          " CSF above free surface  PANEL 1 / BODY 1: file box.csf, line 5", "box.csf"},
         {"a panel block one line short", {{"box.csf", panels}},

@@ -1,9 +1,10 @@
 // Points held to a body that the body cannot give a value for: body points
-// far from every panel, field points on a hull or inside a body (one closed
-// by the sea bed, one of curved higher-order patches), body points asked for
-// without a .bpi file, and one .bpi file read by two bodies.  Each a whole
-// run of two periods on a copy of an example: the warnings name the point
-// and the results still come, or the run is refused before its solve.
+// far from every panel, field points on a hull, inside a body (one closed
+// by the sea bed, one of curved higher-order patches) or behind a wall,
+// body points asked for without a .bpi file, and one .bpi file read by two
+// bodies.  Each a whole run of two periods on a copy of an example: the
+// warnings name the point and the results still come, or the run is
+// refused before its solve.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,7 +79,7 @@ const std::vector<Case>& cases() {
          },
          0,
          {"Warning: body point 20 (20, 5, -0.25) of box.bpi lies ",
-          "Warning: 2 more points of box.bpi lie farther from their nearest panel than its size; box.bpo gives each "
+          "Warning: 2 more points of box.bpi, body 1, lie farther from their nearest panel than its size; box.bpo gives each "
           "point's distance"},
          {"body point 21 "},
          "box.5p",
@@ -257,6 +258,22 @@ const std::vector<Case>& cases() {
           "Option 5 at the body points of box.bpi refused before the first period is solved; no .p2f file is "
           "written"},
          {},
+         nullptr,
+         0},
+        // The box 3 from the wall x = 0: the fluid is on the side x > 0.
+        {"FieldPointBehindAWall", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             f.replace_line("box.pot", "0.0  0. 0. 0. 0.", " 0.0  3. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY");
+             f.append("box.cfg", "IWALLX0=1\n");
+             field_points(f, "box.frc", " 2  NFIELD\n -1 0 -0.25\n 1 0 -0.25");
+         },
+         1,
+         {"Error in force control file box.frc: field point N=1 (-1, 0, -0.25) lies behind the wall x = 0, 1 from "
+          "it, where there is no fluid (the bodies are on the side x > 0): the wall's image would give it the values "
+          "of the point (1, 0, -0.25)",
+          "Force control file box.frc refused before the first period is solved; no .p2f file is written"},
+         {"field point N=2 "},
          nullptr,
          0},
         {"OneBpiFileForTwoBodies", "twoboxes",

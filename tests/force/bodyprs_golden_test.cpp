@@ -171,9 +171,11 @@ TEST_F(ForceTest, BodyFieldDriftExampleReportAndNumericFiles) {
 }
 
 // The control-surface drift of the same period (option 9 = 1, ICTRSURF = 1)
-// through four flat panels around the body (tools/csfdrift_golden.py): the
-// reader, the points' incident wave (zero source strengths), the sums and
-// the section and numeric file.
+// through a closed surface of nine flat panels around the body
+// (tools/csfdrift_golden.py): the reader, the points' incident wave (zero
+// source strengths), the sums and the section and numeric file.  Through a
+// closed surface the incident wave alone carries no surge, sway or yaw
+// drift: those rows are round-off, their phases not compared.
 TEST_F(ForceTest, ControlSurfaceDriftReportAndNumericFile) {
     load_example();
     cfg::NUMHDR = 1;
@@ -189,7 +191,7 @@ TEST_F(ForceTest, ControlSurfaceDriftReportAndNumericFile) {
     ASSERT_EQ(chan::open(11, "csfdrift.out", chan::Status::Replace), 0);
     RDCSF(ierr);
     ASSERT_EQ(ierr, 0);
-    EXPECT_EQ(csf::NCSFPT, 6);
+    EXPECT_EQ(csf::NCSFPT, 13);
     const float per = model::PER(1), nu = model::WNUMNU(1), k = model::WNUMK(1);
     BPBVDRV(nu, k, 0, ierr);
     ASSERT_EQ(ierr, 0);
@@ -200,8 +202,9 @@ TEST_F(ForceTest, ControlSurfaceDriftReportAndNumericFile) {
     OUTDRIFT(frc::DRIFTCM, frc::DRIFTCS, per, 11, 1, run::IUNUM[18], run::NUMNAME[18], 1, 1, 1, ierr);
     ASSERT_EQ(ierr, 0);
     chan::close(11);
-    test::expect_same_layout(read_lines("csfdrift.out"), lines_of(golden("csfdrift.out")), "csfdrift.out");
-    test::expect_same_layout(read_lines("bodyfld.9c"), lines_of(golden("bodyfld.9c")), "bodyfld.9c");
+    test::expect_same_layout(read_lines("csfdrift.out"), lines_of(golden("csfdrift.out")), "csfdrift.out", 1e-3, 1e-6,
+                             true);
+    test::expect_same_layout(read_lines("bodyfld.9c"), lines_of(golden("bodyfld.9c")), "bodyfld.9c", 1e-3, 1e-6, true);
 }
 
 }  // namespace

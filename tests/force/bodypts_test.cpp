@@ -184,6 +184,14 @@ TEST_F(BodyPointTest, FilesThatCannotBeUsed) {
          "Body point 2 (record 4) of body1.bpi cannot be placed: three coordinates x y z expected"},
         {"fewer points than counted", "t\n2\n0 0 -1\n",
          "Body point 2 (record 4) of body1.bpi cannot be placed: three coordinates x y z expected"},
+        // The count line left out: the first point's line is no count.
+        {"count line holding a point", "t\n1 0 -0.25\n2 0 -0.25\n",
+         " Error in body-point file body1.bpi, line 2, body 1: 3 numbers where the number of points alone is "
+         "expected"},
+        {"count line of two numbers after a blank line", "t\n\n2 3\n0 0 -1\n1 1 -1\n",
+         " Error in body-point file body1.bpi, line 3, body 1: 2 numbers where"},
+        {"more points than counted", "t\n1\n0 0 -1\n\nend of the points\n1 1 -1\n",
+         " Error in body-point file body1.bpi, line 6, body 1: more points than the count N = 1 given before them"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +204,48 @@ TEST_F(BodyPointTest, FilesThatCannotBeUsed) {
         EXPECT_NE(screen.str().find(c.message), std::string::npos) << screen.str();
         EXPECT_FALSE(chan::is_open(25));
         EXPECT_FALSE(chan::is_open(39));
+    }
+}
+
+TEST_F(BodyPointTest, NotesAfterTheCountAndAfterThePointsAreNoPoints) {
+    const char* files[] = {"t\n2 points\n0 0 -1\n1 1 -1\n", "t\n2\n0 0 -1\n1 1 -1\n\n  \nthe last line\n"};
+    for (const char* bpi : files) {
+        SCOPED_TRACE(bpi);
+        SetUp();
+        bodies(square(), {4}, 1);
+        write_file("body1.bpi", bpi);
+        int ierr = 0;
+        FINDBPT(ierr);
+        EXPECT_EQ(ierr, 0) << screen.str();
+        EXPECT_EQ(frc::NBPTT, 2);
+        EXPECT_EQ(frc::IBPPAN(1, 2), 4);
+    }
+}
+
+TEST_F(BodyPointTest, OneFileForTwoBodiesNamesTheBodyOfEachCountOfFarPoints) {
+    // Two bodies of one geometry file take the 22 points of one .bpi file,
+    // each about its own origin; the points lie 99 below the square, two
+    // more than are named one by one, and each body's count says whose.
+    auto pans = square();
+    for (auto p : square()) {
+        p.c[0] += 5.0f;
+        pans.push_back(p);
+    }
+    bodies(pans, {4, 4}, 1);
+    fnames::GDFNAME(2) = "body1.gdf";
+    cfg::XBODY(1, 2) = 5.0f;
+    std::string bpi = "t\n22\n";
+    for (int i = 0; i < 22; ++i) bpi += "0 0 -100\n";
+    write_file("body1.bpi", bpi);
+    int ierr = 0;
+    FINDBPT(ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::string s = screen.str();
+    for (int ib = 1; ib <= 2; ++ib) {
+        const std::string count = " Warning: 2 more points of body1.bpi, body " + std::to_string(ib) +
+                                  ", lie farther from their nearest panel than its size; body1.bpo gives each "
+                                  "point's distance";
+        EXPECT_NE(s.find(count), std::string::npos) << s;
     }
 }
 

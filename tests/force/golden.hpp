@@ -71,23 +71,31 @@ inline bool number(const std::string& t, double& v) {
 }
 
 inline void expect_same_layout(const std::vector<std::string>& got, const std::vector<std::string>& ref,
-                               const std::string& what, double rtol = 1e-3, double atol = 1e-6) {
+                               const std::string& what, double rtol = 1e-3, double atol = 1e-6,
+                               bool noise_phase = false) {
     ASSERT_EQ(got.size(), ref.size()) << what;
     for (std::size_t l = 0; l < ref.size(); ++l) {
         SCOPED_TRACE(what + " line " + std::to_string(l + 1) + ": '" + got[l] + "' vs '" + ref[l] + "'");
         ASSERT_EQ(got[l].size(), ref[l].size());
         const auto fg = fields(got[l]), fr = fields(ref[l]);
         ASSERT_EQ(fg.size(), fr.size());
+        bool after_zero = false;  // the field before was a number within atol of 0 in both
         for (std::size_t k = 0; k < fr.size(); ++k) {
             EXPECT_EQ(fg[k].end, fr[k].end);
             double a, b;
             if (number(fr[k].text, b) && number(fg[k].text, a)) {
+                // With NOISE_PHASE, the phase after a modulus of round-off
+                // (0 in the reference) is that of the round-off.
+                const bool skip = noise_phase && after_zero;
+                after_zero = std::fabs(a) <= atol && std::fabs(b) <= atol;
+                if (skip) continue;
                 // Numbers are right-justified: a sign may take a column more.
                 const bool half_turn = std::fabs(std::fabs(a) - 180.0) < 0.5 && std::fabs(std::fabs(b) - 180.0) < 0.5;
                 if (!half_turn) {
                     EXPECT_NEAR(a, b, rtol * std::max(std::fabs(a), std::fabs(b)) + atol) << fr[k].text;
                 }
             } else {
+                after_zero = false;
                 EXPECT_EQ(fg[k].start, fr[k].start);
                 EXPECT_EQ(fg[k].text, fr[k].text);
             }

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/fmtwrite.hpp"
 #include "force/bodyprs.hpp"
 #include "force/bodypts.hpp"
 #include "force/drftpi.hpp"
 #include "force/force.hpp"
 #include "force/forceres.hpp"
+#include "main/fnames.hpp"
 #include "main/runparams.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
@@ -179,6 +181,50 @@ TEST_F(HoBody, FlatPatchLinearPotentialAtCentroidsAndBodyPoints) {
     EXPECT_NE(screen.str().find(" Error in matrix inversion in BPBV\n"), std::string::npos);
 }
 
+
+TEST_F(HoBody, BodyPointsNotFoundOnThePatchesAreNamedWithTheirBodyAndDistance) {
+    // Two bodies of one geometry file, each one flat patch in the plane
+    // z = -1 of its axes, read one .bpi file: its first point lies on the
+    // patch, its second 1.5 above it, over the patch's inside, so that its
+    // nearest surface point is 1.5 away.
+    using namespace model;
+    const Affine pa{{0.3, -0.2, -1.0}, {0.7, 0.2, 0.0}, {0.1, 0.5, 0.0}};
+    flat({pa, pa}, 2, {1, 2});
+    spline(3, 2, 2, 3);
+    cfg::NBODY = 2;
+    cfg::ILOWHI = 1;
+    cfg::IPNLBPT = 1;
+    IPSTART.allocate(2), NPATCHB.allocate(2);
+    IPSTART(1) = 1, IPSTART(2) = 2, NPATCHB(1) = NPATCHB(2) = 1;
+    NPANB.allocate(2);
+    fnames::GDFNAME.allocate(2);
+    fnames::GDFNAME(1) = fnames::GDFNAME(2) = "body.gdf";
+    const test::D3 on = pa.at(0.25, -0.6);
+    std::ostringstream bpi;
+    bpi << "two points\n2\n" << on[0] << " " << on[1] << " " << on[2] << "\n"
+        << on[0] << " " << on[1] << " " << on[2] + 1.5 << "\n";
+    write_file("body.bpi", bpi.str());
+    int ierr = -1;
+    FINDBPT(ierr);
+    ASSERT_EQ(ierr, 0) << screen.str();
+    const std::string s = screen.str();
+    std::ostringstream at;
+    at << " (" << fmt::num(static_cast<float>(on[0])) << ", " << fmt::num(static_cast<float>(on[1])) << ", "
+       << fmt::num(static_cast<float>(on[2] + 1.5)) << ")";
+    for (int ib = 1; ib <= 2; ++ib) {
+        SCOPED_TRACE(ib);
+        const std::string b = std::to_string(ib);
+        const std::string named = " Warning: body point 2" + at.str() + " of body.bpi, body " + b +
+                                  ", is not found on the body's surface: the nearest surface point found, on patch " +
+                                  b + " (as in body.bpo), lies 1.5 from it, and the point takes the values there";
+        EXPECT_NE(s.find(named), std::string::npos) << s;
+        EXPECT_NE(s.find(" Warning: Number of unconverged BPT inputs =1\n\n\n                        on body number  IB =" + b),
+                  std::string::npos)
+            << s;
+    }
+    // The point on the patch draws no word.
+    EXPECT_EQ(s.find("body point 1 "), std::string::npos);
+}
 
 // Drift integrals on a vertical patch in the plane y = 0, z from -1 to 0,
 // x from -0.3 to 0.9, its side v = 1 on the free surface, behind a

@@ -50,6 +50,30 @@ void default_run() {
     frc::XFIELD.allocate(3, 1);
     frc::XFIELD(3, 1) = -1.0f;
     frc::IFPTANK.allocate(1);
+    fnames::FILEFRC = "box.frc";
+}
+
+// Field points (x, y, z) for the wall cases.
+void points(std::vector<std::array<float, 3>> x) {
+    frc::NFIELD = static_cast<int>(x.size());
+    frc::XFIELD.allocate(3, frc::NFIELD);
+    frc::IFPTANK.allocate(frc::NFIELD);
+    for (int n = 1; n <= frc::NFIELD; ++n)
+        for (int c = 1; c <= 3; ++c) frc::XFIELD(c, n) = x[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(c - 1)];
+}
+
+// The two low-order panels of the default run at (x, y, -0.5) (global,
+// nondimensional) with the inward normal (nx, ny, 0).
+void panels(float x, float y, float nx, float ny) {
+    pnl::PCENT.allocate(3, 2);
+    pnl::PAXES.allocate(3, 3, 2);
+    for (int g = 1; g <= 2; ++g) {
+        pnl::PCENT(1, g) = x;
+        pnl::PCENT(2, g) = y + static_cast<float>(g - 1);
+        pnl::PCENT(3, g) = -0.5f;
+        pnl::PAXES(3, 1, g) = nx;
+        pnl::PAXES(3, 2, g) = ny;
+    }
 }
 
 TEST_F(ChkoptTest, Table) {
@@ -135,13 +159,19 @@ TEST_F(ChkoptTest, Table) {
         // Depth value z = XFIELD(3) / ULEN(1), ULEN(1) = 2.
         {"field point on the bound is accepted", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, field({2.0e-4f}), 0, {}, {}},
         {"two bad field points", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, field({1.0f, -1.0f, 0.5f}), 1,
-         {" Field point above free surface, N=1", " Field point above free surface, N=3"}, {}},
+         {" Field point above free surface, N=1", "Error in force control file box.frc: field point N=1 (0, 0, 1) lies 1 "
+          "above the free surface z = 0", " Field point above free surface, N=3",
+          "Error in force control file box.frc: field point N=3 (0, 0, 0.5) lies 0.5 above the free surface z = 0"},
+         {}},
         {"finite depth 10: -10.00005 accepted, -10.001 refused", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
          [&] {
              field({-20.0001f, -20.002f})();
              model::HBOT = 10.0f;
          },
-         1, {" Field point below bottom, N=2"}, {}},
+         1,
+         {" Field point below bottom, N=2", "Error in force control file box.frc: field point N=2 (0, 0, -20.002) lies "
+          "0.002 below the bottom (water depth HBOT = 20)"},
+         {}},
         {"depth 0 is infinite", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
          [&] {
              field({-1.0e6f})();
@@ -159,7 +189,98 @@ TEST_F(ChkoptTest, Table) {
              cfg::ITANKB(1) = 1;
              cfg::XBODY.allocate(4, 1);
          },
-         1, {" Field point above free surface, N=1"}, {}},
+         1,
+         {" Field point above free surface, N=1",
+          "Error in force control file box.frc: field point N=1 (0, 0, -0.4) lies 0.6 above the free surface of tank 1"},
+         {}},
+        // Walls, ULEN(1) = 2: a point behind the wall farther than 1e-4 x
+        // ULEN is refused, one on the wall or within that is accepted.
+        {"behind the wall x = 0, bodies at x > 0", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         [] {
+             model::ISX = -1;
+             panels(1.5f, 0.0f, 1.0f, 0.0f);
+             points({{-1.0f, 0.0f, -0.25f}, {0.0f, 1.0f, -0.25f}, {-1.5e-4f, 0.0f, -1.0f}, {-3.0e-4f, 2.0f, -1.0f},
+                     {5.0f, -3.0f, -1.0f}});
+         },
+         1,
+         {"Error in force control file box.frc: field point N=1 (-1, 0, -0.25) lies behind the wall x = 0, 1 from it, "
+          "where there is no fluid (the bodies are on the side x > 0): the wall's image would give it the values of "
+          "the point (1, 0, -0.25)",
+          "Error in force control file box.frc: field point N=4 (-3e-04, 2, -1) lies behind the wall x = 0, 0.0003 "
+          "from it, where there is no fluid (the bodies are on the side x > 0): the wall's image would give it the "
+          "values of the point (3e-04, 2, -1)"},
+         {}},
+        {"bodies at x < 0 put the fluid there", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+         [] {
+             model::ISX = -1;
+             panels(-1.5f, 0.0f, -1.0f, 0.0f);
+             points({{-1.0f, 0.0f, -0.25f}, {1.0f, 0.0f, -0.25f}});
+         },
+         1,
+         {"Error in force control file box.frc: field point N=2 (1, 0, -0.25) lies behind the wall x = 0, 1 from it, "
+          "where there is no fluid (the bodies are on the side x < 0): the wall's image would give it the values of "
+          "the point (-1, 0, -0.25)"},
+         {}},
+        {"wall y = 0 only; a point in a tank is not held to it", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         [] {
+             model::ISY = -1;
+             panels(-4.0f, 1.0f, 0.0f, 1.0f);
+             points({{-1.0f, -2.0f, -0.25f}, {-1.0f, 2.0f, -0.25f}, {-1.0f, -2.0f, -0.25f}});
+             frc::IFPTANK(3) = 1;
+             cfg::NTANKS = 1;
+             cfg::ZTANKFS.allocate(1);
+             cfg::ITANKB.allocate(1);
+             cfg::ITANKB(1) = 1;
+             cfg::XBODY.allocate(4, 1);
+         },
+         1,
+         {"Error in force control file box.frc: field point N=1 (-1, -2, -0.25) lies behind the wall y = 0, 2 from it, "
+          "where there is no fluid (the bodies are on the side y > 0): the wall's image would give it the values of "
+          "the point (-1, 2, -0.25)"},
+         {}},
+        {"a wavemaker alone in the wall faces the fluid", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         [] {
+             model::ISX = -1;
+             panels(5.0e-6f, 0.0f, -1.0f, 0.0f);
+             points({{2.0f, 0.0f, -0.5f}, {-2.0f, 0.0f, -0.5f}});
+         },
+         1,
+         {"Error in force control file box.frc: field point N=2 (-2, 0, -0.5) lies behind the wall x = 0, 2 from it, "
+          "where there is no fluid (the bodies are on the side x > 0): the wall's image would give it the values of "
+          "the point (2, 0, -0.5)"},
+         {}},
+        {"no wall: every side is fluid", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         [] {
+             panels(1.5f, 1.5f, 1.0f, 1.0f);
+             points({{-1.0f, -1.0f, -0.25f}});
+         },
+         0, {}, {}},
+        // A higher-order wavemaker patch turned by 90 degrees: its normal
+        // (0, 1, 0) in the body's axes points along -x in the global ones.
+        {"higher-order wavemaker turned into the wall", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+         [] {
+             cfg::ILOWHI = 1;
+             model::ISX = -1;
+             model::NPATCHT = 1;
+             for (auto* a : {&model::NU, &model::NV, &model::IQUI, &model::IQVI, &model::IBPTH, &model::IFSPAT}) {
+                 a->allocate(1);
+                 (*a)(1) = 1;
+             }
+             model::IFSPAT(1) = 0;
+             model::CSPHIB.allocate(2, 1);
+             model::CSPHIB(1, 1) = 0.0f;
+             model::CSPHIB(2, 1) = 1.0f;
+             model::XQP.allocate(3, 1);
+             model::XQP(3, 1) = -0.5f;
+             model::ENQP.allocate(3, 1);
+             model::ENQP(2, 1) = 1.0f;
+             points({{-2.0f, 0.0f, -0.5f}, {2.0f, 0.0f, -0.5f}});
+         },
+         1,
+         {"Error in force control file box.frc: field point N=1 (-2, 0, -0.5) lies behind the wall x = 0, 2 from it, "
+          "where there is no fluid (the bodies are on the side x > 0): the wall's image would give it the values of "
+          "the point (2, 0, -0.5)"},
+         {}},
         {"higher order resets the source options", {0, 0, 0, 0, 0, 0, 2, 2, 0, 0}, [] { cfg::ILOWHI = 1; }, 0,
          {" WARNING:IOPTN(6)=2 illegal for ILOWHI=1 and reset to 1",
           " WARNING:IOPTN(7)=2 illegal for ILOWHI=1 and reset to 1"},

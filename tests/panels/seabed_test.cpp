@@ -179,27 +179,33 @@ TEST_F(SeaBedTest, AVertexBelowTheBedRefusesTheBody) {
     }
 }
 
+// Wall panels of BOTTOMLESS along the bed, by their place in it.
+std::vector<std::size_t> along_bed() {
+    std::vector<std::size_t> low;
+    for (std::size_t p = 0; p < BOTTOMLESS.size(); ++p)
+        for (const auto& v : BOTTOMLESS[p])
+            if (v[2] == -0.5 && (low.empty() || low.back() != p)) low.push_back(p);
+    return low;
+}
+
+// Panel P of S with its vertices turned so that one on the bed z = -0.5 is
+// vertex K, lowered by D.
+PanelSet lowered(PanelSet s, std::size_t p, int k, double d) {
+    Panel4 q = s[p];
+    int on = 0;
+    while (q[static_cast<std::size_t>(k - 1)][2] != -0.5 && on++ < 4) std::rotate(q.begin(), q.begin() + 1, q.end());
+    q[static_cast<std::size_t>(k - 1)][2] -= d;
+    s[p] = q;
+    return s;
+}
+
 // The panel whose vertex K (3 or 4) is the body's deepest below the bed is
 // named with that vertex, not the first panel found below it: the walls of
 // the box on the bed, two of their panels along the bed each with the
 // vertex on the bed that their order puts at K lowered by a depth.
 TEST_F(SeaBedTest, TheDeepestVertexOfTheBodyIsNamed) {
-    // Wall panels along the bed, by their place in BOTTOMLESS.
-    std::vector<std::size_t> low;
-    for (std::size_t p = 0; p < BOTTOMLESS.size(); ++p)
-        for (const auto& v : BOTTOMLESS[p])
-            if (v[2] == -0.5 && (low.empty() || low.back() != p)) low.push_back(p);
+    const std::vector<std::size_t> low = along_bed();
     ASSERT_GE(low.size(), 6u);
-    // Panel P (in BOTTOMLESS) with its vertices turned so that one on the
-    // bed is vertex K, lowered by D.
-    auto lowered = [](PanelSet s, std::size_t p, int k, double d) {
-        Panel4 q = s[p];
-        int on = 0;
-        while (q[static_cast<std::size_t>(k - 1)][2] != -0.5 && on++ < 4) std::rotate(q.begin(), q.begin() + 1, q.end());
-        q[static_cast<std::size_t>(k - 1)][2] -= d;
-        s[p] = q;
-        return s;
-    };
     const std::size_t a = low[1], b = low[5];
     auto named = [](std::size_t p, int k, const char* d) {
         return " Error in GDF file body.gdf, body 1, panel " + std::to_string(p + 1) + ": its vertex " +
@@ -237,6 +243,46 @@ TEST_F(SeaBedTest, ABodyWithinTheToleranceStandsOnTheBed) {
         const double bottom = on ? -static_cast<double>(hbot) : -0.5;
         for (int g = 1; g <= 32; ++g) EXPECT_NEAR(pnl::PCENT(3, g), bottom, 1e-7) << g;
         EXPECT_NEAR(pnl::VOLXYZ(1, 1), 2.0 * -bottom, 1e-6);
+    }
+}
+
+// Vertices put on the bed from within its tolerance leave one note per
+// body: how many, and the one moved farthest with its distance.  Vertices
+// at the bed's height to rounding (also of a body moved and turned) are
+// not counted; a body farther above the bed is not moved.
+TEST_F(SeaBedTest, VerticesPutOnTheBedAreNoted) {
+    const std::vector<std::size_t> low = along_bed();
+    ASSERT_GE(low.size(), 6u);
+    const std::size_t a = low[1], b = low[5];
+    const std::string note = " Note: GDF file body.gdf, body 1: ";
+    const Placed cases[] = {
+        {"box on the bed", BOX, {0, 0, 0, 0}, 0, 0.5f, ""},
+        {"sunk, moved and turned box on the bed", BOTTOMLESS, {3, -2, -0.2f, 30}, 0, 0.7f, ""},
+        // -0.5 - 0.33 in single precision is 6.E-8 off the bed at 0.83.
+        {"sunk box on the bed, its height rounded", BOTTOMLESS, {0, 0, -0.33f, 0}, 0, 0.83f, ""},
+        {"box 2.E-4 above the bed", BOX, {0, 0, 0, 0}, 0, 0.5002f, ""},
+        // Two wall vertices 2.E-5 and 3.E-5 below the bed.
+        {"two vertices", lowered(lowered(BOTTOMLESS, a, 3, 2.0e-5), b, 4, 3.0e-5), {0, 0, 0, 0}, 0, 0.5f,
+         note + "2 vertices of its panels lie within 1.E-4 x ULEN of the sea bed and are put on it (depth HBOT = "
+                "0.5); vertex 4 of panel " + std::to_string(b + 1) + " moved farthest, by 3e-05"},
+        // By hand: the bottom's 32 panels of 4 vertices and the lower row
+        // of the walls, 2 x 8 + 2 x 4 panels of 2 vertices on the bed.
+        {"box 1.E-5 above the bed", BOX, {0, 0, 0, 0}, 0, 0.49999f,
+         note + "176 vertices of its panels lie within 1.E-4 x ULEN of the sea bed and are put on it (depth HBOT = "
+                "0.49999); vertex "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(c), 0) << log;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(log.find("Note:"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+            EXPECT_EQ(log.find("Note:"), log.rfind("Note:")) << log;
+            // Every vertex of the box's bottom row moved by as much.
+            if (c.hbot == 0.49999f)
+                EXPECT_NE(log.find(" moved farthest, by 1e-05", log.find("Note:")), std::string::npos) << log;
+        }
     }
 }
 

@@ -1,0 +1,371 @@
+// Checks of a control surface's own shape, made once the surface is read
+// and before any drift is summed.  Each surface of a body leaves its
+// outline: its low-order panels, or the cells of a grid over each of its
+// patches, with the mirror images that the file asks for.  On the body's
+// whole outline: low-order panels on the free surface face up, as patches
+// there must; every panel or patch faces the way of its neighbours (their
+// common sides run opposite ways); the surface, closed by the free surface
+// inside it, leaves no opening (the area vectors of its faces and of that
+// free surface sum to zero); and it faces out of the fluid it encloses (its
+// enclosed volume is positive).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "common/messages.hpp"
+#include "ctrlsurf/ctrlsurf.hpp"
+#include "geometry/model.hpp"
+#include "main/config.hpp"
+
+namespace zorva {
+
+namespace {
+
+using D3 = std::array<double, 3>;
+
+D3 sub(const D3& a, const D3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+D3 cross(const D3& a, const D3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const D3& a, const D3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const D3& a) { return std::sqrt(dot(a, a)); }
+
+// Face Q (4 vertices) and its images in x (MX), then in y of all so far
+// (MY), onto O; an image keeps its side by running the other way round.
+void add_face(csf::Outline& O, const float (&Q)[4][3], int FILE, int ITEM, int MX, int MY) {
+    int copy = 0;
+    for (int sy = 0; sy <= MY; ++sy)
+        for (int sx = 0; sx <= MX; ++sx, ++copy) {
+            const float fx = sx == 1 ? -1.0f : 1.0f, fy = sy == 1 ? -1.0f : 1.0f;
+            const bool turn = (sx + sy) % 2 == 1;
+            for (int m = 0; m < 4; ++m) {
+                const int k = turn ? (4 - m) % 4 : m;
+                O.v.push_back(fx * Q[k][0]);
+                O.v.push_back(fy * Q[k][1]);
+                O.v.push_back(Q[k][2]);
+            }
+            O.file.push_back(FILE);
+            O.item.push_back(ITEM);
+            O.copy.push_back(copy);
+        }
+}
+
+std::string num(double x) {
+    std::ostringstream o;
+    o.precision(4);
+    o << x;
+    return o.str();
+}
+
+// Parity union-find over the panels and patches: the parity of a node is
+// 0 when it faces as the root of its set does, 1 when the other way.
+struct Sides {
+    std::vector<int> up, par;
+    bool clash = false;
+    explicit Sides(int n) : up(static_cast<std::size_t>(n)), par(static_cast<std::size_t>(n), 0) {
+        for (int i = 0; i < n; ++i) up[static_cast<std::size_t>(i)] = i;
+    }
+    int find(int a, int& p) {
+        p = 0;
+        int r = a;
+        while (up[static_cast<std::size_t>(r)] != r) {
+            p ^= par[static_cast<std::size_t>(r)];
+            r = up[static_cast<std::size_t>(r)];
+        }
+        // Point the path at the root, each with its parity to it.
+        int q = p;
+        while (up[static_cast<std::size_t>(a)] != a) {
+            const int next = up[static_cast<std::size_t>(a)], pa = par[static_cast<std::size_t>(a)];
+            up[static_cast<std::size_t>(a)] = r;
+            par[static_cast<std::size_t>(a)] = q;
+            q ^= pa;
+            a = next;
+        }
+        return r;
+    }
+    void join(int a, int b, int rel) {
+        int pa = 0, pb = 0;
+        const int ra = find(a, pa), rb = find(b, pb);
+        if (ra == rb) {
+            if ((pa ^ pb) != rel) clash = true;
+            return;
+        }
+        up[static_cast<std::size_t>(ra)] = rb;
+        par[static_cast<std::size_t>(ra)] = pa ^ pb ^ rel;
+    }
+};
+
+}  // namespace
+
+void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Outline& O) {
+    using namespace csf;
+    const int f = static_cast<int>(O.files.size());
+    O.files.push_back(FILECSF);
+    O.patches.push_back(NPATCSF > 0 ? 1 : 0);
+    const int mx = ISCSF(1, IB) == 1 ? 1 : 0, my = ISCSF(2, IB) == 1 ? 1 : 0;
+    const double images = (1.0 + mx) * (1.0 + my);
+    float Q[4][3];
+    if (NPATCSF <= 0) {
+        for (int k = 1; k <= NPAN; ++k) {
+            for (int m = 0; m < 4; ++m)
+                for (int c = 0; c < 3; ++c) Q[m][c] = XVERC(m + 1, c + 1, k);
+            add_face(O, Q, f, k, mx, my);
+        }
+        O.nsub += images * std::max(NPAN, 0);
+        return;
+    }
+    // The corners of a sub-panel from its 3 x 3 quadrature points: the
+    // quadratic through the three points of each row and column taken out
+    // to the sides (exact for flat and bilinear patches).
+    double lag[2][3];
+    for (int e = 0; e < 2; ++e) {
+        const double s = e == 0 ? -1.0 : 1.0;
+        for (int l = 1; l <= 3; ++l) {
+            double w = 1.0;
+            for (int q = 1; q <= 3; ++q)
+                if (q != l) w *= (s - static_cast<double>(XGCSF[q])) / static_cast<double>(XGCSF[l] - XGCSF[q]);
+            lag[e][l - 1] = w;
+        }
+    }
+    std::size_t at = 0;
+    for (int ip = 1; ip <= NPATCSF; ++ip) {
+        for (int j = 1; j <= NVC(ip); ++j)
+            for (int i = 1; i <= NUC(ip); ++i) {
+                if (at + 27 > G.size()) return;
+                // Corners (u, v) low-low, low-high, high-high, high-low: a
+                // panel's order, its normal dx/dv x dx/du.
+                const int cu[4] = {0, 0, 1, 1}, cv[4] = {0, 1, 1, 0};
+                for (int k = 0; k < 4; ++k)
+                    for (int c = 0; c < 3; ++c) {
+                        double x = 0.0;
+                        for (int m = 0; m < 3; ++m)
+                            for (int l = 0; l < 3; ++l)
+                                x += lag[cu[k]][l] * lag[cv[k]][m] *
+                                     static_cast<double>(G[at + 3 * static_cast<std::size_t>(3 * m + l) +
+                                                           static_cast<std::size_t>(c)]);
+                        Q[k][c] = static_cast<float>(x);
+                    }
+                at += 27;
+                add_face(O, Q, f, ip, mx, my);
+            }
+        O.nsub += images * NUC(ip) * NVC(ip);
+    }
+}
+
+void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
+    const int nf = O.nf();
+    if (nf == 0) return;
+    const double zfs = -static_cast<double>(cfg::XBODY(3, IB));
+    const double ul = model::ULEN.allocated() ? static_cast<double>(model::ULEN(1)) : 1.0;
+    auto vert = [&](int f, int m) {
+        const std::size_t o = 12 * static_cast<std::size_t>(f) + 3 * static_cast<std::size_t>(m);
+        return D3{O.v[o], O.v[o + 1], O.v[o + 2]};
+    };
+    std::string what = "control surface file";
+    if (O.files.size() > 1) what += "s";
+    for (std::size_t k = 0; k < O.files.size(); ++k)
+        what += (k == 0 ? " " : k + 1 == O.files.size() ? " and " : ", ") + O.files[k];
+    what += " of body " + std::to_string(IB);
+    auto refuse = [&](const std::string& text) {
+        ERRMSG(" Error: " + text, 0);
+        IERR = 1;
+    };
+
+    // Area vector (normal out of the fluid, by the file's rule) and the
+    // part of the enclosed volume under each face, from its two triangles.
+    std::vector<D3> area(static_cast<std::size_t>(nf));
+    std::vector<double> vol(static_cast<std::size_t>(nf));
+    double atot = 0.0;
+    for (int f = 0; f < nf; ++f) {
+        const D3 p[4] = {vert(f, 0), vert(f, 1), vert(f, 2), vert(f, 3)};
+        D3 a = {0, 0, 0};
+        double v = 0.0;
+        for (int t = 1; t <= 2; ++t) {
+            const D3 at = cross(sub(p[t], p[0]), sub(p[t + 1], p[t]));
+            for (int c = 0; c < 3; ++c) a[c] += at[c] / 2;
+            v += at[2] / 2 * ((p[0][2] + p[t][2] + p[t + 1][2]) / 3 - zfs);
+        }
+        area[static_cast<std::size_t>(f)] = a;
+        vol[static_cast<std::size_t>(f)] = v;
+        atot += norm(a);
+    }
+    if (!(atot > 0.0)) return;
+
+    // A low-order panel on the free surface faces up, as a patch there must.
+    for (int f = 0; f < nf; ++f) {
+        if (O.patches[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])] != 0 ||
+            O.copy[static_cast<std::size_t>(f)] != 0)
+            continue;
+        const D3& a = area[static_cast<std::size_t>(f)];
+        const double an = norm(a);
+        double zc = 0.0;
+        for (int m = 0; m < 4; ++m) zc += vert(f, m)[2] / 4;
+        if (an > 0.0 && a[2] < -0.9999 * an && zc - zfs > -1.0e-4)
+            return refuse("Free surface normal reversed in CSF, panel= " +
+                          std::to_string(O.item[static_cast<std::size_t>(f)]) + ": file " +
+                          O.files[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])] + ", body " +
+                          std::to_string(IB));
+    }
+
+    // The sides of the faces; a side of one panel or patch lies along a
+    // side of a neighbouring one when the middle of either lies on the
+    // other (to 1 % of the longer) and the two run parallel (to 2.6
+    // degrees): the two face the same way when the sides run opposite ways.
+    const double L = std::sqrt(atot);
+    struct Side {
+        D3 a, b, d;
+        double len;
+        int f;
+    };
+    std::vector<Side> sides;
+    sides.reserve(4 * static_cast<std::size_t>(nf));
+    double lsum = 0.0, lmax = 0.0;
+    for (int f = 0; f < nf; ++f)
+        for (int m = 0; m < 4; ++m) {
+            Side s{vert(f, m), vert(f, (m + 1) % 4), {}, 0.0, f};
+            s.d = sub(s.b, s.a);
+            s.len = norm(s.d);
+            if (!(s.len > 1.0e-6 * L)) continue;
+            for (double& c : s.d) c /= s.len;
+            lsum += s.len;
+            lmax = std::max(lmax, s.len);
+            sides.push_back(s);
+        }
+    std::map<std::tuple<int, int, int>, int> ids;
+    std::vector<int> node(static_cast<std::size_t>(nf));
+    std::vector<std::pair<int, int>> named;  // (file, item) of each node
+    for (int f = 0; f < nf; ++f) {
+        const auto uf = static_cast<std::size_t>(f);
+        const auto key = std::make_tuple(O.file[uf], O.item[uf], O.copy[uf]);
+        auto it = ids.find(key);
+        if (it == ids.end()) {
+            it = ids.emplace(key, static_cast<int>(named.size())).first;
+            named.emplace_back(O.file[uf], O.item[uf]);
+        }
+        node[uf] = it->second;
+    }
+    Sides web(static_cast<int>(named.size()));
+    int against = 0;
+    if (!sides.empty()) {
+        // Cells of the mean side, or larger, so that no side's box spans
+        // more than 9 cells along any axis.
+        const double cell = std::max(lsum / static_cast<double>(sides.size()), lmax / 8.0);
+        auto index = [&](double x) { return static_cast<long long>(std::floor(x / cell)); };
+        auto key = [](long long i, long long j, long long k) {
+            return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
+        };
+        std::unordered_map<long long, std::vector<int>> grid;
+        for (std::size_t s = 0; s < sides.size(); ++s) {
+            const Side& e = sides[s];
+            const double pad = 0.01 * e.len + 1.0e-6 * L;
+            long long lo[3], hi[3];
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = index(std::min(e.a[c], e.b[c]) - pad);
+                hi[c] = index(std::max(e.a[c], e.b[c]) + pad);
+            }
+            for (long long i = lo[0]; i <= hi[0]; ++i)
+                for (long long j = lo[1]; j <= hi[1]; ++j)
+                    for (long long k = lo[2]; k <= hi[2]; ++k) grid[key(i, j, k)].push_back(static_cast<int>(s));
+        }
+        for (const Side& e : sides) {
+            const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
+            const auto it = grid.find(key(index(mid[0]), index(mid[1]), index(mid[2])));
+            if (it == grid.end()) continue;
+            const int ne = node[static_cast<std::size_t>(e.f)];
+            for (int s : it->second) {
+                const Side& g = sides[static_cast<std::size_t>(s)];
+                const int ng = node[static_cast<std::size_t>(g.f)];
+                if (ng == ne) continue;
+                const double c = dot(e.d, g.d);
+                if (std::fabs(c) < 0.999) continue;
+                const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
+                const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
+                if (norm(sub(mid, foot)) > 0.01 * std::max(e.len, g.len) + 1.0e-6 * L) continue;
+                const int rel = c > 0.0 ? 1 : 0;
+                against += rel;
+                web.join(ne, ng, rel);
+            }
+        }
+    }
+    if (against > 0 || web.clash) {
+        // In each set of neighbours that disagree, the faces of one side
+        // turned would give a positive enclosed volume: the others are the
+        // ones given the wrong way round (failing that, the smaller side).
+        std::map<int, std::array<double, 4>> sets;  // root: volume and area of sides 0 and 1
+        std::vector<int> root(named.size()), par(named.size());
+        for (std::size_t n = 0; n < named.size(); ++n) root[n] = web.find(static_cast<int>(n), par[n]);
+        for (int f = 0; f < nf; ++f) {
+            const auto n = static_cast<std::size_t>(node[static_cast<std::size_t>(f)]);
+            auto& s = sets[root[n]];
+            s[static_cast<std::size_t>(par[n])] += vol[static_cast<std::size_t>(f)];
+            s[2 + static_cast<std::size_t>(par[n])] += norm(area[static_cast<std::size_t>(f)]);
+        }
+        std::vector<std::pair<int, int>> wrong;
+        for (std::size_t n = 0; n < named.size(); ++n) {
+            const auto& s = sets[root[n]];
+            if (s[2] == 0.0 || s[3] == 0.0) continue;
+            const double w = s[0] - s[1];
+            const int bad = w > 1.0e-9 * L * L * L ? 1 : w < -1.0e-9 * L * L * L ? 0 : (s[3] <= s[2] ? 1 : 0);
+            if (par[n] == bad) wrong.push_back(named[n]);
+        }
+        std::sort(wrong.begin(), wrong.end());
+        wrong.erase(std::unique(wrong.begin(), wrong.end()), wrong.end());
+        if (wrong.empty()) {
+            return refuse(what + ": its panels or patches face two ways round and no side can be told the wrong one");
+        }
+        const int file = wrong.front().first;
+        std::vector<int> items;
+        for (const auto& w : wrong)
+            if (w.first == file) items.push_back(w.second);
+        const bool patch = O.patches[static_cast<std::size_t>(file)] != 0;
+        std::string list = std::string(patch ? "patch" : "panel") + (items.size() > 1 ? (patch ? "es " : "s ") : " ");
+        const std::size_t shown = std::min<std::size_t>(items.size(), 8);
+        for (std::size_t k = 0; k < shown; ++k)
+            list += (k == 0 ? "" : k + 1 == shown && shown == items.size() ? " and " : ", ") + std::to_string(items[k]);
+        if (shown < items.size()) list += " and " + std::to_string(items.size() - shown) + " more";
+        return refuse(list + " of control surface file " + O.files[static_cast<std::size_t>(file)] + ", body " +
+                      std::to_string(IB) + ", " + (items.size() > 1 ? "face" : "faces") +
+                      " the other way from " + (items.size() > 1 ? "their" : "its") + " neighbours");
+    }
+
+    // Closed with the free surface inside it: the sides that do not lie on
+    // the free surface bound the opening, whose area vector is half the
+    // sum of x cross dx round them, x from a point of the free surface.
+    // An opening that reaches the free surface leaves those sides an open
+    // chain: its size is then that of its horizontal part, the vertical
+    // part depending on the point chosen.
+    D3 hole = {0, 0, 0}, run = {0, 0, 0};
+    for (int f = 0; f < nf; ++f)
+        for (int m = 0; m < 4; ++m) {
+            D3 a = vert(f, m), b = vert(f, (m + 1) % 4);
+            if (std::fabs(a[2] - zfs) <= 1.0e-4 && std::fabs(b[2] - zfs) <= 1.0e-4) continue;
+            a[2] -= zfs;
+            b[2] -= zfs;
+            const D3 d = sub(b, a), h = cross(a, d);
+            for (int c = 0; c < 3; ++c) {
+                hole[c] += h[c] / 2;
+                run[c] += d[c];
+            }
+        }
+    const double opening = norm(run) > 1.0e-4 * L ? std::hypot(hole[0], hole[1]) : norm(hole);
+    const double h2 = atot / std::max(O.nsub, 1.0);
+    if (opening > 0.25 * h2)
+        return refuse(what + " is not closed: with the free surface inside it, it leaves an opening of " +
+                      num(opening * ul * ul) + " (square units of the geometry file; its panels " +
+                      num(std::sqrt(h2) * ul) + " across)");
+
+    // Faces out of the fluid it encloses.
+    double volume = 0.0;
+    for (double v : vol) volume += v;
+    if (!(volume > 0.0))
+        return refuse(what + " faces into the fluid it encloses (enclosed volume " + num(volume * ul * ul * ul) +
+                      "): its normals must point away from the body and up on the free surface");
+}
+
+}  // namespace zorva

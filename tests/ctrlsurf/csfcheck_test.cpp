@@ -1,0 +1,164 @@
+// The checks of a control surface's shape on the surface of
+// examples/boxcsf (a box 4 x 3 x 1.5: four walls, the bottom and the free
+// surface in four pieces out to the body's waterline 2 x 1), as low-order
+// panels, as flat patches, and as its quarter mirrored about both planes:
+// the whole surface passes, and each mistake a hand-written file makes is
+// refused with the file, the body and the fault; an opening is named by its
+// area, a surface facing into its fluid by its volume (both by hand).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/channels.hpp"
+#include "ctrlsurf/ctrlsurf.hpp"
+#include "geometry/model.hpp"
+#include "main/config.hpp"
+#include "main/fnames.hpp"
+#include "main/symmetry.hpp"
+#include "p2f/forcedata.hpp"
+#include "tests/support/modules.hpp"
+#include "tests/support/testdir.hpp"
+
+namespace zorva {
+namespace {
+
+// A panel: four vertices x y z, in the order of the file's rule (normal
+// out of the fluid between the body and the surface).
+using Panel = std::array<std::array<double, 3>, 4>;
+
+// The surface of examples/boxcsf: walls x = 2, y = 1.5, x = -2, y = -1.5,
+// the bottom z = -1.5, then the free surface out to the box 2 x 1.
+std::vector<Panel> box() {
+    return {{{{2.0, 1.5, 0.0}, {2.0, -1.5, 0.0}, {2.0, -1.5, -1.5}, {2.0, 1.5, -1.5}}},
+            {{{-2.0, 1.5, 0.0}, {2.0, 1.5, 0.0}, {2.0, 1.5, -1.5}, {-2.0, 1.5, -1.5}}},
+            {{{-2.0, -1.5, 0.0}, {-2.0, 1.5, 0.0}, {-2.0, 1.5, -1.5}, {-2.0, -1.5, -1.5}}},
+            {{{2.0, -1.5, 0.0}, {-2.0, -1.5, 0.0}, {-2.0, -1.5, -1.5}, {2.0, -1.5, -1.5}}},
+            {{{2.0, -1.5, -1.5}, {-2.0, -1.5, -1.5}, {-2.0, 1.5, -1.5}, {2.0, 1.5, -1.5}}},
+            {{{2.0, -1.5, 0.0}, {2.0, 1.5, 0.0}, {1.0, 0.5, 0.0}, {1.0, -0.5, 0.0}}},
+            {{{2.0, 1.5, 0.0}, {-2.0, 1.5, 0.0}, {-1.0, 0.5, 0.0}, {1.0, 0.5, 0.0}}},
+            {{{-2.0, 1.5, 0.0}, {-2.0, -1.5, 0.0}, {-1.0, -0.5, 0.0}, {-1.0, 0.5, 0.0}}},
+            {{{-2.0, -1.5, 0.0}, {2.0, -1.5, 0.0}, {1.0, -0.5, 0.0}, {-1.0, -0.5, 0.0}}}};
+}
+
+// Its quarter x, y >= 0: the walls x = 2 and y = 1.5, the bottom, the
+// free surface out to the quarter of the waterline.
+std::vector<Panel> quarter() {
+    return {{{{2.0, 1.5, 0.0}, {2.0, 0.0, 0.0}, {2.0, 0.0, -1.5}, {2.0, 1.5, -1.5}}},
+            {{{0.0, 1.5, 0.0}, {2.0, 1.5, 0.0}, {2.0, 1.5, -1.5}, {0.0, 1.5, -1.5}}},
+            {{{2.0, 0.0, -1.5}, {0.0, 0.0, -1.5}, {0.0, 1.5, -1.5}, {2.0, 1.5, -1.5}}},
+            {{{2.0, 0.0, 0.0}, {2.0, 1.5, 0.0}, {1.0, 0.5, 0.0}, {1.0, 0.0, 0.0}}},
+            {{{2.0, 1.5, 0.0}, {0.0, 1.5, 0.0}, {0.0, 0.5, 0.0}, {1.0, 0.5, 0.0}}}};
+}
+
+Panel turned(const Panel& p) { return {p[0], p[3], p[2], p[1]}; }
+
+// The panels as a low-order file (ILOWHICSF 0) or flat patches (1).
+std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0") {
+    std::ostringstream o;
+    o << "Box round the box\n" << kind << "\n" << sym << "\n" << ps.size() << (kind == 0 ? "" : " 0 0.5") << "\n";
+    for (const Panel& p : ps) {
+        for (const auto& v : p) o << v[0] << ' ' << v[1] << ' ' << v[2] << "  ";
+        o << "\n";
+    }
+    return o.str();
+}
+
+class CsfCheck : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        test::reset_modules();
+        cfg::NBODY = 1;
+        cfg::XBODY.allocate(4, 1);
+        fnames::GDFNAME.allocate(1);
+        fnames::GDFNAME(1) = "box.gdf";
+        model::IS.allocate(2, 1);
+        model::CSPHIB.allocate(2, 1);
+        model::CSPHIB(1, 1) = 1.0f;
+        model::ULEN.allocate(1);
+        model::ULEN(1) = 1.0f;
+        model::ULENI = 1.0f;
+        model::HBOT = -1.0f;
+        frc::NBETAF = 1;
+        sym::NSYMF = sym::NSYMC = 1;
+        cfg::ICTRSURF = 1;
+    }
+    void TearDown() override {
+        chan::reset();
+        test::reset_modules();
+        TempDirTest::TearDown();
+    }
+    int read(const std::string& text) {
+        chan::reset();
+        test::reset_modules();
+        SetUp();
+        screen.str("");
+        chan::set_screen(&screen);
+        write_file("box.csf", text);
+        int ierr = -1;
+        RDCSF(ierr);
+        return ierr;
+    }
+};
+
+TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
+    const std::vector<Panel> b = box(), q = quarter();
+    auto with = [](std::vector<Panel> ps, std::initializer_list<int> turn, std::initializer_list<int> drop = {}) {
+        for (int k : turn) ps[static_cast<std::size_t>(k)] = turned(ps[static_cast<std::size_t>(k)]);
+        for (auto k = std::rbegin(drop); k != std::rend(drop); ++k) ps.erase(ps.begin() + *k);
+        return ps;
+    };
+    const std::string neighbours = " of control surface file box.csf, body 1, ";
+    const std::string open = " Error: control surface file box.csf of body 1 is not closed: with the free surface "
+                             "inside it, it leaves an opening of ";
+    const struct {
+        const char* what;
+        std::string csf;
+        const char* message;  // "" for none
+    } cases[] = {
+        {"the whole surface as panels", file(b, 0), ""},
+        {"the whole surface as flat patches", file(b, 1), ""},
+        {"its quarter mirrored about both planes", file(q, 0, "1 1"), ""},
+        {"walls and bottom only: the free surface closes them", file(with(b, {}, {5, 6, 7, 8}), 0), ""},
+        {"one wall facing the other way", file(with(b, {0}), 0), " Error: panel 1"},
+        {"walls and bottom facing the other way", file(with(b, {0, 1, 2, 3, 4}), 0),
+         " Error: panels 1, 2, 3, 4 and 5"},
+        {"a wall patch facing the other way", file(with(b, {1}), 1), " Error: patch 2"},
+        {"a wall of the quarter facing the other way", file(with(q, {1}), 0, "1 1"), " Error: panel 2"},
+        {"the free-surface panels facing down", file(with(b, {5, 6, 7, 8}), 0),
+         " Error: Free surface normal reversed in CSF, panel= 6: file box.csf, body 1\n"},
+        // Walls and bottom alone, every one the other way round: they agree
+        // with one another, but enclose a volume of -4 x 3 x 1.5.
+        {"walls and bottom alone all facing the other way", file(with(b, {0, 1, 2, 3, 4}, {5, 6, 7, 8}), 0),
+         " Error: control surface file box.csf of body 1 faces into the fluid it encloses (enclosed volume -18)"},
+        {"the bottom left out (4 x 3)", file(with(b, {}, {4}), 0), "12 (square units"},
+        {"one wall left out (3 x 1.5)", file(with(b, {}, {0}), 0), "4.5 (square units"},
+        {"the bottom patch left out", file(with(b, {}, {4}), 1), "12 (square units"},
+        {"the quarter's bottom left out", file(with(q, {}, {2}), 0, "1 1"), "12 (square units"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int ierr = read(c.csf);
+        const std::string m = c.message;
+        if (m.empty()) {
+            EXPECT_EQ(ierr, 0);
+            EXPECT_EQ(screen.str().find("Error"), std::string::npos) << screen.str();
+            continue;
+        }
+        EXPECT_EQ(ierr, 1);
+        std::string want = m;
+        if (m.rfind(" Error: pa", 0) == 0)
+            want += neighbours + (m.find(',') != std::string::npos || m.find(" and ") != std::string::npos
+                                      ? "face the other way from their neighbours\n"
+                                      : "faces the other way from its neighbours\n");
+        else if (m.find("square units") != std::string::npos)
+            want = open + m;
+        EXPECT_NE(screen.str().find(want), std::string::npos) << want << "\n" << screen.str();
+    }
+}
+
+}  // namespace
+}  // namespace zorva
