@@ -16,14 +16,15 @@ namespace zorva {
 // incident-wave parts of each symmetry component; IERR 1 after a message
 // when the bodies' contributions cannot be formed.
 void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IERR);
-// Warns of each field point (options 6 and 7) that lies
-// inside a body, where the panel sums give no value of the fluid.
+// Warns of each field point (options 6 and 7) that lies on a body's hull
+// or inside a body, where the panel sums give no value of the fluid; the
+// points against the bodies on the run's threads, the warnings in the
+// points' order.
 void FPINSIDE();
-// A body's closed hull as flat quadrilaterals, vertices in the global
+// A low-order body's hull as flat quadrilaterals, vertices in the global
 // frame, nondimensional, all turned the same way: the hull panels of body
-// IB (low order) or its hull patches sampled on a grid of their parameters
-// (higher order), without their symmetry images, tank walls and dipole
-// panels.  False (Q empty) when a patch cannot be evaluated.
+// IB without their symmetry images, lids, tank walls and dipole panels.
+// False (Q empty) for higher-order bodies, whose hull is their patches.
 using HullQuad = std::array<std::array<float, 3>, 4>;
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q);
 // The bodies' contributions, low-order panels: F the frequency factor.

@@ -1,6 +1,7 @@
 // Points held to a body that the body cannot give a value for: body points
-// far from every panel, field points inside a body or behind a wall, body
-// points asked for without a .bpi file, and one .bpi file read by two
+// far from every panel, field points on a hull, inside a body (one closed
+// by the sea bed, one of curved higher-order patches) or behind a wall,
+// body points asked for without a .bpi file, and one .bpi file read by two
 // bodies.  Each a whole run of two periods on a copy of an example: the
 // warnings name the point and the results still come, or the run is
 // refused before its solve.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/panelsets.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -140,6 +142,111 @@ const std::vector<Case>& cases() {
          {"field point N=2 ", "field point N=4 "},
          "hohemi.6",
          2 * 2 * 4},
+        // Within a thousandth of the panel's size (0.000353553) of a panel
+        // a point is on the hull: at the centroids of an end, a side and the
+        // bottom, and 0.0002 below the bottom (0.0001999 in single
+        // precision); 0.001 off the end it is in the fluid or inside.
+        {"FieldPointsOnTheHull", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             field_points(f, "box.frc",
+                          " 5  NFIELD\n 1 0.125 -0.125\n 0.375 0.5 -0.375\n 0.125 -0.125 -0.5002\n 1.001 0.1 -0.3\n"
+                          " 0.999 0.1 -0.3");
+         },
+         0,
+         {"Warning: field point N=1 (1, 0.125, -0.125) of force control file box.frc lies on the hull of body 1 "
+          "(box.gdf): 0 from its panel ",
+          "Warning: field point N=2 (0.375, 0.5, -0.375) of force control file box.frc lies on the hull of body 1 "
+          "(box.gdf): 0 from its panel ",
+          "Warning: field point N=3 (0.125, -0.125, -0.5002) of force control file box.frc lies on the hull of body 1 "
+          "(box.gdf): 0.0001999",
+          ", within 0.000353553 (a thousandth of the panel's size): its pressure and velocity are half the body's on "
+          "the hull, and the fluid's or the interior solution just beside it, not the hull's; body points (.bpi) give "
+          "the hull's pressure",
+          "Warning: field point N=5 (0.999, 0.1, -0.3) of force control file box.frc lies inside body 1"},
+         {"field point N=4 ", "N=1 (1, 0.125, -0.125) of force control file box.frc lies inside",
+          "N=2 (0.375, 0.5, -0.375) of force control file box.frc lies inside"},
+         "box.6",
+         2 * 2 * 5},
+        // The box standing on the bed (depth 0.5) without its bottom: the bed
+        // closes it.
+        {"FieldPointsInsideABoxOnTheBed", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             f.replace_line("box.pot", "0.0  0. 0. 0. 0.", " 0.5  0. 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY");
+             f.write("box.gdf", gdf_text(panels_where(box_panels(2, 1, 0.5, 0.25),
+                                                      [](double, double, double z) { return z > -0.49; })));
+             field_points(f, "box.frc", " 3  NFIELD\n 0 0 -0.35\n 0.5 0.2 -0.45\n 3 0 -0.45");
+         },
+         0,
+         {"Warning: field point N=1 (0, 0, -0.35) of force control file box.frc lies inside body 1 (box.gdf)",
+          "Warning: field point N=2 (0.5, 0.2, -0.45) of force control file box.frc lies inside body 1 (box.gdf)"},
+         {"field point N=3 "},
+         "box.6",
+         2 * 2 * 3},
+        // The exact hemisphere of radius 1: points 0.005 and 0.002 inside its
+        // surface are inside, 0.002 outside in the fluid.
+        {"FieldPointsJustInsideHigherOrderHemisphere", "hohemi",
+         [](RunFolder& f) {
+             two_periods(f, "hohemi", "hohemi.frc", 6);
+             field_points(f, "hohemi.frc",
+                          " 6  NFIELD\n 0.597 0 -0.796\n 0 0.796 -0.597\n 0.4776 0.6368 -0.597\n"
+                          " 0.47904 0.63872 -0.5988\n 0.6012 0 -0.8016\n 0.48096 0.64128 -0.6012");
+         },
+         0,
+         {"Warning: field point N=1 (0.597, 0, -0.796) of force control file hohemi.frc lies inside body 1",
+          "Warning: field point N=2 (0, 0.796, -0.597) of force control file hohemi.frc lies inside body 1",
+          "Warning: field point N=3 (0.4776, 0.6368, -0.597) of force control file hohemi.frc lies inside body 1",
+          "Warning: field point N=4 (0.47904, 0.63872, -0.5988) of force control file hohemi.frc lies inside body 1"},
+         {"field point N=5 ", "field point N=6 "},
+         "hohemi.6",
+         2 * 2 * 6},
+        // A concave side: the side y = 0.5 bent in to y = 0.4 + 0.1 x^2 (and
+        // the bottom's edge with it).  Points 0.0012 outside and inside the
+        // side, where it is farthest from a chord of an eighth of its length.
+        {"FieldPointsBesideAConcaveHigherOrderSide", "hoboxbs",
+         [](RunFolder& f) {
+             two_periods(f, "hoboxbs", "hoboxbs.frc", 6);
+             std::string g = f.text("hoboxbs.gdf");
+             // The bottom and the side y = 0.5 are the file's first two
+             // patches, eight lines each after the four of its head.
+             std::size_t a = 0;
+             for (int n = 0; n < 4; ++n) a = g.find('\n', a) + 1;
+             std::size_t b = a;
+             for (int n = 0; n < 16; ++n) b = g.find('\n', b) + 1;
+             g.replace(a, b - a,
+                       " 1 1\n 2 3\n 0. 0. 1. 1.\n 0. 0. 0. 1. 1. 1.\n -1 0.5 -0.5\n -1 -0.5 -0.5\n 0 0.3 -0.5\n"
+                       " 0 -0.5 -0.5\n 1 0.5 -0.5\n 1 -0.5 -0.5\n"
+                       " 1 1\n 3 2\n 0. 0. 0. 1. 1. 1.\n 0. 0. 1. 1.\n 1 0.5 0\n 0 0.3 0\n -1 0.5 0\n 1 0.5 -0.5\n"
+                       " 0 0.3 -0.5\n -1 0.5 -0.5\n");
+             f.write("hoboxbs.gdf", g);
+             field_points(f, "hoboxbs.frc",
+                          " 4  NFIELD\n -0.125 0.4027625 -0.25\n -0.125 0.4003625 -0.25\n 0 0.4012 -0.3\n 0 0.3988 -0.3");
+         },
+         0,
+         {"Warning: field point N=2 (-0.125, 0.4003625, -0.25) of force control file hoboxbs.frc lies inside body 1",
+          "Warning: field point N=4 (0, 0.3988, -0.3) of force control file hoboxbs.frc lies inside body 1"},
+         {"field point N=1 ", "field point N=3 "},
+         "hoboxbs.6",
+         2 * 2 * 4},
+        // The quarter hemisphere with the lid of IRR=3: points on the lid
+        // and just under it, within the waterline, are inside the body, not
+        // on its hull.
+        {"FieldPointsOverALid", "hemisphere_irr3",
+         [](RunFolder& f) {
+             std::string pot = f.text("hemiq.pot");
+             const std::size_t a = pot.find(" 60 "), b = pot.find(" 1                   NBETA");
+             pot.replace(a, b - a, " 2                   NPER\n 1.0 2.0\n");
+             f.write("hemiq.pot", pot);
+             f.replace_line("hemiq.frc", "1  1  1  1  0", " 1  1  1  1  0  1  0  0  0    IOPTN(1..9)");
+             field_points(f, "hemiq.frc", " 3  NFIELD\n 0.3 0.2 0\n -0.3 0.2 -0.0001\n 1.5 0 -0.3");
+         },
+         0,
+         {"Warning: field point N=1 (0.3, 0.2, 0) of force control file hemiq.frc lies inside body 1",
+          "Warning: field point N=2 (-0.3, 0.2, -1e-04) of force control file hemiq.frc lies inside body 1"},
+         {"on the hull", "field point N=3 "},
+         "hemiq.6",
+         2 * 1 * 3},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
