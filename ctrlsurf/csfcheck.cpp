@@ -215,8 +215,9 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
 
     // The sides of the faces; a side of one panel or patch lies along a
     // side of a neighbouring one when the middle of either lies on the
-    // other (to 1 % of the longer) and the two run parallel (to 2.6
-    // degrees): the two face the same way when the sides run opposite ways.
+    // other (to 1 % of the longer side, or of a face's width across it)
+    // and the two run parallel (to 2.6 degrees): the two face the same way
+    // when the sides run opposite ways.
     const double L = std::sqrt(atot);
     struct Side {
         D3 a, b, d;
@@ -286,7 +287,12 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                 if (std::fabs(c) < 0.999) continue;
                 const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
                 const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
-                if (norm(sub(mid, foot)) > 0.01 * std::max(e.len, g.len) + 1.0e-6 * L) continue;
+                // Within a hundredth of the longer side, and of the width of
+                // either face across its side: the slanting end of a thin
+                // strip runs close to its own long side, not along it.
+                const double width = std::min(norm(area[static_cast<std::size_t>(e.f)]) / e.len,
+                                              norm(area[static_cast<std::size_t>(g.f)]) / g.len);
+                if (norm(sub(mid, foot)) > 0.01 * std::min(std::max(e.len, g.len), width) + 1.0e-6 * L) continue;
                 const int rel = c > 0.0 ? 1 : 0;
                 against += rel;
                 web.join(ne, ng, rel);
