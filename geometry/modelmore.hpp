@@ -68,7 +68,11 @@ extern Arr2<float> XCOEFG;                         // (3, NCOEFT)
 extern Arr2<float> BASUG, BASVG;                   // (MAXKUG, MAXKUG), (MAXKVG, MAXKVG) basis work tables
 
 // Quadrature of the higher-order hydrostatics step.  Points are numbered
-// patch by patch, then v-interval, u-interval, v-node, u-node.
+// patch by patch, then v-interval, u-interval, v-node, u-node.  Points of
+// both sets are in the frame of the influence geometry: the body's frame,
+// or the global frame when the run has walls (NWALL > 0); the .p2f file
+// carries the force set so.  Readers that want global points move them
+// only when NWALL is 0.  Normals are always in the body's frame.
 // Force set (inner quadrature orders IQUI, IQVI):
 extern int NQP;
 extern Arr2<float> XQP, ENQP;                      // (3, NQP) points (global frame with walls) and unit normals

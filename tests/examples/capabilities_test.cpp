@@ -305,6 +305,59 @@ void walls() {
     }
 }
 
+// A higher-order box off the wall x = 0 (at x = 3, y = 0.5) against the box
+// and its mirror image (at x = -3) without the wall: the wall's image is
+// the second body moving as the mirror image of the first, and the wave
+// of heading 30 meets its reflection, the wave of heading 150.  So the
+// wall run's added mass and damping of the pair (i, j) are those of
+// (i, j) of the two bodies plus, with the mirror's sign of mode j (surge,
+// pitch and yaw change sign), those of (i, j + 6); its exciting forces are
+// body 1's at heading 30 plus those at heading 150.  Both the Haskind
+// forces and the pressure-integrated ones meet these, number for number.
+void body_off_a_wall() {
+    RunFolder wall("wall", "hobox"), two("mirror", "hobox");
+    for (RunFolder* f : {&wall, &two}) {
+        f->append("hobox.cfg", HO_KEYS);
+        f->write("hobox.frc",
+                 "Box off a wall\n 1 1 1 0 0 0 0 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" +
+                     std::string(f == &two ? " 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" : "") + " 0\n 0\n");
+    }
+    wall.append("hobox.cfg", "IWALLX0=1\n");
+    wall.write("hobox.pot",
+               "Box off a wall\n 0   ISOR\n 0   IRR\n 0.0  3. 0.5 0. 0.   HBOT XBODY\n 0 0 0\n 1 1   IRAD IDIFF\n"
+               " 1 1 1 1 1 1\n 1\n 6.\n 1\n 30.\n");
+    two.append("hobox.cfg", "IALTPOT=2\n");
+    two.write("hobox.pot",
+              "Box and its mirror image\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 1\n 6.\n 2\n 30. 150.\n 2   NBODY\n"
+              "hobox.gdf\n 3. 0.5 0. 0.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n -3. 0.5 0. 0.\n 1 1 1 1 1 1\n 0\n");
+    if (!solved(wall) || !solved(two)) return;
+
+    constexpr double MIRROR[7] = {0, -1, 1, 1, 1, -1, -1};
+    NumericFile a;
+    for (const auto& [k, v] : numeric(two, "hobox.1")) {
+        if (k[1] > 6) continue;
+        const int j = static_cast<int>(k[2]);
+        Key key = {k[0], k[1], static_cast<double>(j > 6 ? j - 6 : j)};
+        const double s = j > 6 ? MIRROR[j - 6] : 1.0;
+        auto& w = a[key];
+        w.resize(2);
+        w[0] += s * v[0], w[1] += s * v[1];
+    }
+    figure("wall added mass, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {0}), SAME);
+    figure("wall damping, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {1}), SAME);
+    for (const char* e : {"hobox.2", "hobox.3"}) {
+        NumericFile x;
+        for (const auto& [k, v] : numeric(two, e)) {
+            if (k[2] > 6) continue;
+            auto& w = x[{k[0], 30.0, k[2]}];
+            w.resize(4);
+            w[2] += v[2], w[3] += v[3];
+        }
+        figure(std::string("wall exciting forces, the mirrored pair's, ") + e,
+               worst_difference(numeric(wall, e), x, {2, 3}), SAME);
+    }
+}
+
 // A higher-order quarter box with both planes of symmetry against the whole
 // box of examples/hobox.
 void higher_order_quarter() {
@@ -782,6 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Solvers", solvers}, Row{"ScatteredPotential", scattered},
                       Row{"BodyListOfOne", body_list_of_one}, Row{"HigherOrderBodies", higher_order_bodies},
                       Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
+                      Row{"BodyOffAWall", body_off_a_wall},
                       Row{"HigherOrderQuarter", higher_order_quarter}, Row{"InternalTanks", internal_tanks},
                       Row{"Dipoles", dipoles}, Row{"GeneralizedModes", generalized_modes},
                       Row{"ForceControlLayouts", force_control_layouts}, Row{"MotionsRead", motions_read},
