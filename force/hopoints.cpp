@@ -17,16 +17,20 @@ void setup_point(Point& q) {
     const float hu = 0.5f * (HOTAB1(ku + q.a, p) - HOTAB1(ku + q.a - 1, p));
     const float hv = 0.5f * (HOTAB2(kv + q.b, p) - HOTAB2(kv + q.b - 1, p));
     q.w = hu * hv * HOTAB6(q.qv, p) * HOTAB4(q.qu, p) * WQP(q.pt);
-    // The stored point is global already when the run has walls.
+    // The stored point and normal are global already when the run has
+    // walls.
     const float xs[3] = {XQP(1, q.pt), XQP(2, q.pt), XQP(3, q.pt)};
-    if (NWALL > 0)
-        std::copy(xs, xs + 3, q.x);
-    else
-        BODY2GLB(xs, q.x, ib);
-    const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
     const float nx = ENQP(1, q.pt), ny = ENQP(2, q.pt);
-    q.n[0] = nx * c - ny * s;
-    q.n[1] = nx * s + ny * c;
+    if (NWALL > 0) {
+        std::copy(xs, xs + 3, q.x);
+        q.n[0] = nx;
+        q.n[1] = ny;
+    } else {
+        BODY2GLB(xs, q.x, ib);
+        const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
+        q.n[0] = nx * c - ny * s;
+        q.n[1] = nx * s + ny * c;
+    }
     q.n[2] = ENQP(3, q.pt);
 }
 

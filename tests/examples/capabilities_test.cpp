@@ -305,31 +305,33 @@ void walls() {
     }
 }
 
-// A higher-order box off the wall x = 0 (at x = 3, y = 0.5) against the box
-// and its mirror image (at x = -3) without the wall: the wall's image is
-// the second body moving as the mirror image of the first, and the wave
-// of heading 30 meets its reflection, the wave of heading 150.  So the
-// wall run's added mass and damping of the pair (i, j) are those of
-// (i, j) of the two bodies plus, with the mirror's sign of mode j (surge,
-// pitch and yaw change sign), those of (i, j + 6); its exciting forces are
-// body 1's at heading 30 plus those at heading 150.  Both the Haskind
-// forces and the pressure-integrated ones meet these, number for number.
+// A higher-order box off the wall x = 0 (at x = 3, y = 0.5, turned by 30
+// degrees) against the box and its mirror image (at x = -3, turned by -30
+// degrees) without the wall: the wall's image is the second body moving
+// as the mirror image of the first, and the wave of heading 30 meets its
+// reflection, the wave of heading 150.  So the wall run's added mass and
+// damping of the pair (i, j) are those of (i, j) of the two bodies plus,
+// with the mirror's sign of mode j (surge, pitch and yaw change sign),
+// those of (i, j + 6); its exciting forces are body 1's at heading 30 plus
+// those at heading 150, and so are its diffraction pressure and velocity
+// at a field point.  Both the Haskind forces and the pressure-integrated
+// ones meet these, number for number.
 void body_off_a_wall() {
     RunFolder wall("wall", "hobox"), two("mirror", "hobox");
     for (RunFolder* f : {&wall, &two}) {
         f->append("hobox.cfg", HO_KEYS);
         f->write("hobox.frc",
-                 "Box off a wall\n 1 1 1 0 0 0 0 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" +
-                     std::string(f == &two ? " 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" : "") + " 0\n 0\n");
+                 "Box off a wall\n 1 1 1 0 0 1 1 0 0\n 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" +
+                     std::string(f == &two ? " 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n" : "") + " 0\n 1\n 5. 2. -0.3\n");
     }
     wall.append("hobox.cfg", "IWALLX0=1\n");
     wall.write("hobox.pot",
-               "Box off a wall\n 0   ISOR\n 0   IRR\n 0.0  3. 0.5 0. 0.   HBOT XBODY\n 0 0 0\n 1 1   IRAD IDIFF\n"
+               "Box off a wall\n 0   ISOR\n 0   IRR\n 0.0  3. 0.5 0. 30.   HBOT XBODY\n 0 0 0\n 1 1   IRAD IDIFF\n"
                " 1 1 1 1 1 1\n 1\n 6.\n 1\n 30.\n");
     two.append("hobox.cfg", "IALTPOT=2\n");
     two.write("hobox.pot",
               "Box and its mirror image\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 1\n 6.\n 2\n 30. 150.\n 2   NBODY\n"
-              "hobox.gdf\n 3. 0.5 0. 0.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n -3. 0.5 0. 0.\n 1 1 1 1 1 1\n 0\n");
+              "hobox.gdf\n 3. 0.5 0. 30.\n 1 1 1 1 1 1\n 0\nhobox.gdf\n -3. 0.5 0. -30.\n 1 1 1 1 1 1\n 0\n");
     if (!solved(wall) || !solved(two)) return;
 
     constexpr double MIRROR[7] = {0, -1, 1, 1, 1, -1, -1};
@@ -345,7 +347,7 @@ void body_off_a_wall() {
     }
     figure("wall added mass, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {0}), SAME);
     figure("wall damping, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {1}), SAME);
-    for (const char* e : {"hobox.2", "hobox.3"}) {
+    for (const char* e : {"hobox.2", "hobox.3", "hobox.6", "hobox.7x", "hobox.7y", "hobox.7z"}) {
         NumericFile x;
         for (const auto& [k, v] : numeric(two, e)) {
             if (k[2] > 6) continue;
@@ -353,7 +355,7 @@ void body_off_a_wall() {
             w.resize(4);
             w[2] += v[2], w[3] += v[3];
         }
-        figure(std::string("wall exciting forces, the mirrored pair's, ") + e,
+        figure(std::string("wall exciting forces and field values, the mirrored pair's, ") + e,
                worst_difference(numeric(wall, e), x, {2, 3}), SAME);
     }
 }
