@@ -70,7 +70,8 @@ void span_sums(const float* x, int ti, float F, int IPERFL, bool grad, bool fiel
                         g[0] = c0 * gx - s0 * gy;
                         g[1] = s0 * gx + c0 * gy;
                     };
-                    if (grad)
+                    // With walls the gradients are global already.
+                    if (grad && NWALL == 0)
                         for (int k = 1; k <= npuv; ++k) {
                             rot(&R.gdip(1, k));
                             for (int m = 1; m <= NMODT && rad; ++m) rot(&R.gsrc(1, k, m));

@@ -1,5 +1,7 @@
 #include "force/hopoints.hpp"
 
+#include <algorithm>
+
 #include "force/forceres.hpp"
 #include "geometry/modelin.hpp"
 #include "main/config.hpp"
@@ -15,12 +17,20 @@ void setup_point(Point& q) {
     const float hu = 0.5f * (HOTAB1(ku + q.a, p) - HOTAB1(ku + q.a - 1, p));
     const float hv = 0.5f * (HOTAB2(kv + q.b, p) - HOTAB2(kv + q.b - 1, p));
     q.w = hu * hv * HOTAB6(q.qv, p) * HOTAB4(q.qu, p) * WQP(q.pt);
-    const float xb[3] = {XQP(1, q.pt), XQP(2, q.pt), XQP(3, q.pt)};
-    BODY2GLB(xb, q.x, ib);
-    const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
+    // The stored point and normal are global already when the run has
+    // walls.
+    const float xs[3] = {XQP(1, q.pt), XQP(2, q.pt), XQP(3, q.pt)};
     const float nx = ENQP(1, q.pt), ny = ENQP(2, q.pt);
-    q.n[0] = nx * c - ny * s;
-    q.n[1] = nx * s + ny * c;
+    if (NWALL > 0) {
+        std::copy(xs, xs + 3, q.x);
+        q.n[0] = nx;
+        q.n[1] = ny;
+    } else {
+        BODY2GLB(xs, q.x, ib);
+        const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
+        q.n[0] = nx * c - ny * s;
+        q.n[1] = nx * s + ny * c;
+    }
     q.n[2] = ENQP(3, q.pt);
 }
 

@@ -99,5 +99,8 @@ void GROWWLS(int N, int& IERR);
 // Point transforms between body IB's frame and the global frame.
 void BODY2GLB(const float* XIN, float* XOUT, int IB);
 void GLB2BODY(const float* XIN, float* XOUT, int IB);
+// Turns the vector V (a normal, a tangent) of body IB from its frame to the
+// global one, in place: the heading alone.
+void BODY2GLBV(float* V, int IB);
 
 }  // namespace zorva

@@ -68,10 +68,15 @@ extern Arr2<float> XCOEFG;                         // (3, NCOEFT)
 extern Arr2<float> BASUG, BASVG;                   // (MAXKUG, MAXKUG), (MAXKVG, MAXKVG) basis work tables
 
 // Quadrature of the higher-order hydrostatics step.  Points are numbered
-// patch by patch, then v-interval, u-interval, v-node, u-node.
+// patch by patch, then v-interval, u-interval, v-node, u-node.  Points and
+// unit normals of both sets are in the frame of the influence geometry:
+// the body's frame, or the global frame when the run has walls (NWALL > 0),
+// the normals then turned by the body's heading; the .p2f file carries the
+// force set so.  Readers that want them global move them only when NWALL
+// is 0.  The modal normals do not depend on the frame.
 // Force set (inner quadrature orders IQUI, IQVI):
 extern int NQP;
-extern Arr2<float> XQP, ENQP;                      // (3, NQP) points (global frame with walls) and unit normals
+extern Arr2<float> XQP, ENQP;                      // (3, NQP) points and unit normals (global frame with walls)
 extern Arr1<float> WQP;                            // (NQP) surface Jacobian (no Gauss weight)
 extern Arr2<float> VNQP;                           // (NMODT, NQP) modal normals
 extern Arr2<float> HOTAB1, HOTAB2;                 // (MAXKNU | MAXKNV, NPATCHT) potential knot vectors UKNOTP, VKNOTP
@@ -84,7 +89,7 @@ extern Arr3<float> HOTAB7, HOTAB8;                 // (MAXKU^2, MAXNU, NPATCHT),
                                                    // basis functions about the centre
 // Influence set (outer quadrature orders IQUO, IQVO):
 extern int NQO;
-extern Arr2<float> XQO, ENQO;                      // (3, NQO) points (global frame with walls) and unit normals
+extern Arr2<float> XQO, ENQO;                      // (3, NQO) points and unit normals (global frame with walls)
 extern Arr2<float> VNQO;                           // (NMODT, NQO) modal normals
 extern Arr2<float> XGUO, WGUO, XGVO, WGVO;         // (MXIQUO | MXIQVO, NPATCHT) outer Gauss nodes, weights on [-1, 1]
 extern Arr3<float> BASUQ, BASVQ;                   // (MAXKU * MXIQUO, MAXNU, NPATCHT): BASUQ(k + (q-1) MAXKU, i, p) value of

@@ -15,6 +15,13 @@ void BODY2GLB(const float* XIN, float* XOUT, int IB) {
     XOUT[2] = static_cast<float>(z + static_cast<double>(cfg::XBODY(3, IB)));
 }
 
+void BODY2GLBV(float* V, int IB) {
+    const float c = model::CSPHIB(1, IB), s = model::CSPHIB(2, IB);
+    const float x = V[0], y = V[1];
+    V[0] = c * x - s * y;
+    V[1] = s * x + c * y;
+}
+
 void GLB2BODY(const float* XIN, float* XOUT, int IB) {
     const double c = model::CSPHIB(1, IB), s = model::CSPHIB(2, IB);
     const double d1 = static_cast<double>(XIN[0]) - static_cast<double>(cfg::XBODY(1, IB));

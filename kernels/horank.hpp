@@ -30,10 +30,10 @@ struct HoPt {
 };
 
 // Patch point at (u, v) of patch IP of body IB, in the frame of the
-// influence integrals (body axes, global axes with walls).  MODE 0 point
-// only, 1 also derivatives, normal and Jacobian, 2 also the modal normals
-// into VN (NMODT values).  Returns the evaluator's status (its message
-// written).
+// influence integrals (body axes; global axes with walls, the normal and
+// derivatives turned with the point).  MODE 0 point only, 1 also
+// derivatives, normal and Jacobian, 2 also the modal normals into VN
+// (NMODT values).  Returns the evaluator's status (its message written).
 int HOEVAL(float U, float V, int IB, int IP, int MODE, HoPt& P, float* VN);
 
 // Moment accumulators (Fortran order, first index fastest):

@@ -83,7 +83,8 @@ void RKPATCH(const RkField& F, const RkSpan& SP, int ISING, const float* OFF, fl
     if (model::ITANK(F.IP) != model::ITANK(SP.IP)) return;
     auto cls = [](int c) { return model::IDIPSYM == 1 ? c : (c > 0 ? 1 : 0); };
     const int cf = cls(model::IDIPWM(F.IP)), cs = cls(model::IDIPWM(SP.IP)), c = std::abs(cs);
-    const bool other = F.IB != SP.IB;
+    // With walls every body is in the global frame: nothing to move.
+    const bool other = F.IB != SP.IB && model::NWALL == 0;
 
     // The logarithmic kernel ln(r + Rz) belongs to the free-surface image
     // alone (Rz >= 0 there): it is what the wave part leaves out.  The direct

@@ -50,7 +50,8 @@ void WAVEGRBLK(const WgPeriod& P, const WgTest& T, const WgCell& C, const float*
 
     auto cls = [](int c) { return IDIPSYM == 1 ? c : (c > 0 ? 1 : 0); };
     const int ci = cfg::IDIPOLE == 1 ? cls(IDIPWM(ip)) : 0, cj = cfg::IDIPOLE == 1 ? cls(IDIPWM(jp)) : 0;
-    const bool wavemaker = cj < -1, other = T.IB != C.JB;
+    // With walls every body is in the global frame: nothing to move.
+    const bool wavemaker = cj < -1, other = T.IB != C.JB && NWALL == 0;
     const float hu = (C.UB - C.UA) * 0.5f, hv = (C.VB - C.VA) * 0.5f;
     const float* xgu = HOTAB3.ptr(1, jp);
     const float* wgu = HOTAB4.ptr(1, jp);

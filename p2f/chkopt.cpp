@@ -42,13 +42,12 @@ int fluid_side(int C) {
         for (int g = 1; g <= n; ++g)
             if (!tank(g)) take(pnl::PCENT(C, g), pnl::PAXES(3, C, g));
     } else if (XQP.allocated() && ENQP.allocated()) {
-        // With a wall the points are in the global frame, the normals in
-        // the body's.
+        // With a wall the points and normals are in the global frame.
         long q = 0;
         for (int p = 1; p <= NPATCHT; ++p) {
             const long np = static_cast<long>(NU(p)) * NV(p) * IQUI(p) * IQVI(p);
             const int ib = IBPTH(p);
-            const float c = CSPHIB(1, ib), s = CSPHIB(2, ib);
+            const float c = NWALL == 0 ? CSPHIB(1, ib) : 1.0f, s = NWALL == 0 ? CSPHIB(2, ib) : 0.0f;
             for (long k = 1; k <= np && q < XQP.extent(2) && q < ENQP.extent(2); ++k) {
                 ++q;
                 if (IFSPAT(p) == -1 || tank(p)) continue;

@@ -138,6 +138,7 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                         float aj = 0.0f;
                         const float u = um + XGUO(qu, p) * uh, v = vm + XGVO(qv, p) * vh;
                         if (!point(u, v, ib, p, &XQO(1, n), &ENQO(1, n), aj, NWALL)) return;
+                        if (NWALL > 0) BODY2GLBV(&ENQO(1, n), ib);
                         std::copy(VNPT.begin(), VNPT.begin() + nmodt, &VNQO(1, n));
                         if (planes && cfg::NEWMDS(ib) > 0) {
                             float xb[3], nb[3], xu[3], xv[3];
@@ -193,14 +194,20 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                 for (int qv = 1; qv <= IQVI(p); ++qv)
                     for (int qu = 1; qu <= IQUI(p); ++qu) {
                         ++n;
-                        float X[3];
-                        if (!point(um + HOTAB3(qu, p) * uh, vm + HOTAB5(qv, p) * vh, ib, p, X, &ENQP(1, n), WQP(n), 0))
+                        // The sums take the point and normal in the body's
+                        // frame; the tables keep them in the frame of the
+                        // influence geometry (global with walls).
+                        float X[3], N[3];
+                        if (!point(um + HOTAB3(qu, p) * uh, vm + HOTAB5(qv, p) * vh, ib, p, X, N, WQP(n), 0))
                             return;
                         std::copy(VNPT.begin(), VNPT.begin() + nmodt, &VNQP(1, n));
-                        if (NWALL > 0)
+                        std::copy(N, N + 3, &ENQP(1, n));
+                        if (NWALL > 0) {
                             BODY2GLB(X, &XQP(1, n), ib);
-                        else
+                            BODY2GLBV(&ENQP(1, n), ib);
+                        } else {
                             std::copy(X, X + 3, &XQP(1, n));
+                        }
                         const float x = X[0], y = X[1], z = X[2];
                         // A point below the bed is kept if it is the deepest
                         // so far, and adds to no sum.
@@ -211,7 +218,7 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
                         if (!sums) continue;
                         const float dS = HOTAB4(qu, p) * HOTAB6(qv, p) * uh * vh * WQP(n);
                         if (t == 0) SURFADD(ib, static_cast<double>(dS), &ENQP(1, n), &XQP(1, n), z + ZB);
-                        const float nx = ENQP(1, n), ny = ENQP(2, n), nz = ENQP(3, n);
+                        const float nx = N[0], ny = N[1], nz = N[2];
                         if (t == 0) {
                             pnl::VOLXYZ(1, ib) += nx * x * dS;
                             pnl::VOLXYZ(2, ib) += ny * y * dS;
@@ -287,6 +294,9 @@ void HYDSTC(const Arr2<float>& XBODY, int NBODY, int& IERR) {
         float aj = 0.0f;
         BODYGEOM(u, v, ib, p, X, VN, XU, XV, aj, 1, iglob, IERR);
         if (IERR != 0) ERRMSG(" Error calling BODYGEOM in HYDSTC", 0);
+        // A global point takes its normal and tangents turned with it.
+        if (IERR == 0 && iglob > 0)
+            for (float* w : {VN, XU, XV}) BODY2GLBV(w, ib);
         return IERR == 0;
     };
     // Side K of patch P, each element a chord of its tangent about its

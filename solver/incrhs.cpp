@@ -112,7 +112,9 @@ void INCRHSHI(const int* NSYMRHS, int NBETA, float K) {
                             const float xb[3] = {x[0], x[1], x[2]};
                             BODY2GLB(xb, x, ib);
                         }
-                        const float n[3] = {c * ENQO(1, q) - s * ENQO(2, q), s * ENQO(1, q) + c * ENQO(2, q), ENQO(3, q)};
+                        // With walls the stored normal is global already.
+                        const float n[3] = {NWALL == 0 ? c * ENQO(1, q) - s * ENQO(2, q) : ENQO(1, q),
+                                            NWALL == 0 ? s * ENQO(1, q) + c * ENQO(2, q) : ENQO(2, q), ENQO(3, q)};
                         const float* bu = BASUQ.ptr(1 + (qu - 1) * MAXKU, iu, p);
                         const float* bv = BASVQ.ptr(1 + (qv - 1) * MAXKV, iv, p);
                         for (int j = 1; j <= NBETA; ++j) {

@@ -305,6 +305,59 @@ void walls() {
     }
 }
 
+// Two higher-order boxes off the wall x = 0 (one at x = 3, y = 0.5 turned
+// by 30 degrees, one at x = 2.5, y = -2) against the boxes and their
+// mirror images (x = -3 turned by -30 degrees, x = -2.5) without the wall:
+// the wall's image is the mirrored pair moving as the mirror image of the
+// first, and the wave of heading 30 meets its reflection, the wave of
+// heading 150.  So the wall run's added mass and damping of the pair of
+// modes (i, j) are those of (i, j) of the four bodies plus, with the
+// mirror's sign of mode j (surge, pitch and yaw change sign), those of
+// (i, j + 12); its exciting forces are those at heading 30 plus those at
+// heading 150, and so are its diffraction pressure and velocity at a
+// field point.  Both the Haskind forces and the pressure-integrated ones
+// meet these, number for number.
+void bodies_off_a_wall() {
+    RunFolder wall("wall", "hobox"), four("mirror", "hobox");
+    const std::string mass = " 0.\n 0.35 0 0 0 0.5 0 0 0 0.5\n";
+    auto body = [](const char* at) { return std::string("hobox.gdf\n ") + at + "\n 1 1 1 1 1 1\n 0\n"; };
+    for (RunFolder* f : {&wall, &four}) {
+        const bool w = f == &wall;
+        f->append("hobox.cfg", std::string(HO_KEYS) + "IALTPOT=2\n" + (w ? "IWALLX0=1\n" : ""));
+        f->write("hobox.frc", "Boxes off a wall\n 1 1 1 0 0 1 1 0 0\n" + mass + mass + (w ? "" : mass + mass) +
+                                  " 0\n 1\n 5. 2. -0.3\n");
+        f->write("hobox.pot", "Boxes off a wall\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 1\n 6.\n" +
+                                  std::string(w ? " 1\n 30.\n 2   NBODY\n" : " 2\n 30. 150.\n 4   NBODY\n") +
+                                  body("3. 0.5 0. 30.") + body("2.5 -2. 0. 0.") +
+                                  (w ? "" : body("-3. 0.5 0. -30.") + body("-2.5 -2. 0. 0.")));
+    }
+    if (!solved(wall) || !solved(four)) return;
+
+    constexpr double MIRROR[7] = {0, -1, 1, 1, 1, -1, -1};
+    NumericFile a;
+    for (const auto& [k, v] : numeric(four, "hobox.1")) {
+        if (k[1] > 12) continue;
+        const int j = static_cast<int>(k[2]);
+        const double s = j > 12 ? MIRROR[(j - 13) % 6 + 1] : 1.0;
+        auto& w = a[{k[0], k[1], static_cast<double>(j > 12 ? j - 12 : j)}];
+        w.resize(2);
+        w[0] += s * v[0], w[1] += s * v[1];
+    }
+    figure("wall added mass, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {0}), SAME);
+    figure("wall damping, the mirrored pair's", worst_difference(numeric(wall, "hobox.1"), a, {1}), SAME);
+    for (const char* e : {"hobox.2", "hobox.3", "hobox.6", "hobox.7x", "hobox.7y", "hobox.7z"}) {
+        NumericFile x;
+        for (const auto& [k, v] : numeric(four, e)) {
+            if (k[2] > 12) continue;
+            auto& w = x[{k[0], 30.0, k[2]}];
+            w.resize(4);
+            w[2] += v[2], w[3] += v[3];
+        }
+        figure(std::string("wall exciting forces and field values, the mirrored pair's, ") + e,
+               worst_difference(numeric(wall, e), x, {2, 3}), SAME);
+    }
+}
+
 // A higher-order quarter box with both planes of symmetry against the whole
 // box of examples/hobox.
 void higher_order_quarter() {
@@ -782,6 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Solvers", solvers}, Row{"ScatteredPotential", scattered},
                       Row{"BodyListOfOne", body_list_of_one}, Row{"HigherOrderBodies", higher_order_bodies},
                       Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
+                      Row{"BodiesOffAWall", bodies_off_a_wall},
                       Row{"HigherOrderQuarter", higher_order_quarter}, Row{"InternalTanks", internal_tanks},
                       Row{"Dipoles", dipoles}, Row{"GeneralizedModes", generalized_modes},
                       Row{"ForceControlLayouts", force_control_layouts}, Row{"MotionsRead", motions_read},
