@@ -76,9 +76,14 @@ void WARNSTALE() {
             ERRMSG(" WARNING: " + f + " is the earlier " + name +
                        ", kept aside by a run that did not finish; it may be the only copy of those results",
                    0);
-        else
+        else if (chan::leftover(f) != 0)
             ERRMSG(" WARNING: " + f +
                        " is a temporary file left by a run that did not finish; it is not used and may be deleted",
+                   0);
+        else
+            ERRMSG(" WARNING: " + f +
+                       " is a temporary file that no list of kept results names; it is not used, and it may hold the "
+                       "only copy of the new results of a run whose outputs could not be put in place",
                    0);
     }
 }
@@ -107,7 +112,12 @@ std::string not_output(const std::string& name) {
 
 void RECOVER() {
     std::string text;
-    for (const std::string& line : chan::recover_commits(not_output)) text += (text.empty() ? "" : "\n") + line;
+    // An entry is undone only for a name of the run's outputs.
+    auto rule = [](const std::string& name) {
+        if (std::string why = not_output(name); !why.empty()) return why;
+        return fnames::OUTPUTNAME(name) ? std::string() : std::string("is none of the names the run gives its outputs");
+    };
+    for (const std::string& line : chan::recover_commits(rule)) text += (text.empty() ? "" : "\n") + line;
     if (!text.empty()) ERRMSG(text, 0);
 }
 

@@ -674,8 +674,10 @@ constexpr uid_t kNobody = 65534;
 
 // A file of the journal's name that is not a journal of this user's runs
 // is never read (a FIFO does not make the run wait, a link to /dev/zero is
-// not read without end): it is named in one warning with the reason and
-// left as it is, and nothing it names is moved.  Another user's journal in
+// not read without end, one that the group or others may write or that
+// has another hard link may have been made or changed by another user): it
+// is named in one warning with the reason and left as it is, and nothing
+// it names is moved.  Another user's journal in
 // a shared sticky folder (naming a file of this user elsewhere and one of
 // its own to take its place) is one of them, whether the run is the
 // superuser's or an ordinary user's.
@@ -698,8 +700,31 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
              fs::create_symlink("j.txt", "zorva.zrvtmpj");
          },
          "it is a symbolic link", false, me},
-        {"larger than a journal", [](const std::string& t) { write_file("zorva.zrvtmpj", t + std::string(70000, '\n')); },
+        {"larger than a journal",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             fs::resize_file("zorva.zrvtmpj", 16 * 1024 * 1024 + 1);
+         },
          "it is larger than any the program writes", false, me},
+        {"writable by the group",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             ::chmod("zorva.zrvtmpj", 0620);
+         },
+         "the group or others may write it", false, me},
+        {"writable by others",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             ::chmod("zorva.zrvtmpj", 0602);
+         },
+         "the group or others may write it", false, me},
+        {"with another hard link",
+         [](const std::string& t) {
+             write_file("j.txt", t);
+             ::chmod("j.txt", 0600);
+             fs::create_hard_link("j.txt", "zorva.zrvtmpj");
+         },
+         "it has another hard link", false, me},
         {"another user's, planted for the superuser",
          [](const std::string& t) {
              write_file("zorva.zrvtmpj", t);
@@ -734,27 +759,42 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
 }
 
 // An entry of a journal of this user's is undone only when its output is
-// a file below the working folder that is no input, its other files bear
-// the output's own names and are the files its commit made (by device and
-// inode).  Any other entry is left, each of its files as it was, named
-// with the reason; the other entries are undone and the journal stays.
+// a file below the working folder, reached through real folders (not a
+// symbolic link, of whichever user), that is no input, its other files bear
+// the output's own names and are the files its commit made (by device,
+// inode, size and modification time: a file written since in the same
+// inode is not).  Any other entry is left, each of its files as it was,
+// named with the reason; the other entries are undone and the journal
+// stays.  The working folder is w, below the test's own.
 TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> files;  // name and text ("name/": a folder)
+        // name and text ("name/": a folder; a text "->T": a symbolic link to T)
+        std::vector<std::pair<std::string, std::string>> files;
         test::JournalEntry entry;
         const char* why;
+        std::function<void()> after = {};  // done once the journal is written
     };
-    const std::string secret = fs::current_path().string() + "/elsewhere/secret.txt";
+    fs::create_directory("w");
+    fs::current_path("w");
+    const std::string secret = fs::current_path().parent_path().string() + "/elsewhere/secret.txt";
     const Case cases[] = {
         {"a path outside the folder",
-         {{"elsewhere/", ""}, {"elsewhere/secret.txt", "secret\n"}, {"elsewhere/secret.txt.zrvtmp", "planted\n"}},
+         {{"../elsewhere/", ""}, {"../elsewhere/secret.txt", "secret\n"}, {"../elsewhere/secret.txt.zrvtmp", "planted\n"}},
          {secret, secret + ".zrvtmp", "", secret + ".zrvtmp", ""},
          "its output is outside the working folder"},
         {"a path above the folder",
          {},
          {"sub/../../outside.txt", "sub/../../outside.txt.zrvtmp", "", "", ""},
          "its output is outside the working folder"},
+        {"a folder on its way that is a symbolic link",
+         {{"../elsewhere/", ""}, {"../elsewhere/notes.txt", "notes\n"}, {"lnk", "->../elsewhere"}},
+         {"lnk/notes.txt", "lnk/notes.txt.zrvtmp", "", "lnk/notes.txt", ""},
+         "its folder lnk is a symbolic link"},
+        {"a folder below on its way that is a symbolic link",
+         {{"d/", ""}, {"real/", ""}, {"real/n.1", "mine\n"}, {"d/lnk", "->../real"}},
+         {"d/lnk/n.1", "d/lnk/n.1.zrvtmp", "", "d/lnk/n.1", ""},
+         "its folder d/lnk is a symbolic link"},
         {"an input",
          {{"box.gdf", "geometry\n"}, {"box.gdf.zrvtmp", "planted\n"}},
          {"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
@@ -773,6 +813,11 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
          {{"b.1", "a later run's b.1\n"}, {"b.1.zrvtmp101", "earlier b.1\n"}, {"other", "x"}},
          {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"},
          "its files are not those its commit made"},
+        {"a file written since in the inode of the new one",
+         {{"b.1", "new b.1\n"}},
+         {"b.1", "b.1.zrvtmp", "", "b.1", ""},
+         "its files are not those its commit made",
+         [] { std::ofstream("b.1", std::ios::app) << "the user's own\n"; }},
     };
     auto rule = [](const std::string& name) {
         return name.ends_with(".gdf") ? std::string("is an input") : std::string();
@@ -787,15 +832,18 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         for (const auto& [f, text] : c.files) {
             if (f.ends_with('/'))
                 fs::create_directory(f);
+            else if (text.starts_with("->"))
+                fs::create_symlink(text.substr(2), f);
             else
                 write_file(f, text);
         }
         const test::JournalEntry& bad = c.entry;
         std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator("."))
-            if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
         write_file("zorva.zrvtmpj",
                    test::journal_text({{"a.1", "a.1.zrvtmp", "a.1.zrvtmp101", "a.1", "a.1.zrvtmp101"}, bad}));
+        if (c.after) c.after();
+        for (const auto& e : fs::recursive_directory_iterator(".."))
+            if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
         const std::vector<std::string> told = chan::recover_commits(rule);
         ASSERT_EQ(told.size(), 3u);
         EXPECT_NE(told[0].find("not all of the earlier outputs could be put back (zorva.zrvtmpj keeps the list)"),
@@ -806,26 +854,31 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
         EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
         for (const auto& [f, text] : files) {
-            if (f.find("a.1") == std::string::npos) {
+            if (f.find("a.1") == std::string::npos && f.find("zorva.zrvtmp") == std::string::npos) {
                 EXPECT_EQ(read_file(f), text) << f;
             }
         }
         EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
         chan::reset();
     }
+    fs::current_path("..");
 }
 
 // The journal of a commit cut before its third rename (a.1 and b.2
 // replaced), saved again: with CR LF line ends or blanks after the names it
-// is read as it was written; without its end line it is kept and named,
-// the folder as it is, since its entries show renames made.  Cut before
-// any rename, a journal without its end line only goes.
+// is read as it was written.  One that cannot be read whole (without its
+// end line, its last entry cut, a line repeated, emptied, or written in the
+// earlier layout of four lines an entry) is kept and named, the folder as
+// it is, since the outputs it names are in the middle of a commit (an
+// emptied one names none, and is kept all the same).  Cut before any
+// rename, a journal without its end line only goes.
 TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     struct Case {
         const char* name;
         int kill_at;
         std::function<std::string(std::string)> edit;
         int outcome;  // 0 put back, 1 kept and named, 2 removed
+        const char* why = "it is cut short, or a line of it is damaged or repeated";
     };
     auto each_line = [](const std::string& t, const std::string& end) {
         std::string out;
@@ -833,12 +886,33 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         for (std::string line; std::getline(in, line);) out += line + end;
         return out;
     };
-    auto no_end = [](std::string t) { return t.substr(0, t.rfind("end\n")); };
+    auto no_end = [](std::string t) { return t.substr(0, t.rfind("end ")); };
+    auto repeated = [](std::string t) {
+        const std::size_t second = t.find('\n') + 1;
+        return t.substr(0, second) + t.substr(second, t.find('\n', second) + 1 - second) + t.substr(second);
+    };
+    // The same commit in the earlier layout: four lines an entry, the
+    // device and inode of each file.
+    auto earlier = [](std::string) {
+        auto id = [](const std::string& f) {
+            struct stat sb;
+            return ::lstat(f.c_str(), &sb) == 0 ? std::to_string(sb.st_dev) + " " + std::to_string(sb.st_ino)
+                                               : std::string("0 0");
+        };
+        std::string t = "ZORVA commit journal\n";
+        t += "a.1\na.1.zrvtmp\na.1.zrvtmp101\n" + id("a.1") + " " + id("a.1.zrvtmp101") + "\n";
+        t += "b.2\nb.2.zrvtmp\nb.2.zrvtmp101\n" + id("b.2") + " " + id("b.2.zrvtmp101") + "\n";
+        t += "c.3\nc.3.zrvtmp\n\n" + id("c.3.zrvtmp") + " 0 0\n";
+        return t + "end\n";
+    };
     const Case cases[] = {
         {"CR LF line ends", 3, [&](std::string t) { return each_line(t, "\r\n"); }, 0},
         {"blanks after the names", 3, [&](std::string t) { return each_line(t, "  \n"); }, 0},
         {"no end line", 3, no_end, 1},
         {"no end line and the last entry cut", 3, [&](std::string t) { return no_end(t).substr(0, no_end(t).size() - 12); }, 1},
+        {"an entry line repeated", 3, repeated, 1},
+        {"emptied", 3, [](std::string) { return std::string(); }, 1, "it is empty"},
+        {"of the earlier layout", 3, earlier, 1, "it is of an earlier layout"},
         {"no end line, no rename made", 1, no_end, 2},
     };
     for (const Case& c : cases) {
@@ -849,6 +923,7 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         });
         ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
         write_file("zorva.zrvtmpj", c.edit(read_file("zorva.zrvtmpj")));
+        ::chmod("zorva.zrvtmpj", 0600);
         const std::vector<std::string> before = listing();
         const std::string a1 = read_file("a.1");
         const std::vector<std::string> told = chan::recover_commits();
@@ -860,11 +935,15 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
         } else if (c.outcome == 1) {
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told[0].rfind("WARNING: zorva.zrvtmpj is a journal of a commit cut short, and a rename it "
-                                    "lists was made; it is left as it is (it lists a.1 b.2",
-                                    0),
-                      0u)
-                << told[0];
+            const std::string head = std::string("WARNING: zorva.zrvtmpj cannot be read whole (") + c.why + ")";
+            EXPECT_EQ(told[0].rfind(head, 0), 0u) << told[0];
+            if (std::string(c.why) == "it is empty")
+                EXPECT_EQ(told[0], head + "; it is left as it is");
+            else
+                EXPECT_NE(told[0].find(", and an output it names is in the middle of a commit; it is left as it is "
+                                       "(it lists a.1"),
+                          std::string::npos)
+                    << told[0];
             EXPECT_EQ(listing(), before);
             EXPECT_EQ(read_file("a.1"), "new a.1\n");
         } else {
@@ -926,8 +1005,9 @@ TEST_F(Channels, BackupNumbering) {
     });
     ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
     const std::vector<std::string> journal = read_lines("zorva.zrvtmpj");
-    ASSERT_GE(journal.size(), 4u);
-    EXPECT_EQ(journal[3], chan::backup_name("a.1", 2));
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[1].rfind("entry \"a.1\" \"a.1.zrvtmp\" \"" + chan::backup_name("a.1", 2) + "\" ", 0), 0u)
+        << journal[1];
     ASSERT_EQ(chan::recover_commits().size(), 4u);
     EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
     EXPECT_EQ(read_file(chan::backup_name("a.1", 1)), "a file of the user\n");
