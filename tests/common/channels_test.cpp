@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,26 @@ int stop_signal = 0;
 int renames = 0;
 bool no_links = false;
 }  // namespace
+// at_rename, when set, is called before each rename.  The test's own
+// renameat2 first makes a file of the name it renames to (with the text
+// "planted"), while `plant` is set: another file taken that name between
+// the check and the rename.
+namespace {
+std::function<void()> at_rename;
+bool plant = false;
+}  // namespace
+extern "C" int renameat2(int olddir, const char* from, int newdir, const char* to, unsigned int flags) {
+    if (plant) {
+        const int fd = ::openat(newdir, to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (::write(fd, "planted\n", 8) != 8) ::_exit(9);
+            ::close(fd);
+        }
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, olddir, from, newdir, to, flags));
+}
 extern "C" int rename(const char* from, const char* to) {
+    if (at_rename) at_rename();
     if (++renames == stop_at && stop_signal != 0) ::raise(stop_signal);
     if (fail_onto && std::string(to) == fail_onto) {
         errno = EIO;
@@ -1104,6 +1124,241 @@ TEST_F(Channels, CommitWithoutAJournalReplacesNothing) {
     EXPECT_EQ(read_file("sub/b.2.zrvtmp"), "new sub/b.2\n");
     EXPECT_EQ(listing("sub"), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2.zrvtmp"}));
     EXPECT_EQ(listing(), std::vector<std::string>{"sub"});
+}
+
+// Names of any bytes (one named "end", one holding a line end, a blank,
+// '"' and '%') and a journal larger than 64 kB (names of 240 bytes, each
+// written as three times that many characters): a commit cut short is put
+// back whole, as the journal was written.
+TEST_F(Channels, JournalOfAnyNamesIsReadAsWritten) {
+    std::vector<std::string> names = {"end", "two\nlines", "a b\"%c.1", std::string("bell\x07.2")};
+    std::string wide;
+    for (int k = 0; k < 120; ++k) wide += "\xc3\xa9";
+    for (int k = 0; k < 30; ++k) names.push_back(wide + "." + std::to_string(k));
+    for (const std::string& n : names) write_file(n, "earlier " + n + "\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        renames = 0;
+        stop_at = 3;
+        stop_signal = SIGKILL;
+        chan::Staging staging;
+        for (const std::string& n : names) {
+            if (chan::open(20, n, chan::Status::Replace) != 0) ::_exit(2);
+            chan::write_line(20, "new " + n);
+            chan::close(20);
+        }
+        std::string failed;
+        std::vector<std::string> kept;
+        ::_exit(staging.commit(failed, kept));
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st)) << st;
+    EXPECT_GT(read_file("zorva.zrvtmpj").size(), 64u * 1024u);
+    EXPECT_EQ(read_file("end"), "new end\n");
+    const std::vector<std::string> told = chan::recover_commits();
+    ASSERT_EQ(told.size(), names.size() + 1);
+    EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+    EXPECT_EQ(told[1], "  end: the earlier file is in place; the new one is kept as end.zrvtmp");
+    EXPECT_EQ(told[2], "  two\\x0alines: the earlier file is in place; the new one is kept as two\\x0alines.zrvtmp");
+    EXPECT_EQ(told[4], "  bell\\x07.2: the earlier file is in place; the new one is kept as bell\\x07.2.zrvtmp");
+    for (const std::string& n : names) {
+        EXPECT_EQ(read_file(n), "earlier " + n + "\n") << n;
+        EXPECT_EQ(read_file(n + ".zrvtmp"), "new " + n + "\n") << n;
+    }
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+}
+
+// The recovery renames no file over another: a file that takes the name a
+// rename goes to just before it is made stays, the rename is not made, and
+// the journal stays with the files it names.
+TEST_F(Channels, RecoveryRenamesNeverReplaceAFile) {
+    const int st = commit_in_child([] {
+        stop_at = 3;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    plant = true;
+    const std::vector<std::string> told = chan::recover_commits();
+    plant = false;
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find("not all of the earlier outputs could be put back"), std::string::npos) << told[0];
+    // Every content is still there: the planted files, the new and the
+    // earlier outputs.
+    std::multiset<std::string> contents;
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename().string().find("zorva.zrvtmp") != 0) contents.insert(read_file(e.path().string()));
+    for (const char* text : {"new a.1\n", "new b.2\n", "new c.3\n", "earlier a.1\n", "earlier b.2\n"})
+        EXPECT_EQ(contents.count(text), 1u) << text;
+    EXPECT_GE(contents.count("planted\n"), 1u);
+    EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+}
+
+// The journal is held locked by the run that writes it, from before the
+// first rename, and neither it nor the kept list may be written by the
+// group or others (mode 0600, whatever the umask).
+TEST_F(Channels, NotesAreLockedAndPrivate) {
+    const mode_t mask = ::umask(0);
+    write_file("a.1", "earlier a.1\n");
+    bool looked = false, held = false;
+    mode_t mode = 0;
+    at_rename = [&] {
+        if (looked) return;
+        looked = true;
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY | O_CLOEXEC);
+        struct stat sb;
+        held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        if (fd >= 0 && ::fstat(fd, &sb) == 0) mode = sb.st_mode & 07777;
+        if (fd >= 0) ::close(fd);
+    };
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+        chan::write_line(20, "new a.1");
+        chan::close(20);
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 0);
+    }
+    at_rename = nullptr;
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(mode, 0600u);
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
+        chan::close(20);
+        fs::create_directory("k.1");
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 1);
+    }
+    struct stat sb;
+    ASSERT_EQ(::stat("zorva.zrvtmpk", &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0600u);
+    ::umask(mask);
+}
+
+// While another run holds a journal in the working folder (it is putting
+// its outputs in place, or so it seems), the recovery waits a while and
+// leaves it, every output is refused, saying why, and a commit is
+// refused: the journal still tells its files.  Once the lock is gone, the
+// commit it names is put back.
+TEST_F(Channels, LockedJournalRefusesTheOutputs) {
+    const int st = commit_in_child([] {
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
+        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    const std::vector<std::string> before = listing();
+    const std::string a1 = read_file("a.1");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_EQ(listing(), before);
+    const std::string why = "another run is putting its outputs in place in the working folder (it holds the "
+                            "journal zorva.zrvtmpj); run again once it has ended";
+    EXPECT_EQ(chan::unreplaceable("a.1"), why);
+    EXPECT_EQ(chan::unreplaceable("new.1"), why);
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "n.1", chan::Status::Replace), 0);
+        chan::close(20);
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 1);
+        EXPECT_EQ(failed, "n.1");
+        EXPECT_EQ(staging.why(), why);
+        fs::remove("n.1.zrvtmp");
+    }
+    EXPECT_EQ(read_file("a.1"), a1);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(chan::unreplaceable("a.1"), "");
+    ASSERT_EQ(chan::recover_commits().size(), 4u);
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+}
+
+// A commit refused because its journal cannot be written says why: every
+// name of the journal taken (here by folders), or a working folder that
+// this user may not write.
+TEST_F(Channels, CommitWithoutAJournalSaysWhy) {
+    write_file("a.1", "earlier a.1\n");
+    for (int k = 1; k < 100; ++k) fs::create_directory("zorva.zrvtmpj" + (k > 1 ? std::to_string(k) : ""));
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new a.1");
+    chan::close(20);
+    std::string failed;
+    std::vector<std::string> kept;
+    EXPECT_EQ(staging.commit(failed, kept), 1);
+    EXPECT_EQ(failed, "a.1");
+    EXPECT_EQ(staging.why(),
+              "the journal of the commit could not be written in the working folder (zorva.zrvtmpj and the names "
+              "after it, to zorva.zrvtmpj99, are all taken by files that are not this run's); without it no earlier "
+              "file is replaced");
+    NOTREPLACED("Unable to replace the output file ", failed, kept, staging.why());
+    EXPECT_NE(screen.str().find(" Unable to replace the output file a.1: the journal of the commit could not be "
+                                "written in the working folder (zorva.zrvtmpj and the names after it"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_NE(screen.str().find(" The new results are in a.1.zrvtmp; every earlier file is as it was"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
+}
+
+// An output that is an absolute symbolic link to a file inside the working
+// folder is inside it: the journal names it by its place below the folder,
+// and a journal that names it by its absolute name is followed as well.
+TEST_F(Channels, AbsoluteNameInsideTheFolderIsPutBack) {
+    const std::string keep = (fs::current_path() / "keep" / "box.1").string();
+    for (int by_hand = 0; by_hand < 2; ++by_hand) {
+        SCOPED_TRACE(by_hand ? "a journal naming it by its absolute name" : "the journal of the commit");
+        const int st = commit_in_child([&] {
+            fs::create_directory("keep");
+            std::ofstream("keep/box.1") << "earlier box.1\n";
+            fs::remove("a.1");
+            fs::create_symlink(keep, "a.1");
+            stop_at = 2;
+            stop_signal = SIGKILL;
+        });
+        ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+        ASSERT_EQ(read_file("keep/box.1"), "new a.1\n");
+        const std::string journal = read_file("zorva.zrvtmpj");
+        EXPECT_NE(journal.find("entry \"keep/box.1\" \"keep/box.1.zrvtmp\" \"keep/box.1.zrvtmp101\" "),
+                  std::string::npos)
+            << journal;
+        if (by_hand)
+            write_file("zorva.zrvtmpj", test::journal_text({{keep, keep + ".zrvtmp", keep + ".zrvtmp101", keep,
+                                                             keep + ".zrvtmp101"},
+                                                            {"b.2", "b.2.zrvtmp", "b.2.zrvtmp101", "b.2.zrvtmp", "b.2"},
+                                                            {"c.3", "c.3.zrvtmp", "", "c.3.zrvtmp", ""}}));
+        ::chmod("zorva.zrvtmpj", 0600);
+        const std::vector<std::string> told = chan::recover_commits();
+        ASSERT_EQ(told.size(), 4u);
+        EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+        EXPECT_EQ(read_file("keep/box.1"), "earlier box.1\n");
+        EXPECT_EQ(read_file("keep/box.1.zrvtmp"), "new a.1\n");
+        EXPECT_TRUE(fs::is_symlink("a.1"));
+        chan::reset();
+    }
 }
 
 TEST_F(Channels, UnformattedRecords) {
