@@ -1072,6 +1072,89 @@ TEST_F(Channels, KeptListIsTheUsersOwn) {
     }
 }
 
+// A file of the kept list's name that is not this user's own list (another
+// user's, in a shared folder; one of this user's that the group may write
+// or that has another hard link) is neither read nor replaced: the list of
+// a refused commit goes under a name of the user's own, and a later run
+// reads it there; the unfit list of the user's is named.  A temporary file
+// is shown to be a leftover (one that may be deleted) only when no kept
+// list names it and this user's list could: not the new results kept, not
+// another user's file.
+TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes zorva.zrvtmpk
+        bool others;                 // needs a second user
+        const char* told;            // what the recovery says of it ("" nothing)
+    };
+    const std::string own = "zorva.zrvtmpk.u" + std::to_string(::geteuid());
+    const Case cases[] = {
+        {"another user's",
+         [] {
+             write_file("zorva.zrvtmpk", "ZORVA kept results 2\n");
+             ::chmod("zorva.zrvtmpk", 0644);
+             ::chown("zorva.zrvtmpk", kNobody, kNobody);
+         },
+         true, ""},
+        {"the user's own, writable by the group",
+         [] {
+             write_file("zorva.zrvtmpk", "ZORVA kept results 2\n");
+             ::chmod("zorva.zrvtmpk", 0660);
+         },
+         false, "WARNING: zorva.zrvtmpk is left alone: the group or others may write it"},
+        {"the user's own, with another hard link",
+         [] {
+             write_file("list.txt", "ZORVA kept results 2\n");
+             ::chmod("list.txt", 0600);
+             fs::create_hard_link("list.txt", "zorva.zrvtmpk");
+         },
+         false, "WARNING: zorva.zrvtmpk is left alone: it has another hard link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0) continue;  // a second user needs the superuser
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        c.make();
+        const std::string list = read_file("zorva.zrvtmpk");
+        write_file("x.1.zrvtmp", "a leftover\n");
+        {
+            chan::Staging staging;
+            ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
+            chan::write_line(20, "new k.1");
+            chan::close(20);
+            fs::create_directory("k.1");
+            std::string failed;
+            std::vector<std::string> kept;
+            ASSERT_EQ(staging.commit(failed, kept), 1);
+            EXPECT_EQ(staging.why(), "it is a directory");
+        }
+        EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
+        ASSERT_TRUE(fs::exists(own));
+        chan::reset();
+        std::string name;
+        EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+        EXPECT_EQ(name, "k.1");
+        EXPECT_EQ(chan::leftover("k.1.zrvtmp"), 0);
+        EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
+        if (::geteuid() == 0) {
+            ::chown("x.1.zrvtmp", kNobody, kNobody);
+            EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
+        }
+        const std::vector<std::string> told = chan::recover_commits();
+        if (*c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>());
+        }
+        // Once its files are gone, the user's list goes; the other stays.
+        fs::remove("k.1.zrvtmp");
+        chan::recover_commits();
+        EXPECT_FALSE(fs::exists(own));
+        EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
+    }
+}
+
 // An output that is a symbolic link of another user (or leads through one)
 // is refused, naming the link and its owner, and no file is staged for it;
 // the file it leads to stays as it was.
