@@ -445,6 +445,14 @@ struct Entry {
     bool loose = false;    // of them only the device and inode (the earlier layout)
 };
 
+// The entry of the output TARGET and its temporary file TEMP alone.
+Entry named(const std::string& target, const std::string& temp) {
+    Entry e;
+    e.target = target;
+    e.temp = temp;
+    return e;
+}
+
 // Opens the file PATH for reading when it may be one of this run's notes
 // (journal, kept list): a plain file of this user, not a link, that
 // neither the group nor others may write, with no other hard link, of a
@@ -755,7 +763,7 @@ std::vector<Entry> read_kept() {
         ::close(fd);
         if (lines.empty()) continue;
         if (lines[0] == OLDKEPTHEAD) {
-            for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back({lines[k], lines[k + 1], {}});
+            for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back(named(lines[k], lines[k + 1]));
         } else if (lines[0] == KEPTHEAD) {
             for (std::size_t k = 1; k < lines.size(); ++k) {
                 std::istringstream in(lines[k]);
@@ -1041,7 +1049,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     // under their own; the list of them kept.
     auto keep_new = [&] {
         std::vector<Entry> noted;
-        for (const Staged& s : staged) noted.push_back({s.target, s.temp, {}});
+        for (const Staged& s : staged) noted.push_back(named(s.target, s.temp));
         if (!noted.empty())
             if (const std::string no = note_kept(noted); !no.empty())
                 why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
@@ -1075,7 +1083,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     std::set<std::string> folders;
     for (std::size_t k = 0; k < staged.size(); ++k) {
         Entry& e = plan[k];
-        e = {staged[k].target, staged[k].temp, {}};
+        e = named(staged[k].target, staged[k].temp);
         e.known = true;
         folders.insert(folder_of(e.target));
         struct stat sb;

@@ -908,8 +908,10 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     };
     auto no_end = [](std::string t) { return t.substr(0, t.rfind("end ")); };
     auto repeated = [](std::string t) {
-        const std::size_t second = t.find('\n') + 1;
-        return t.substr(0, second) + t.substr(second, t.find('\n', second) + 1 - second) + t.substr(second);
+        const std::size_t second = t.find('\n') + 1, third = t.find('\n', second) + 1;
+        const std::string line = t.substr(second, third - second);
+        t.insert(second, line);
+        return t;
     };
     // The same commit in the earlier layout: four lines an entry, the
     // device and inode of each file.
