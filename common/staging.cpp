@@ -520,6 +520,7 @@ struct Journal {
     std::vector<Entry> entries;      // the entries that could be read
     std::vector<std::string> names;  // every name it lists (not whole: each line that may be one)
     std::string why;                 // not whole: why
+    bool unread = false;             // a line of it could not be read (the names it lists may be more)
 };
 
 // The entry of the journal line LINE; false when it is none.
@@ -588,7 +589,8 @@ Journal parse_journal(const std::vector<std::string>& lines) {
             continue;
         }
         Entry e;
-        if (!parse_entry(lines[k], e) || !seen.insert(e.target).second) bad = true;
+        if (!parse_entry(lines[k], e)) j.unread = true;
+        if (!e.known || !seen.insert(e.target).second) bad = true;
         if (e.known) {
             j.entries.push_back(e);
             j.names.push_back(e.target);
@@ -1331,12 +1333,12 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         if (jr.read != Read::Whole) {
             // Not whole: written by no run of this kind (a journal is whole
             // before it takes its name), damaged, or of the earlier layout.
-            // It goes only when it lists names and none of them is in the
-            // middle of a commit.
+            // It goes only when it lists names, each line read, and none
+            // of them is in the middle of a commit.
             bool cut = false;
             for (const std::string& n : jr.names) cut = cut || in_cut_state(n);
             for (const Entry& e : entries) cut = cut || in_cut_state(e.target, &e);
-            if (jr.read == Read::Damaged && !jr.names.empty() && !cut) {
+            if (jr.read == Read::Damaged && !jr.names.empty() && !jr.unread && !cut) {
                 ::unlink(j.c_str());
             } else {
                 std::string line = "WARNING: " + j;

@@ -95,8 +95,8 @@ private:
 // any other entry is left as it is, named with the reason, and so is the
 // journal.  A journal that cannot be read whole (cut short, damaged, a
 // line repeated, emptied, of the earlier layout) goes only when it lists
-// names and none of them is in the middle of a commit; else it is kept
-// and named.
+// names, each of its lines read, and none of them is in the middle of a
+// commit; else it is kept and named.
 std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output);
 std::vector<std::string> recover_commits();
 

@@ -891,13 +891,14 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
 // earlier layout of four lines an entry) is kept and named, the folder as
 // it is, since the outputs it names are in the middle of a commit (an
 // emptied one names none, and is kept all the same).  Cut before any
-// rename, a journal without its end line only goes.
+// rename, a journal without its end line only goes; one with a line that
+// cannot be read may name more, and stays.
 TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     struct Case {
         const char* name;
         int kill_at;
         std::function<std::string(std::string)> edit;
-        int outcome;  // 0 put back, 1 kept and named, 2 removed
+        int outcome;  // 0 put back, 1 kept and named, 2 removed, 3 kept and named (no rename shown)
         const char* why = "it is cut short, or a line of it is damaged or repeated";
     };
     auto each_line = [](const std::string& t, const std::string& end) {
@@ -936,6 +937,12 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         {"emptied", 3, [](std::string) { return std::string(); }, 1, "it is empty"},
         {"of the earlier layout", 3, earlier, 1, "it is of an earlier layout"},
         {"no end line, no rename made", 1, no_end, 2},
+        {"a line damaged, no rename made", 1,
+         [](std::string t) {
+             const std::size_t second = t.find('\n') + 1;
+             return t.replace(second, t.find('\n', second) - second, "entry \"a.1\" damaged");
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -968,6 +975,11 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
                     << told[0];
             EXPECT_EQ(listing(), before);
             EXPECT_EQ(read_file("a.1"), "new a.1\n");
+        } else if (c.outcome == 3) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], std::string("WARNING: zorva.zrvtmpj cannot be read whole (") + c.why +
+                                   "); it is left as it is (it lists b.2 c.3)");
+            EXPECT_EQ(listing(), before);
         } else {
             EXPECT_EQ(told, std::vector<std::string>());
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
