@@ -68,8 +68,9 @@ void MessageHold::release() {
 
 void SCRLINE(std::string_view text) { put(IUSCR, text); }
 
-void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept) {
-    ERRMSG(std::string(text) + std::string(failed), 0);
+void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept,
+                 std::string_view why) {
+    ERRMSG(std::string(text) + std::string(failed) + (why.empty() ? "" : ": " + std::string(why)), 0);
     std::string list;
     for (const std::string& k : kept) list += (list.empty() ? "" : ", ") + k;
     if (!list.empty())

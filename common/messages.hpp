@@ -27,9 +27,11 @@ void ERRMSG(std::string_view text, int value);
 std::string errmsg_value(int value);
 
 // The messages of outputs that could not be put in the place of the
-// earlier ones: TEXT followed by the name that failed, then where the new
-// results are (the earlier files being as they were).
-void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept);
+// earlier ones: TEXT followed by the name that failed and, when WHY is
+// given, why, then where the new results are (the earlier files being as
+// they were).
+void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept,
+                 std::string_view why = {});
 
 // A warning for each output in NAMES whose earlier file had another hard
 // link: the new file took the output's name, the other link keeps the

@@ -100,7 +100,7 @@ void untrack(const std::string& path) {
 }
 
 
-// A file's identity: the device and inode that lstat gives.
+// A file's place: the device and inode that lstat gives.
 struct Id {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -116,40 +116,137 @@ bool present(const std::string& path) {
     struct stat sb;
     return ::lstat(path.c_str(), &sb) == 0;
 }
-// PATH is there and is the file ID.
-bool is_file(const std::string& path, const Id& id) {
-    Id got;
-    return id_of(path, got) && got == id;
+
+// A file's identity in a journal: its device and inode, and, so that a
+// new file given the inode of one removed since is not taken for it, its
+// size and its modification time to the nanosecond (a rename or a new
+// hard link changes neither).  LOOSE: only the device and inode are known
+// (a journal of the earlier layout).
+struct FileId {
+    unsigned long long dev = 0, ino = 0, size = 0;
+    long long sec = 0, nsec = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId file_id(const struct stat& sb) {
+    return {static_cast<unsigned long long>(sb.st_dev), static_cast<unsigned long long>(sb.st_ino),
+            static_cast<unsigned long long>(sb.st_size), static_cast<long long>(sb.st_mtim.tv_sec),
+            static_cast<long long>(sb.st_mtim.tv_nsec)};
+}
+// The file LEAF of the folder open on DIR (AT_FDCWD: the working folder),
+// not followed when it is a link.
+bool fid_at(int dir, const std::string& leaf, FileId& id) {
+    struct stat sb;
+    if (::fstatat(dir, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    id = file_id(sb);
+    return true;
+}
+bool present_at(int dir, const std::string& leaf) {
+    struct stat sb;
+    return ::fstatat(dir, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+}
+// LEAF is there and is the file ID (with LOOSE by device and inode only).
+bool is_at(int dir, const std::string& leaf, const FileId& id, bool loose = false) {
+    FileId got;
+    if (!fid_at(dir, leaf, got)) return false;
+    return loose ? got.dev == id.dev && got.ino == id.ino : got == id;
 }
 
 // The files this run has said hold new results (a refused commit, a
-// commit cut short by an earlier run and undone), by identity: not
+// commit cut short by an earlier run and undone), by place: not
 // leftovers to this run.
 std::set<Id> kept_here;
 
 // The journal of a commit: a text file in the working folder, in place
 // (written, synced and renamed from a private name) before the first
 // rename, removed once the commit is whole or wholly undone.  Its first
-// line is JOURNALHEAD; then four lines for each file: the name replaced,
-// the temporary file of its new content, the backup of its earlier file
-// ("" when there was none), and the device and inode of the new file and
-// of the earlier one ("0 0" when none); its last line is JOURNALEND.
+// line is JOURNALHEAD, which carries the layout's number; then one line
+// for each file: "entry", the name replaced, the temporary file of its new
+// content and the backup of its earlier file ("" when there was none),
+// each in quotes and escaped (quoted()), and the identity of the new file
+// and of the earlier one (device, inode, size, modification time in
+// seconds and nanoseconds; all 0 when none); its last line is JOURNALEND
+// and the number of entries.  Whatever bytes the names hold, each entry
+// is one line and no name can pass for the end.  A journal of the earlier
+// layout (head line OLDHEAD, four lines an entry) is read only for the
+// names it lists.
 constexpr std::string_view JOURNAL = "zorva.zrvtmpj";
-constexpr std::string_view JOURNALHEAD = "ZORVA commit journal";
+constexpr std::string_view JOURNALHEAD = "ZORVA commit journal 2";
+constexpr std::string_view OLDHEAD = "ZORVA commit journal";
 constexpr std::string_view JOURNALEND = "end";
 // The list of files that hold the new results of a commit that could not
 // be made (refused, or cut short and undone): a text file in the working
-// folder, its first line KEPTHEAD, then two lines for each file: the name
-// it was to replace and the file.  Each run drops the files no longer
-// there, and the list with the last.
+// folder, its first line KEPTHEAD, then one line for each file: "kept",
+// the name it was to replace and the file, quoted as in the journal (a
+// list of the earlier layout, OLDKEPTHEAD, has two lines for each).  Each
+// run drops the files no longer there, and the list with the last.  A
+// file of the list's name that is not this user's own list (another
+// user's, in a shared folder) leaves the list to a name of the user's own
+// (kept_names()).
 constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
 static_assert(JOURNAL.starts_with(NOTESMARK) && KEPTLIST.starts_with(NOTESMARK));
-constexpr std::string_view KEPTHEAD = "ZORVA kept results";
-// No journal or kept list of the program comes near this size: a larger
-// file of such a name is none of them.
-constexpr off_t MAXNOTE = 64 * 1024;
+constexpr std::string_view KEPTHEAD = "ZORVA kept results 2";
+constexpr std::string_view OLDKEPTHEAD = "ZORVA kept results";
+// The largest journal or kept list the program writes (a longer one is
+// not written: the commit is refused) and reads: a larger file of such a
+// name is none of them.
+constexpr off_t MAXNOTE = 16 * 1024 * 1024;
 // How long a run waits for another run's commit under way to end.
 constexpr auto LOCKWAIT = std::chrono::seconds(3);
+
+// NAME in quotes, every byte that is no printable ASCII character, and
+// the blank, '"' and '%', as '%' and two hexadecimal digits.
+std::string quoted(std::string_view name) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7f || c == '"' || c == '%') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + '"';
+}
+// The name that quoted() gave as TOKEN; false when TOKEN is none.
+bool unquoted(std::string_view token, std::string& name) {
+    name.clear();
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"') return false;
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (std::size_t k = 1; k + 1 < token.size(); ++k) {
+        const char c = token[k];
+        if (c == '"') return false;
+        if (c != '%') {
+            name += c;
+            continue;
+        }
+        if (k + 3 >= token.size() || digit(token[k + 1]) < 0 || digit(token[k + 2]) < 0) return false;
+        name += static_cast<char>(digit(token[k + 1]) * 16 + digit(token[k + 2]));
+        k += 2;
+    }
+    return true;
+}
+// NAME for a message: its control characters shown as \xNN, never sent
+// to the screen as they are.
+std::string shown(std::string_view name) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 // What a file name carries after its last ".zrvtmp": the staged file
 // (nothing, or 2 to 99), a backup (101 to 199), other digits, or nothing
@@ -251,17 +348,20 @@ bool folder_to_disk(const std::string& folder) {
     return ok;
 }
 
-// Renames FROM to TO only where TO is not there.
-bool rename_free(const std::string& from, const std::string& to) {
+// Renames FROM to TO, both in the folder open on DIR (AT_FDCWD: the
+// working folder), only where TO is not there: never over a file.
+bool rename_free_at(int dir, const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
     // A file system without it: a hard link is made only on a free name.
-    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
-    if (errno == EEXIST || present(to)) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) return ::unlinkat(dir, from.c_str(), 0) == 0;
+    if (errno == EEXIST || present_at(dir, to)) return false;
+    // Nor with hard links: the name looked at just before.
+    return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0;
 }
+bool rename_free(const std::string& from, const std::string& to) { return rename_free_at(AT_FDCWD, from, to); }
 
 // A new empty file beside TARGET for its staged content, locked on LOCKFD;
 // "" when none can be made (a folder that is not there or not writable).
@@ -340,32 +440,51 @@ bool back_up(const std::string& name, const std::string& backup) {
 
 struct Entry {
     std::string target, temp, backup;
-    Id made, earlier;    // the new file and the earlier one
-    bool known = false;  // the identities were read
+    FileId made, earlier;  // the new file and the earlier one
+    bool known = false;    // the identities were read
+    bool loose = false;    // of them only the device and inode (the earlier layout)
 };
 
+// The entry of the output TARGET and its temporary file TEMP alone.
+Entry named(const std::string& target, const std::string& temp) {
+    Entry e;
+    e.target = target;
+    e.temp = temp;
+    return e;
+}
+
 // Opens the file PATH for reading when it may be one of this run's notes
-// (journal, kept list): a plain file of this user, not a link, of a note's
-// size.  Its descriptor, or -1 with the reason in WHY ("" when PATH is not
-// there).  Neither a FIFO nor a device is opened.
+// (journal, kept list): a plain file of this user, not a link, that
+// neither the group nor others may write, with no other hard link, of a
+// note's size.  Its descriptor, or -1 with the reason in WHY ("" when PATH
+// is not there).  Neither a FIFO nor a device is opened.
 int open_own(const std::string& path, std::string& why) {
     why.clear();
+    auto unfit = [](const struct stat& sb) -> std::string {
+        if (S_ISLNK(sb.st_mode)) return "it is a symbolic link";
+        if (!S_ISREG(sb.st_mode)) return "it is not a plain file";
+        if (sb.st_uid != ::geteuid()) return "it belongs to another user (" + user_name(sb.st_uid) + ")";
+        if ((sb.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "the group or others may write it";
+        if (sb.st_nlink > 1) return "it has another hard link";
+        if (sb.st_size > MAXNOTE)
+            return "it is larger than any the program writes (" + std::to_string(sb.st_size) + " bytes)";
+        return {};
+    };
     struct stat sb;
     if (::lstat(path.c_str(), &sb) != 0) return -1;
-    if (S_ISLNK(sb.st_mode))
-        why = "it is a symbolic link";
-    else if (!S_ISREG(sb.st_mode))
-        why = "it is not a plain file";
-    else if (sb.st_uid != ::geteuid())
-        why = "it belongs to another user (" + user_name(sb.st_uid) + ")";
-    else if (sb.st_size > MAXNOTE)
-        why = "it is larger than any the program writes (" + std::to_string(sb.st_size) + " bytes)";
+    why = unfit(sb);
     if (!why.empty()) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat fb;
-    if (fd < 0 || ::fstat(fd, &fb) != 0 || !S_ISREG(fb.st_mode) || fb.st_dev != sb.st_dev || fb.st_ino != sb.st_ino) {
+    if (fd < 0 || ::fstat(fd, &fb) != 0 || fb.st_dev != sb.st_dev || fb.st_ino != sb.st_ino) {
         if (fd >= 0) ::close(fd);
         why = "it changed while it was opened";
+        return -1;
+    }
+    // As it is now that it is open.
+    why = unfit(fb);
+    if (!why.empty()) {
+        ::close(fd);
         return -1;
     }
     return fd;
@@ -375,12 +494,12 @@ int open_own(const std::string& path, std::string& why) {
 // its line end (LF or CR LF) and its trailing blanks.
 std::vector<std::string> note_lines(int fd) {
     std::string text;
-    char buf[4096];
+    std::vector<char> buf(64 * 1024);
     off_t at = 0;
     while (at <= MAXNOTE) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);
         if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+        text.append(buf.data(), static_cast<std::size_t>(n));
         at += n;
     }
     std::vector<std::string> lines;
@@ -392,80 +511,180 @@ std::vector<std::string> note_lines(int fd) {
     return lines;
 }
 
-// How much of a journal was read.
-enum class Read { Whole, Cut, Foreign };
+// How a journal was read: whole; not whole (empty, cut short, a line
+// damaged or repeated, of the earlier layout), with the names it lists;
+// or no journal at all (Foreign: its first line is no journal's).
+enum class Read { Whole, Damaged, Foreign };
+struct Journal {
+    Read read = Read::Foreign;
+    std::vector<Entry> entries;      // the entries that could be read
+    std::vector<std::string> names;  // every name it lists (not whole: each line that may be one)
+    std::string why;                 // not whole: why
+    bool unread = false;             // a line of it could not be read (the names it lists may be more)
+};
 
-// The entries of the journal lines LINES: Whole with its end line, Cut
-// without (the last entry may lack its later lines), Foreign when its
-// first line is not the journal's.
-Read parse_journal(const std::vector<std::string>& lines, std::vector<Entry>& entries) {
-    if (lines.empty()) return Read::Cut;
-    if (lines[0] != JOURNALHEAD)
-        return lines.size() == 1 && JOURNALHEAD.starts_with(lines[0]) ? Read::Cut : Read::Foreign;
-    std::size_t k = 1;
-    while (k < lines.size()) {
-        if (lines[k] == JOURNALEND) return Read::Whole;
-        Entry e;
-        e.target = lines[k];
-        if (k + 1 < lines.size()) e.temp = lines[k + 1];
-        if (k + 2 < lines.size()) e.backup = lines[k + 2];
-        if (k + 3 < lines.size()) {
-            std::istringstream ids(lines[k + 3]);
-            unsigned long long d1 = 0, i1 = 0, d2 = 0, i2 = 0;
-            std::string rest;
-            e.known = static_cast<bool>(ids >> d1 >> i1 >> d2 >> i2) && !(ids >> rest);
-            e.made = {static_cast<dev_t>(d1), static_cast<ino_t>(i1)};
-            e.earlier = {static_cast<dev_t>(d2), static_cast<ino_t>(i2)};
-        }
-        entries.push_back(e);
-        k += 4;
-    }
-    return Read::Cut;
+// The entry of the journal line LINE; false when it is none.
+bool parse_entry(const std::string& line, Entry& e) {
+    std::istringstream in(line);
+    std::string word, t, n, b;
+    if (!(in >> word >> t >> n >> b) || word != "entry" || !unquoted(t, e.target) || !unquoted(n, e.temp) ||
+        !unquoted(b, e.backup))
+        return false;
+    for (FileId* id : {&e.made, &e.earlier})
+        if (!(in >> id->dev >> id->ino >> id->size >> id->sec >> id->nsec)) return false;
+    std::string rest;
+    e.known = !(in >> rest);
+    return e.known;
 }
 
-// The journal PATH, if it is one this run may read: its entries.
-Read read_journal(const std::string& path, std::vector<Entry>& entries) {
+// The journal of the lines LINES.
+Journal parse_journal(const std::vector<std::string>& lines) {
+    Journal j;
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); })) {
+        j.read = Read::Damaged;
+        j.why = "it is empty";
+        return j;
+    }
+    if (lines[0] == OLDHEAD) {
+        // The earlier layout: four lines an entry (the output, its new file,
+        // the backup, the devices and inodes of the new and the earlier
+        // file), then "end".  Read for the names it lists, never followed.
+        j.read = Read::Damaged;
+        j.why = "it is of an earlier layout";
+        for (std::size_t k = 1; k < lines.size(); ++k)
+            if (!lines[k].empty() && lines[k] != JOURNALEND) j.names.push_back(lines[k]);
+        for (std::size_t k = 1; k < lines.size() && lines[k] != JOURNALEND; k += 4) {
+            Entry e;
+            e.target = lines[k];
+            if (k + 1 < lines.size()) e.temp = lines[k + 1];
+            if (k + 2 < lines.size()) e.backup = lines[k + 2];
+            if (k + 3 < lines.size()) {
+                std::istringstream ids(lines[k + 3]);
+                std::string rest;
+                e.known = static_cast<bool>(ids >> e.made.dev >> e.made.ino >> e.earlier.dev >> e.earlier.ino) &&
+                          !(ids >> rest);
+                e.loose = true;
+            }
+            j.entries.push_back(e);
+        }
+        return j;
+    }
+    if (lines[0] != JOURNALHEAD) {
+        j.read = lines.size() == 1 && JOURNALHEAD.starts_with(lines[0]) ? Read::Damaged : Read::Foreign;
+        j.why = "it is cut short";
+        return j;
+    }
+    // Each line an entry but the last, which is the end line with the
+    // number of entries; no name given twice.
+    bool whole = false, bad = false;
+    std::set<std::string> seen;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        if (lines[k].starts_with(JOURNALEND)) {
+            std::istringstream in(lines[k].substr(JOURNALEND.size()));
+            std::size_t n = 0;
+            std::string rest;
+            whole = !bad && k + 1 == lines.size() && static_cast<bool>(in >> n) && !(in >> rest) &&
+                    n == j.entries.size() && lines[k].size() > JOURNALEND.size() && lines[k][JOURNALEND.size()] == ' ';
+            bad = bad || !whole;
+            continue;
+        }
+        Entry e;
+        if (!parse_entry(lines[k], e)) j.unread = true;
+        if (!e.known || !seen.insert(e.target).second) bad = true;
+        if (e.known) {
+            j.entries.push_back(e);
+            j.names.push_back(e.target);
+        }
+    }
+    j.read = whole && !bad ? Read::Whole : Read::Damaged;
+    if (j.read == Read::Damaged) j.why = "it is cut short, or a line of it is damaged or repeated";
+    return j;
+}
+
+// The journal PATH, if it is one this run may read.
+Journal read_journal(const std::string& path) {
     std::string why;
     const int fd = open_own(path, why);
-    if (fd < 0) return Read::Foreign;
-    const Read r = parse_journal(note_lines(fd), entries);
+    if (fd < 0) return {};
+    Journal j = parse_journal(note_lines(fd));
     ::close(fd);
-    return r;
+    return j;
 }
 
-// Writes TEXT to a new file of a private name beginning with NAME, synced
-// to the disk, and renames it to NAME: with REPLACE over an earlier file
-// of this user's of that name (the kept list), else to the first of NAME,
-// NAME2, ... that is free (the journal).  The name it took ("" when it
-// could not be written), and in FD, when FD is given, its descriptor
-// holding a lock on it.
-std::string place_note(std::string_view name, const std::string& text, bool replace, int* fd = nullptr) {
+// The message text of the system error ERR.
+std::string error_text(int err) {
+    char buf[256];
+    const char* t = ::strerror_r(err, buf, sizeof buf);
+    return t ? t : "error " + std::to_string(err);
+}
+
+// Writes TEXT to a new file of a private name (BASE, the run's process
+// number and a count), mode 0600, synced to the disk and locked, and gives
+// it the first of the names NAMES that it may take: one that is not there,
+// or, with REPLACE, a note of this user's own (open_own).  The name it
+// took, "" when it could not be written (the reason in WHY); in FD, when
+// FD is given, its descriptor holding the lock.
+std::string place_note(std::string_view base, const std::vector<std::string>& names, const std::string& text,
+                       bool replace, std::string& why, int* fd = nullptr) {
+    why.clear();
+    if (text.size() > static_cast<std::size_t>(MAXNOTE)) {
+        why = "it would be larger than any the program reads (" + std::to_string(text.size()) + " bytes)";
+        return {};
+    }
     std::string priv;
     int pfd = -1;
     for (int k = 0; k < 100 && pfd < 0; ++k) {
-        priv = std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(k);
+        priv = std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(k);
         pfd = ::open(priv.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (pfd < 0 && errno != EEXIST) return {};
-    }
-    if (pfd < 0) return {};
-    std::string placed;
-    if (lock(pfd, true) && ::write(pfd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        to_disk(pfd)) {
-        if (replace) {
-            std::string why;
-            const int old = open_own(std::string(name), why);
-            if (old >= 0) ::close(old);
-            if (why.empty() && std::rename(priv.c_str(), std::string(name).c_str()) == 0) placed = name;
-        } else {
-            for (int k = 1; k < 100 && placed.empty(); ++k) {
-                const std::string cand = std::string(name) + (k > 1 ? std::to_string(k) : std::string());
-                if (rename_free(priv, cand)) placed = cand;
-                else if (errno != EEXIST) break;
-            }
+        if (pfd < 0 && errno != EEXIST) {
+            why = error_text(errno);
+            return {};
         }
     }
+    if (pfd < 0) {
+        why = "no private name is free for it";
+        return {};
+    }
+    std::string placed;
+    if (!lock(pfd, true) || ::fchmod(pfd, 0600) != 0 ||
+        ::write(pfd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || !to_disk(pfd)) {
+        why = error_text(errno);
+    } else {
+        for (const std::string& name : names) {
+            struct stat sb;
+            bool moved = false;
+            if (::lstat(name.c_str(), &sb) != 0) {
+                moved = rename_free(priv, name);
+            } else if (replace) {
+                std::string unfit;
+                const int old = open_own(name, unfit);
+                if (old < 0) continue;
+                ::close(old);
+                moved = std::rename(priv.c_str(), name.c_str()) == 0;
+            } else {
+                continue;
+            }
+            if (moved) {
+                placed = name;
+                break;
+            }
+            // Taken since it was looked at: the next name; any other
+            // failure would meet every name.
+            if (errno != EEXIST) {
+                why = error_text(errno);
+                break;
+            }
+        }
+        if (placed.empty() && why.empty())
+            why = names.size() == 1 ? names[0] + " is taken"
+                                    : names.front() + " and the names after it, to " + names.back() +
+                                          ", are all taken by files that are not this run's";
+    }
     if (placed.empty() || !folder_to_disk(".")) {
-        if (!placed.empty() && !replace) ::unlink(placed.c_str());
+        if (!placed.empty()) {
+            why = "the working folder could not be synced to the disk";
+            if (!replace) ::unlink(placed.c_str());
+        }
         ::unlink(priv.c_str());
         ::close(pfd);
         return {};
@@ -477,66 +696,129 @@ std::string place_note(std::string_view name, const std::string& text, bool repl
     return placed;
 }
 
-// The journal of a commit of ENTRIES, in place and on the disk before it
-// returns, and locked on FD while the commit lasts: its name, "" when it
-// could not be written.
-std::string write_journal(const std::vector<Entry>& entries, int& fd) {
-    std::string text(JOURNALHEAD);
-    text += '\n';
-    for (const Entry& e : entries) {
-        text += e.target + '\n' + e.temp + '\n' + e.backup + '\n';
-        text += std::to_string(e.made.dev) + ' ' + std::to_string(e.made.ino) + ' ' + std::to_string(e.earlier.dev) +
-                ' ' + std::to_string(e.earlier.ino) + '\n';
-    }
-    text += JOURNALEND;
-    text += '\n';
-    return place_note(JOURNAL, text, false, &fd);
+// The names the journal of a commit may take: zorva.zrvtmpj, then
+// zorva.zrvtmpj2 to zorva.zrvtmpj99.
+std::vector<std::string> journal_names() {
+    std::vector<std::string> v;
+    for (int k = 1; k < 100; ++k) v.push_back(std::string(JOURNAL) + (k > 1 ? std::to_string(k) : std::string()));
+    return v;
 }
 
-// The entries of the kept list (target, temp), when it is this user's own.
+// NAME as a name below the working folder: NAME itself when it is
+// relative; when it is absolute and inside the working folder (whose own
+// path getcwd gives without links), the part after it; else "".
+std::string inside_name(const std::string& name) {
+    if (name.empty() || name[0] != '/') return name;
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return {};
+        buf.resize(buf.size() * 2);
+    }
+    std::string cwd = buf.data();
+    if (cwd != "/") cwd += '/';
+    return name.size() > cwd.size() && name.starts_with(cwd) ? name.substr(cwd.size()) : std::string();
+}
+
+// The journal of a commit of ENTRIES, in place and on the disk before it
+// returns, and locked on FD while the commit lasts: its name, "" when it
+// could not be written (the reason in WHY).  A name inside the working
+// folder given by its absolute path is written relative to it.
+std::string write_journal(const std::vector<Entry>& entries, int& fd, std::string& why) {
+    std::string text(JOURNALHEAD);
+    text += '\n';
+    auto id = [](const FileId& i) {
+        return std::to_string(i.dev) + ' ' + std::to_string(i.ino) + ' ' + std::to_string(i.size) + ' ' +
+               std::to_string(i.sec) + ' ' + std::to_string(i.nsec);
+    };
+    for (const Entry& e : entries) {
+        std::string t = e.target, n = e.temp, b = e.backup;
+        if (const std::string in = inside_name(t); !in.empty() && in != t) {
+            const std::size_t cut = t.size() - in.size();
+            t = in;
+            n = n.substr(cut);
+            if (!b.empty()) b = b.substr(cut);
+        }
+        text += "entry " + quoted(t) + ' ' + quoted(n) + ' ' + quoted(b) + ' ' + id(e.made) + ' ' + id(e.earlier) + '\n';
+    }
+    text += std::string(JOURNALEND) + ' ' + std::to_string(entries.size()) + '\n';
+    return place_note(JOURNAL, journal_names(), text, false, why, &fd);
+}
+
+// The names the kept list of this user may take: zorva.zrvtmpk, and, while
+// that name is another's, names of the user's own (zorva.zrvtmpk.uUID,
+// then .2 to .9 after it).
+std::vector<std::string> kept_names() {
+    const std::string own = std::string(KEPTLIST) + ".u" + std::to_string(::geteuid());
+    std::vector<std::string> v = {std::string(KEPTLIST), own};
+    for (int k = 2; k <= 9; ++k) v.push_back(own + "." + std::to_string(k));
+    return v;
+}
+
+// The entries of the kept lists of this user's own (target, temp).
 std::vector<Entry> read_kept() {
     std::vector<Entry> v;
-    std::string why;
-    const int fd = open_own(std::string(KEPTLIST), why);
-    if (fd < 0) return v;
-    const std::vector<std::string> lines = note_lines(fd);
-    ::close(fd);
-    if (lines.empty() || lines[0] != KEPTHEAD) return v;
-    for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back({lines[k], lines[k + 1], {}, {}, {}, false});
+    for (const std::string& name : kept_names()) {
+        std::string why;
+        const int fd = open_own(name, why);
+        if (fd < 0) continue;
+        const std::vector<std::string> lines = note_lines(fd);
+        ::close(fd);
+        if (lines.empty()) continue;
+        if (lines[0] == OLDKEPTHEAD) {
+            for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back(named(lines[k], lines[k + 1]));
+        } else if (lines[0] == KEPTHEAD) {
+            for (std::size_t k = 1; k < lines.size(); ++k) {
+                std::istringstream in(lines[k]);
+                std::string word, t, f, rest;
+                Entry e;
+                if (in >> word >> t >> f && !(in >> rest) && word == "kept" && unquoted(t, e.target) &&
+                    unquoted(f, e.temp))
+                    v.push_back(e);
+            }
+        }
+    }
     return v;
 }
 
 // Rewrites the kept list with the entries of ENTRIES whose file is there
-// (none: the list goes).  A file of that name that is not this user's own
-// list is left alone.
-void write_kept(const std::vector<Entry>& entries) {
-    std::string why;
-    if (const int fd = open_own(std::string(KEPTLIST), why); fd >= 0) ::close(fd);
-    if (!why.empty()) return;
+// (none: the list goes), under the first of its names that is free or
+// this user's own list; the user's lists under its other names go.  A file
+// of such a name that is not this user's own list is left alone.  The
+// reason when the list could not be written, else "".
+std::string write_kept(const std::vector<Entry>& entries) {
     std::string text(KEPTHEAD);
     text += '\n';
     bool any = false;
+    std::set<std::string> listed;
     for (const Entry& e : entries)
-        if (present(e.temp)) {
-            text += e.target + '\n' + e.temp + '\n';
+        if (present(e.temp) && listed.insert(e.temp).second) {
+            text += "kept " + quoted(e.target) + ' ' + quoted(e.temp) + '\n';
             any = true;
         }
-    if (!any)
-        ::unlink(std::string(KEPTLIST).c_str());
-    else
-        place_note(KEPTLIST, text, true);
+    std::string why, placed;
+    if (any) placed = place_note(KEPTLIST, kept_names(), text, true, why);
+    for (const std::string& name : kept_names()) {
+        if (name == placed) continue;
+        std::string unfit;
+        if (const int fd = open_own(name, unfit); fd >= 0) {
+            ::close(fd);
+            if (!any || !placed.empty()) ::unlink(name.c_str());
+        }
+    }
+    return any && placed.empty() ? why : std::string();
 }
 
 // Adds the files of ENTRIES to the kept list, and to the files this run
-// has said hold new results.
-void note_kept(const std::vector<Entry>& entries) {
+// has said hold new results; the reason when the list could not be
+// written, else "".
+std::string note_kept(const std::vector<Entry>& entries) {
     std::vector<Entry> all = read_kept();
     for (const Entry& e : entries) {
         if (Id id; id_of(e.temp, id)) kept_here.insert(id);
         std::erase_if(all, [&e](const Entry& a) { return a.temp == e.temp; });
         all.push_back(e);
     }
-    write_kept(all);
+    return write_kept(all);
 }
 
 // The journals of the working folder (NAME, NAME2, ...), and with PRIVATE
@@ -564,63 +846,146 @@ std::vector<std::string> journals(bool priv = false) {
     return found;
 }
 
-// Why the journal entry E may not be undone: "" when it may.  Its output
-// is a file below the working folder that NOT_OUTPUT does not refuse, its
-// other files bear the output's own names, and each of its files that is
-// there is the one the commit made (the new file or the earlier one).
-std::string refused_entry(const Entry& e, const std::function<std::string(const std::string&)>& not_output) {
-    if (e.target.empty()) return "it names no output";
-    if (e.target[0] == '/' || e.target == ".." || e.target.starts_with("../") ||
-        e.target.find("/../") != std::string::npos || e.target.ends_with("/.."))
-        return "its output is outside the working folder";
-    struct stat sb;
-    if (e.target.back() == '/' || (::lstat(e.target.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)))
-        return "its output is a folder";
-    const std::size_t slash = e.target.find_last_of('/');
-    if (e.target.substr(slash == std::string::npos ? 0 : slash + 1).starts_with(NOTESMARK))
-        return "its output is a file of the program's own";
-    if (not_output)
-        if (const std::string why = not_output(e.target); !why.empty()) return "its output " + why;
-    std::string_view base;
-    if (mark_of(e.temp, &base) != Mark::Temp || base != e.target)
-        return "its temporary file " + e.temp + " is not one of the output's own";
-    if (!e.backup.empty() && (mark_of(e.backup, &base) != Mark::Backup || base != e.target))
-        return "its backup " + e.backup + " is not one of the output's own";
-    if (!e.known) return "its line of file identities is missing or damaged";
-    const bool ok = (!present(e.temp) || is_file(e.temp, e.made)) &&
-                    (e.backup.empty() || !present(e.backup) || is_file(e.backup, e.earlier)) &&
-                    (!present(e.target) || is_file(e.target, e.made) || (!e.backup.empty() && is_file(e.target, e.earlier)));
-    if (!ok) return "its files are not those its commit made (another run has made or replaced one since)";
+// The journal of a commit that a live run holds in the working folder (it
+// is putting its outputs in place): its name, "" when there is none.
+std::string held_journal() {
+    for (const std::string& j : journals())
+        if (live(j)) return j;
     return {};
 }
 
-// A rename of the entry E was made: its output is the new file, or its
-// earlier file was moved aside (an entry cut before its identities shows
-// none).
-bool renamed(const Entry& e) {
-    return e.known && (is_file(e.target, e.made) ||
-                       (!e.backup.empty() && is_file(e.backup, e.earlier) && !present(e.target)));
+// Opens the folder of the output PATH of a journal entry, one folder at a
+// time from the working folder, none of them followed when it is a
+// symbolic link: its descriptor, and the output's own name in LEAF; -1
+// with the reason in WHY when PATH is not a file below the working folder
+// through real folders (an absolute name inside it counts as below it).
+int open_folder(const std::string& path, std::string& leaf, std::string& why) {
+    const std::string rel = inside_name(path);
+    if (rel.empty()) {
+        why = "its output is outside the working folder";
+        return -1;
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= rel.size();) {
+        const std::size_t slash = std::min(rel.find('/', at), rel.size());
+        const std::string part = rel.substr(at, slash - at);
+        if (part == "..") {
+            why = "its output is outside the working folder";
+            return -1;
+        }
+        if (!part.empty() && part != ".") parts.push_back(part);
+        at = slash + 1;
+    }
+    if (parts.empty() || rel.back() == '/') {
+        why = "its output is a folder";
+        return -1;
+    }
+    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        why = "the working folder cannot be opened";
+        return -1;
+    }
+    std::string walked;
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        walked += (walked.empty() ? "" : "/") + parts[k];
+        const int next = ::openat(dir, parts[k].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            struct stat sb;
+            why = ::fstatat(dir, parts[k].c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(sb.st_mode)
+                      ? "its folder " + shown(walked) +
+                            " is a symbolic link (an output is put back only through real folders)"
+                      : "its folder " + shown(walked) + " cannot be opened";
+            ::close(dir);
+            return -1;
+        }
+        ::close(dir);
+        dir = next;
+    }
+    leaf = parts.back();
+    return dir;
+}
+
+// Why the journal entry E may not be undone: "" when it may, with the
+// folder of its output open on DIR and the output's own name in LEAF.  Its
+// output is a file below the working folder through real folders, that
+// NOT_OUTPUT does not refuse, its other files bear the output's own names,
+// and each of its files that is there is the one the commit made (the new
+// file or the earlier one).
+std::string refused_entry(const Entry& e, const std::function<std::string(const std::string&)>& not_output, int& dir,
+                          std::string& leaf) {
+    dir = -1;
+    if (e.target.empty()) return "it names no output";
+    std::string why;
+    const int d = open_folder(e.target, leaf, why);
+    if (d < 0) return why;
+    struct stat sb;
+    if (::fstatat(d, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode))
+        why = "its output is a folder";
+    else if (leaf.starts_with(NOTESMARK))
+        why = "its output is a file of the program's own";
+    else if (not_output)
+        if (const std::string no = not_output(e.target); !no.empty()) why = "its output " + no;
+    std::string_view base;
+    if (why.empty() && (mark_of(e.temp, &base) != Mark::Temp || base != e.target))
+        why = "its temporary file " + shown(e.temp) + " is not one of the output's own";
+    if (why.empty() && !e.backup.empty() && (mark_of(e.backup, &base) != Mark::Backup || base != e.target))
+        why = "its backup " + shown(e.backup) + " is not one of the output's own";
+    if (why.empty()) {
+        const std::string temp = leaf + e.temp.substr(e.target.size());
+        const std::string backup = e.backup.empty() ? std::string() : leaf + e.backup.substr(e.target.size());
+        const bool ok = (!present_at(d, temp) || is_at(d, temp, e.made)) &&
+                        (backup.empty() || !present_at(d, backup) || is_at(d, backup, e.earlier)) &&
+                        (!present_at(d, leaf) || is_at(d, leaf, e.made) || (!backup.empty() && is_at(d, leaf, e.earlier)));
+        if (!ok)
+            why = "its files are not those its commit made (another run or the user has made or replaced one since)";
+    }
+    if (!why.empty()) {
+        ::close(d);
+        return why;
+    }
+    dir = d;
+    return {};
+}
+
+// The output NAME of a journal that cannot be read whole is in the middle
+// of a commit: its earlier file is aside (a backup of it is there that is
+// not the output's own file), or the
+// entry E, when its identities are known, shows a rename made (its output
+// is the new file, or its earlier file was moved aside).
+bool in_cut_state(const std::string& name, const Entry* e = nullptr) {
+    // A backup that is a hard link of the output leaves the earlier file
+    // in its place.
+    Id output, aside;
+    const bool there = id_of(name, output);
+    for (int k = 1; k < 100; ++k)
+        if (!name.empty() && id_of(backup_name(name, k), aside) && !(there && aside == output)) return true;
+    if (!e || !e->known) return false;
+    const bool made = is_at(AT_FDCWD, e->target, e->made, e->loose);
+    return made || (!e->backup.empty() && is_at(AT_FDCWD, e->backup, e->earlier, e->loose) && !present(e->target));
 }
 
 // Puts back the earlier file of the entry E and the new one under its
-// temporary name, the names checked free first; the line that says how.
-bool undo(const Entry& e, std::string& line) {
+// temporary name, in the folder open on DIR where the output's own name
+// is LEAF, never over a file; the line that says how.
+bool undo(const Entry& e, int dir, const std::string& leaf, std::string& line) {
+    const std::string temp = leaf + e.temp.substr(e.target.size());
+    const std::string backup = e.backup.empty() ? std::string() : leaf + e.backup.substr(e.target.size());
     bool ok = true;
-    if (!present(e.temp) && is_file(e.target, e.made)) ok = rename_free(e.target, e.temp);
-    if (ok && !e.backup.empty() && present(e.backup)) {
-        if (!present(e.target))
-            ok = rename_free(e.backup, e.target);
-        else if (is_file(e.target, e.earlier))
-            ok = ::unlink(e.backup.c_str()) == 0;
+    if (!present_at(dir, temp) && is_at(dir, leaf, e.made)) ok = rename_free_at(dir, leaf, temp);
+    if (ok && !backup.empty() && present_at(dir, backup)) {
+        if (!present_at(dir, leaf))
+            ok = rename_free_at(dir, backup, leaf);
+        else if (is_at(dir, leaf, e.earlier))
+            ok = ::unlinkat(dir, backup.c_str(), 0) == 0;
         else
             ok = false;
     }
     if (!ok) {
-        line += "could not be put back; the earlier file is " + (present(e.backup) ? e.backup : e.target) +
-                ", the new one " + (present(e.temp) ? e.temp : e.target);
+        line += "could not be put back; the earlier file is " + shown(present_at(dir, backup) ? e.backup : e.target) +
+                ", the new one " + shown(present_at(dir, temp) ? e.temp : e.target);
     } else {
         line += e.backup.empty() ? "no earlier file" : "the earlier file is in place";
-        line += present(e.temp) ? "; the new one is kept as " + e.temp : "; the new one is lost";
+        line += present_at(dir, temp) ? "; the new one is kept as " + shown(e.temp) : "; the new one is lost";
     }
     return ok;
 }
@@ -679,14 +1044,18 @@ Staging::~Staging() {
 int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     kept.clear();
     linked_.clear();
+    why_.clear();
     for (const Staged& s : staged)
         if (s.linked) linked_.push_back(s.name);
     // The new files stay under their temporary names, the earlier ones
-    // under their own.
+    // under their own; the list of them kept.
     auto keep_new = [&] {
         std::vector<Entry> noted;
-        for (const Staged& s : staged) noted.push_back({s.target, s.temp, {}, {}, {}, false});
-        if (!noted.empty()) note_kept(noted);
+        for (const Staged& s : staged) noted.push_back(named(s.target, s.temp));
+        if (!noted.empty())
+            if (const std::string no = note_kept(noted); !no.empty())
+                why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
+                        ") could not be written either: " + no;
         for (Staged& s : staged) {
             kept.push_back(s.temp);
             untrack(s.temp);
@@ -695,18 +1064,17 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         staged.clear();
         return 1;
     };
+    auto refuse = [&](const Staged& s, const std::string& why) {
+        failed = s.name;
+        why_ = why;
+        return keep_new();
+    };
     for (const Staged& s : staged)
-        if (!unreplaceable(s.name).empty()) {
-            failed = s.name;
-            return keep_new();
-        }
+        if (const std::string why = unreplaceable(s.name); !why.empty()) return refuse(s, why);
     // The new files whole on the disk before any takes its place.
     for (const Staged& s : staged) {
         detail::flush_units(s.temp);
-        if (s.lock >= 0 && !to_disk(s.lock)) {
-            failed = s.name;
-            return keep_new();
-        }
+        if (s.lock >= 0 && !to_disk(s.lock)) return refuse(s, "its new file could not be written to the disk: " + error_text(errno));
     }
 
     // The journal names every file, its backup and the identities of both
@@ -717,35 +1085,43 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     std::set<std::string> folders;
     for (std::size_t k = 0; k < staged.size(); ++k) {
         Entry& e = plan[k];
-        e = {staged[k].target, staged[k].temp, {}, {}, {}, true};
+        e = named(staged[k].target, staged[k].temp);
+        e.known = true;
         folders.insert(folder_of(e.target));
         struct stat sb;
-        if (::fstat(staged[k].lock, &sb) != 0) {
-            failed = staged[k].name;
-            return keep_new();
-        }
-        e.made = {sb.st_dev, sb.st_ino};
-        if (id_of(e.target, e.earlier)) {
+        if (::fstat(staged[k].lock, &sb) != 0)
+            return refuse(staged[k], "its new file cannot be looked at: " + error_text(errno));
+        e.made = file_id(sb);
+        if (::lstat(e.target.c_str(), &sb) == 0) {
+            e.earlier = file_id(sb);
             e.backup = free_backup(e.target);
-            if (e.backup.empty()) {
-                failed = staged[k].name;
-                return keep_new();
-            }
+            if (e.backup.empty())
+                return refuse(staged[k], "no name is free for the backup of its earlier file (" +
+                                             backup_name(e.target, 1) + " to " + backup_name(e.target, 99) +
+                                             " are all taken)");
         }
     }
     committing.store(true);
     int jfd = -1;
-    const std::string journal = write_journal(plan, jfd);
+    std::string jwhy;
+    const std::string journal = write_journal(plan, jfd, jwhy);
+    if (journal.empty())
+        why_ = "the journal of the commit could not be written in the working folder (" + jwhy +
+               "); without it no earlier file is replaced";
     // Without a journal no file is replaced.
     std::size_t k = 0;
     std::vector<std::string> backup(staged.size());
     for (; k < staged.size() && !journal.empty(); ++k) {
         const std::string& target = plan[k].target;
         if (!plan[k].backup.empty()) {
-            if (!back_up(target, plan[k].backup)) break;
+            if (!back_up(target, plan[k].backup)) {
+                why_ = "its earlier file could not be moved aside to " + plan[k].backup + ": " + error_text(errno);
+                break;
+            }
             backup[k] = plan[k].backup;
         }
         if (std::rename(staged[k].temp.c_str(), target.c_str()) != 0) {
+            why_ = "its new file could not be renamed to it: " + error_text(errno);
             // The earlier file back under its name (a link leaves it there).
             if (!backup[k].empty()) {
                 if (present(target))
@@ -796,6 +1172,11 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
 
 std::string unreplaceable(std::string_view name) {
     const std::string given = detail::trimmed_name(name);
+    // Another run's commit under way in the working folder: its journal
+    // would no longer tell the files it made.
+    if (const std::string j = held_journal(); !j.empty())
+        return "another run is putting its outputs in place in the working folder (it holds the journal " + j +
+               "); run again once it has ended";
     if (std::string why = foreign_link(given); !why.empty()) return why;
     // A symbolic link stays: the new file goes beside the file it leads to.
     const std::string path = link_target(given);
@@ -825,9 +1206,7 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
     std::set<Id> busy;
     for (const std::string& j : journals())
         if (live(j)) {
-            std::vector<Entry> entries;
-            read_journal(j, entries);
-            for (const Entry& e : entries)
+            for (const Entry& e : read_journal(j).entries)
                 for (const std::string* f : {&e.temp, &e.backup})
                     if (Id id; id_of(*f, id)) busy.insert(id);
         }
@@ -875,10 +1254,28 @@ int kept_of(std::string_view file, std::string& name) {
     Id id;
     if (!id_of(std::string(file), id)) return 0;
     for (const Entry& e : read_kept())
-        if (is_file(e.temp, id)) {
+        if (Id got; id_of(e.temp, got) && got == id) {
             name = e.target;
             return 1;
         }
+    return 0;
+}
+
+int leftover(std::string_view file) {
+    const std::string path(file);
+    struct stat sb;
+    std::string name;
+    if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return 0;
+    if (mark_of(path) == Mark::None || mark_of(path) == Mark::Backup || kept_of(file, name) != 0) return 0;
+    // The kept list would name it: this user may write the working folder,
+    // and a name of the list is free or the user's own list.
+    if (::access(".", W_OK | X_OK) != 0) return 0;
+    for (const std::string& n : kept_names()) {
+        std::string why;
+        const int fd = open_own(n, why);
+        if (fd >= 0) ::close(fd);
+        if (fd >= 0 || !present(n)) return 1;
+    }
     return 0;
 }
 
@@ -886,6 +1283,7 @@ std::vector<std::string> recover_commits() { return recover_commits({}); }
 
 std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output) {
     std::vector<std::string> told;
+    const uid_t me = ::geteuid();
     // What a run left of the notes it was writing (none of them in place,
     // so no rename made after them).
     for (const std::string& p : journals(true)) {
@@ -895,8 +1293,23 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         if (lock(fd, true)) ::unlink(p.c_str());
         ::close(fd);
     }
-    // The kept list: only the files still there.
-    if (present(std::string(KEPTLIST))) write_kept(read_kept());
+    // The kept lists: only the files still there.  A list of this user's
+    // that is not fit to be read is named.
+    bool lists = false;
+    for (const std::string& n : kept_names()) {
+        std::string why;
+        struct stat sb;
+        if (const int fd = open_own(n, why); fd >= 0) {
+            ::close(fd);
+            lists = true;
+        } else if (!why.empty() && ::lstat(n.c_str(), &sb) == 0 && sb.st_uid == me)
+            told.push_back("WARNING: " + n + " is left alone: " + why +
+                           "; only this user's own list of kept results is read");
+    }
+    if (lists)
+        if (const std::string no = write_kept(read_kept()); !no.empty())
+            told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
+                           ") could not be written: " + no);
     for (const std::string& j : journals()) {
         std::string why;
         const int fd = open_own(j, why);
@@ -907,31 +1320,37 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             continue;
         }
         // A commit under way in a live run is waited for; one that goes on
-        // longer is left to that run, and so is a journal that run removed.
+        // longer is left to that run (the run is refused before the solve
+        // while it holds it), and so is a journal that run removed.
         Id now, held;
         struct stat sb;
         if (!lock_waiting(fd) || ::fstat(fd, &sb) != 0 || !id_of(j, now) || !(now == (held = {sb.st_dev, sb.st_ino}))) {
             ::close(fd);
             continue;
         }
-        std::vector<Entry> entries;
-            const Read r = parse_journal(note_lines(fd), entries);
-        if (r != Read::Whole) {
-            // Cut short: written by no run of this kind (a journal is whole
-            // before it takes its name), or damaged.  It goes only when no
-            // entry shows a rename.
-            const bool any = std::any_of(entries.begin(), entries.end(), renamed);
-            if (r == Read::Cut && !any) {
+        const Journal jr = parse_journal(note_lines(fd));
+        const std::vector<Entry>& entries = jr.entries;
+        if (jr.read != Read::Whole) {
+            // Not whole: written by no run of this kind (a journal is whole
+            // before it takes its name), damaged, or of the earlier layout.
+            // It goes only when it lists names, each line read, and none
+            // of them is in the middle of a commit.
+            bool cut = false;
+            for (const std::string& n : jr.names) cut = cut || in_cut_state(n);
+            for (const Entry& e : entries) cut = cut || in_cut_state(e.target, &e);
+            if (jr.read == Read::Damaged && !jr.names.empty() && !jr.unread && !cut) {
                 ::unlink(j.c_str());
             } else {
-                std::string line = "WARNING: " + j +
-                                   (r == Read::Foreign ? " is not a journal of a commit"
-                                                       : " is a journal of a commit cut short, and a rename it lists "
-                                                         "was made");
+                std::string line = "WARNING: " + j;
+                if (jr.read == Read::Foreign)
+                    line += " is not a journal of a commit";
+                else
+                    line += " cannot be read whole (" + jr.why + ")" +
+                            (cut ? ", and an output it names is in the middle of a commit" : "");
                 line += "; it is left as it is";
-                if (!entries.empty()) {
+                if (!jr.names.empty()) {
                     line += " (it lists";
-                    for (const Entry& e : entries) line += " " + e.target;
+                    for (const std::string& n : jr.names) line += " " + shown(n);
                     line += ")";
                 }
                 told.push_back(line);
@@ -941,29 +1360,34 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         }
         // Every entry checked before any rename.
         std::vector<std::string> why_not;
-        for (const Entry& e : entries) why_not.push_back(refused_entry(e, not_output));
+        std::vector<int> dirs(entries.size(), -1);
+        std::vector<std::string> leaves(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            why_not.push_back(refused_entry(entries[k], not_output, dirs[k], leaves[k]));
         std::vector<std::string> lines(entries.size());
-        std::set<std::string> folders;
         std::vector<Entry> undone_entries;
         bool undone = true;
         for (std::size_t k = entries.size(); k-- > 0;) {
             const Entry& e = entries[k];
-            lines[k] = "  " + e.target + ": ";
+            lines[k] = "  " + shown(e.target) + ": ";
             if (!why_not[k].empty()) {
                 lines[k] += "left as it is: " + why_not[k];
-                if (present(e.temp)) lines[k] += "; its new file is " + e.temp;
-                if (!e.backup.empty() && present(e.backup)) lines[k] += "; its earlier file is " + e.backup;
+                if (present(e.temp)) lines[k] += "; its new file is " + shown(e.temp);
+                if (!e.backup.empty() && present(e.backup)) lines[k] += "; its earlier file is " + shown(e.backup);
                 undone = false;
                 continue;
             }
-            folders.insert(folder_of(e.target));
-            if (undo(e, lines[k]))
+            if (undo(e, dirs[k], leaves[k], lines[k]))
                 undone_entries.push_back(e);
             else
                 undone = false;
         }
-        for (const std::string& f : folders) folder_to_disk(f);
-        note_kept(undone_entries);
+        for (const int d : dirs)
+            if (d >= 0) {
+                ::fsync(d);
+                ::close(d);
+            }
+        const std::string unlisted = note_kept(undone_entries);
         if (undone) {
             told.push_back("A run stopped while putting its outputs in place; the earlier outputs are put back:");
             ::unlink(j.c_str());
@@ -973,6 +1397,9 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
                            "outputs could be put back (" + j + " keeps the list):");
         }
         told.insert(told.end(), lines.begin(), lines.end());
+        if (!unlisted.empty())
+            told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
+                           ") could not be written: " + unlisted);
         ::close(fd);
     }
     return told;

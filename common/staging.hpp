@@ -47,41 +47,56 @@ public:
     Staging& operator=(const Staging&) = delete;
     // Puts every file staged so far in the place of its earlier file (the
     // units open on them stay open), all or none: 0, or 1 with the name that
-    // could not be replaced in FAILED and the files that hold the new
-    // results in KEPT (their temporary names; the earlier files are then
-    // all as they were, and the Staging no longer removes those files).
+    // could not be replaced in FAILED, the reason in why(), and the files
+    // that hold the new results in KEPT (their temporary names; the earlier
+    // files are then all as they were, and the Staging no longer removes
+    // those files).
     //
     // The new files are on the disk before the first rename.  A journal in
-    // the working folder (zorva.zrvtmpj) lists every file, its temporary
-    // file, the backup of its earlier file and the identity (device and
-    // inode) of both, from before the first rename until the commit is
+    // the working folder (zorva.zrvtmpj, mode 0600, held locked while the
+    // commit lasts) lists every file, its temporary file, the backup of its
+    // earlier file and the identity (device, inode, size and modification
+    // time) of both, from before the first rename until the commit is
     // whole or wholly undone: recover_commits() puts back the earlier files
     // of a commit that a run did not finish.  A commit whose journal cannot
-    // be written is not made (FAILED is then the first name).  A commit
-    // that fails while a signal waits for its end keeps no new file.
+    // be written is not made (FAILED is then the first name, why() says
+    // so), nor one while another run holds a journal in the working folder.
+    // A commit that fails while a signal waits for its end keeps no new
+    // file.
     int commit(std::string& failed, std::vector<std::string>& kept);
     // The names, of the last commit, whose earlier file had another hard
     // link: that link keeps the earlier content.
     const std::vector<std::string>& linked() const { return linked_; }
+    // Why the last commit was refused ("" when it was made).
+    const std::string& why() const { return why_; }
 
 private:
     std::vector<std::string> linked_;
+    std::string why_;
 };
 
 // Puts back the earlier outputs of every commit that a run left unfinished
 // in the working folder (its journal found and no live run holding it; a
-// run holding one is waited for a few seconds): each earlier file from its
-// backup, each new file under its temporary name.  The lines that say what
-// was done, for the run's messages (none when there was nothing to do).
+// run holding one is waited for a few seconds, and while it holds it
+// unreplaceable() refuses every output): each earlier file from its
+// backup, each new file under its temporary name, never renamed over a
+// file.  The lines that say what was done, for the run's messages (none
+// when there was nothing to do).
 //
-// Only this user's own journals are read: a plain file of this user, of a
+// Only this user's own journals are read: a plain file of this user that
+// neither the group nor others may write, with no other hard link, of a
 // journal's size.  Any other file of a journal's name is left alone and
 // named.  An entry is undone only when its files are those its commit
-// made (by device and inode), under the names a commit gives them, and its
-// output is a file below the working folder that NOT_OUTPUT does not
-// refuse (it gives the reason why a name is no output: an input, a log);
+// made (by device, inode, size and modification time), under the names a
+// commit gives them, and its output is a file below the working folder,
+// reached through real folders (no symbolic link, each folder checked as
+// it is opened), that NOT_OUTPUT does not refuse (it gives the reason why
+// a name is no output: an input, a log, no name of the run's outputs);
 // any other entry is left as it is, named with the reason, and so is the
-// journal.  A journal cut short goes only when no entry shows a rename.
+// journal.  A journal that cannot be read whole (cut short, damaged, a
+// line repeated, emptied, of the earlier layout) goes only when it lists
+// names, each of its lines read, and none of them is in the middle of a
+// commit; else it is kept and named.
 std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output);
 std::vector<std::string> recover_commits();
 
@@ -110,11 +125,19 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
 // (NAME.zrvtmp101 and on), with that output's NAME; else 0.
 int backup_of(std::string_view file, std::string& name);
 
+// 1 when the temporary file FILE is shown to be a leftover of a run that
+// did not finish, and may be deleted: a plain file of this user, no
+// backup, that no kept list names while this user's kept list could name
+// it (the working folder writable, a name of the list free or the user's
+// own); else 0.
+int leftover(std::string_view file);
+
 // 1 when FILE holds the new results of a commit that could not be made (a
 // refused commit, or one cut short and put back), with the NAME it was to
 // replace; else 0.  The working folder keeps the list of such files
-// (zorva.zrvtmpk, read and written as the journal is) while any of them is
-// there; FILE is known by its identity, however it is spelled.
+// (zorva.zrvtmpk, read and written as the journal is; under a name of the
+// user's own, zorva.zrvtmpk.uUID, while that name is another's) while any
+// of them is there; FILE is known by its identity, however it is spelled.
 int kept_of(std::string_view file, std::string& name);
 
 // Removes the temporary files of the open Staging, for a handler of a

@@ -127,6 +127,15 @@ std::string NUMFILE(std::string_view REPORT, int E);
 // The name of the option-5 listing of body IB: Output::Panels or Points.
 std::string LISTNAME(Output kind, int IB);
 
+// Whether NAME is of the names the run gives the outputs that it puts in
+// place of earlier ones: its file's own name ends (in any case) with, or
+// holds from its first "." on, as FNAMEXT writes it, the extension of the
+// .p2f file, the report, the .hst file, a listing (.pnl,
+// .bpo), a numeric file of the table NUMNAME, or the suffix of a control
+// surface's low-order or plot file.  A journal entry of any other name is
+// not undone.
+bool OUTPUTNAME(std::string_view NAME);
+
 // Why the existing file NAME can take no output: "is a device", "is a FIFO
 // (a named pipe)", "is a socket"; "" for any other file or none.
 std::string SPECIAL(const std::string& NAME);

@@ -76,19 +76,28 @@ void WARNSTALE() {
             ERRMSG(" WARNING: " + f + " is the earlier " + name +
                        ", kept aside by a run that did not finish; it may be the only copy of those results",
                    0);
-        else
+        else if (chan::leftover(f) != 0)
             ERRMSG(" WARNING: " + f +
                        " is a temporary file left by a run that did not finish; it is not used and may be deleted",
+                   0);
+        else
+            ERRMSG(" WARNING: " + f +
+                       " is a temporary file that no list of kept results names; it is not used, and it may hold the "
+                       "only copy of the new results of a run whose outputs could not be put in place",
                    0);
     }
 }
 
 void RECOVER() {
-    // An entry whose output no run writes (a log, an input by its
-    // extension) is left as it is: the rule of the overwrite questions.
+    // An entry is undone only for a name of the run's outputs: not one the
+    // overwrite questions refuse (a log, an input by its extension), and
+    // one of the names the run gives its outputs.
     std::string text;
-    for (const std::string& line : chan::recover_commits(fnames::never_output))
-        text += (text.empty() ? "" : "\n") + line;
+    auto rule = [](const std::string& name) {
+        if (std::string why = fnames::never_output(name); !why.empty()) return why;
+        return fnames::OUTPUTNAME(name) ? std::string() : std::string("is none of the names the run gives its outputs");
+    };
+    for (const std::string& line : chan::recover_commits(rule)) text += (text.empty() ? "" : "\n") + line;
     if (!text.empty()) ERRMSG(text, 0);
 }
 

@@ -206,7 +206,7 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     std::string failed;
     std::vector<std::string> kept;
     if (staging->commit(failed, kept) != 0) {
-        NOTREPLACED("Unable to replace the output file ", failed, kept);
+        NOTREPLACED("Unable to replace the output file ", failed, kept, staging->why());
         IERR = 1;
     } else {
         WARNLINKED(staging->linked());

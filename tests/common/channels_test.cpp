@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,26 @@ int stop_signal = 0;
 int renames = 0;
 bool no_links = false;
 }  // namespace
+// at_rename, when set, is called before each rename.  The test's own
+// renameat2 first makes a file of the name it renames to (with the text
+// "planted"), while `plant` is set: another file taken that name between
+// the check and the rename.
+namespace {
+std::function<void()> at_rename;
+bool plant = false;
+}  // namespace
+extern "C" int renameat2(int olddir, const char* from, int newdir, const char* to, unsigned int flags) {
+    if (plant) {
+        const int fd = ::openat(newdir, to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (::write(fd, "planted\n", 8) != 8) ::_exit(9);
+            ::close(fd);
+        }
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, olddir, from, newdir, to, flags));
+}
 extern "C" int rename(const char* from, const char* to) {
+    if (at_rename) at_rename();
     if (++renames == stop_at && stop_signal != 0) ::raise(stop_signal);
     if (fail_onto && std::string(to) == fail_onto) {
         errno = EIO;
@@ -674,8 +694,10 @@ constexpr uid_t kNobody = 65534;
 
 // A file of the journal's name that is not a journal of this user's runs
 // is never read (a FIFO does not make the run wait, a link to /dev/zero is
-// not read without end): it is named in one warning with the reason and
-// left as it is, and nothing it names is moved.  Another user's journal in
+// not read without end, one that the group or others may write or that
+// has another hard link may have been made or changed by another user): it
+// is named in one warning with the reason and left as it is, and nothing
+// it names is moved.  Another user's journal in
 // a shared sticky folder (naming a file of this user elsewhere and one of
 // its own to take its place) is one of them, whether the run is the
 // superuser's or an ordinary user's.
@@ -698,8 +720,31 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
              fs::create_symlink("j.txt", "zorva.zrvtmpj");
          },
          "it is a symbolic link", false, me},
-        {"larger than a journal", [](const std::string& t) { write_file("zorva.zrvtmpj", t + std::string(70000, '\n')); },
+        {"larger than a journal",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             fs::resize_file("zorva.zrvtmpj", 16 * 1024 * 1024 + 1);
+         },
          "it is larger than any the program writes", false, me},
+        {"writable by the group",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             ::chmod("zorva.zrvtmpj", 0620);
+         },
+         "the group or others may write it", false, me},
+        {"writable by others",
+         [](const std::string& t) {
+             write_file("zorva.zrvtmpj", t);
+             ::chmod("zorva.zrvtmpj", 0602);
+         },
+         "the group or others may write it", false, me},
+        {"with another hard link",
+         [](const std::string& t) {
+             write_file("j.txt", t);
+             ::chmod("j.txt", 0600);
+             fs::create_hard_link("j.txt", "zorva.zrvtmpj");
+         },
+         "it has another hard link", false, me},
         {"another user's, planted for the superuser",
          [](const std::string& t) {
              write_file("zorva.zrvtmpj", t);
@@ -734,27 +779,42 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
 }
 
 // An entry of a journal of this user's is undone only when its output is
-// a file below the working folder that is no input, its other files bear
-// the output's own names and are the files its commit made (by device and
-// inode).  Any other entry is left, each of its files as it was, named
-// with the reason; the other entries are undone and the journal stays.
+// a file below the working folder, reached through real folders (not a
+// symbolic link, of whichever user), that is no input, its other files bear
+// the output's own names and are the files its commit made (by device,
+// inode, size and modification time: a file written since in the same
+// inode is not).  Any other entry is left, each of its files as it was,
+// named with the reason; the other entries are undone and the journal
+// stays.  The working folder is w, below the test's own.
 TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> files;  // name and text ("name/": a folder)
+        // name and text ("name/": a folder; a text "->T": a symbolic link to T)
+        std::vector<std::pair<std::string, std::string>> files;
         test::JournalEntry entry;
         const char* why;
+        std::function<void()> after = {};  // done once the journal is written
     };
-    const std::string secret = fs::current_path().string() + "/elsewhere/secret.txt";
+    fs::create_directory("w");
+    fs::current_path("w");
+    const std::string secret = fs::current_path().parent_path().string() + "/elsewhere/secret.txt";
     const Case cases[] = {
         {"a path outside the folder",
-         {{"elsewhere/", ""}, {"elsewhere/secret.txt", "secret\n"}, {"elsewhere/secret.txt.zrvtmp", "planted\n"}},
+         {{"../elsewhere/", ""}, {"../elsewhere/secret.txt", "secret\n"}, {"../elsewhere/secret.txt.zrvtmp", "planted\n"}},
          {secret, secret + ".zrvtmp", "", secret + ".zrvtmp", ""},
          "its output is outside the working folder"},
         {"a path above the folder",
          {},
          {"sub/../../outside.txt", "sub/../../outside.txt.zrvtmp", "", "", ""},
          "its output is outside the working folder"},
+        {"a folder on its way that is a symbolic link",
+         {{"../elsewhere/", ""}, {"../elsewhere/notes.txt", "notes\n"}, {"lnk", "->../elsewhere"}},
+         {"lnk/notes.txt", "lnk/notes.txt.zrvtmp", "", "lnk/notes.txt", ""},
+         "its folder lnk is a symbolic link"},
+        {"a folder below on its way that is a symbolic link",
+         {{"d/", ""}, {"real/", ""}, {"real/n.1", "mine\n"}, {"d/lnk", "->../real"}},
+         {"d/lnk/n.1", "d/lnk/n.1.zrvtmp", "", "d/lnk/n.1", ""},
+         "its folder d/lnk is a symbolic link"},
         {"an input",
          {{"box.gdf", "geometry\n"}, {"box.gdf.zrvtmp", "planted\n"}},
          {"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
@@ -773,6 +833,11 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
          {{"b.1", "a later run's b.1\n"}, {"b.1.zrvtmp101", "earlier b.1\n"}, {"other", "x"}},
          {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"},
          "its files are not those its commit made"},
+        {"a file written since in the inode of the new one",
+         {{"b.1", "new b.1\n"}},
+         {"b.1", "b.1.zrvtmp", "", "b.1", ""},
+         "its files are not those its commit made",
+         [] { std::ofstream("b.1", std::ios::app) << "the user's own\n"; }},
     };
     auto rule = [](const std::string& name) {
         return name.ends_with(".gdf") ? std::string("is an input") : std::string();
@@ -787,15 +852,18 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         for (const auto& [f, text] : c.files) {
             if (f.ends_with('/'))
                 fs::create_directory(f);
+            else if (text.starts_with("->"))
+                fs::create_symlink(text.substr(2), f);
             else
                 write_file(f, text);
         }
         const test::JournalEntry& bad = c.entry;
         std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator("."))
-            if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
         write_file("zorva.zrvtmpj",
                    test::journal_text({{"a.1", "a.1.zrvtmp", "a.1.zrvtmp101", "a.1", "a.1.zrvtmp101"}, bad}));
+        if (c.after) c.after();
+        for (const auto& e : fs::recursive_directory_iterator(".."))
+            if (e.is_regular_file()) files[e.path().string()] = read_file(e.path().string());
         const std::vector<std::string> told = chan::recover_commits(rule);
         ASSERT_EQ(told.size(), 3u);
         EXPECT_NE(told[0].find("not all of the earlier outputs could be put back (zorva.zrvtmpj keeps the list)"),
@@ -806,26 +874,32 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
         EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
         for (const auto& [f, text] : files) {
-            if (f.find("a.1") == std::string::npos) {
+            if (f.find("a.1") == std::string::npos && f.find("zorva.zrvtmp") == std::string::npos) {
                 EXPECT_EQ(read_file(f), text) << f;
             }
         }
         EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
         chan::reset();
     }
+    fs::current_path("..");
 }
 
 // The journal of a commit cut before its third rename (a.1 and b.2
 // replaced), saved again: with CR LF line ends or blanks after the names it
-// is read as it was written; without its end line it is kept and named,
-// the folder as it is, since its entries show renames made.  Cut before
-// any rename, a journal without its end line only goes.
+// is read as it was written.  One that cannot be read whole (without its
+// end line, its last entry cut, a line repeated, emptied, or written in the
+// earlier layout of four lines an entry) is kept and named, the folder as
+// it is, since the outputs it names are in the middle of a commit (an
+// emptied one names none, and is kept all the same).  Cut before any
+// rename, a journal without its end line only goes; one with a line that
+// cannot be read may name more, and stays.
 TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     struct Case {
         const char* name;
         int kill_at;
         std::function<std::string(std::string)> edit;
-        int outcome;  // 0 put back, 1 kept and named, 2 removed
+        int outcome;  // 0 put back, 1 kept and named, 2 removed, 3 kept and named (no rename shown)
+        const char* why = "it is cut short, or a line of it is damaged or repeated";
     };
     auto each_line = [](const std::string& t, const std::string& end) {
         std::string out;
@@ -833,13 +907,42 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         for (std::string line; std::getline(in, line);) out += line + end;
         return out;
     };
-    auto no_end = [](std::string t) { return t.substr(0, t.rfind("end\n")); };
+    auto no_end = [](std::string t) { return t.substr(0, t.rfind("end ")); };
+    auto repeated = [](std::string t) {
+        const std::size_t second = t.find('\n') + 1, third = t.find('\n', second) + 1;
+        const std::string line = t.substr(second, third - second);
+        t.insert(second, line);
+        return t;
+    };
+    // The same commit in the earlier layout: four lines an entry, the
+    // device and inode of each file.
+    auto earlier = [](std::string) {
+        auto id = [](const std::string& f) {
+            struct stat sb;
+            return ::lstat(f.c_str(), &sb) == 0 ? std::to_string(sb.st_dev) + " " + std::to_string(sb.st_ino)
+                                               : std::string("0 0");
+        };
+        std::string t = "ZORVA commit journal\n";
+        t += "a.1\na.1.zrvtmp\na.1.zrvtmp101\n" + id("a.1") + " " + id("a.1.zrvtmp101") + "\n";
+        t += "b.2\nb.2.zrvtmp\nb.2.zrvtmp101\n" + id("b.2") + " " + id("b.2.zrvtmp101") + "\n";
+        t += "c.3\nc.3.zrvtmp\n\n" + id("c.3.zrvtmp") + " 0 0\n";
+        return t + "end\n";
+    };
     const Case cases[] = {
         {"CR LF line ends", 3, [&](std::string t) { return each_line(t, "\r\n"); }, 0},
         {"blanks after the names", 3, [&](std::string t) { return each_line(t, "  \n"); }, 0},
         {"no end line", 3, no_end, 1},
         {"no end line and the last entry cut", 3, [&](std::string t) { return no_end(t).substr(0, no_end(t).size() - 12); }, 1},
+        {"an entry line repeated", 3, repeated, 1},
+        {"emptied", 3, [](std::string) { return std::string(); }, 1, "it is empty"},
+        {"of the earlier layout", 3, earlier, 1, "it is of an earlier layout"},
         {"no end line, no rename made", 1, no_end, 2},
+        {"a line damaged, no rename made", 1,
+         [](std::string t) {
+             const std::size_t second = t.find('\n') + 1;
+             return t.replace(second, t.find('\n', second) - second, "entry \"a.1\" damaged");
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -849,6 +952,7 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         });
         ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
         write_file("zorva.zrvtmpj", c.edit(read_file("zorva.zrvtmpj")));
+        ::chmod("zorva.zrvtmpj", 0600);
         const std::vector<std::string> before = listing();
         const std::string a1 = read_file("a.1");
         const std::vector<std::string> told = chan::recover_commits();
@@ -860,13 +964,22 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
         } else if (c.outcome == 1) {
             ASSERT_EQ(told.size(), 1u);
-            EXPECT_EQ(told[0].rfind("WARNING: zorva.zrvtmpj is a journal of a commit cut short, and a rename it "
-                                    "lists was made; it is left as it is (it lists a.1 b.2",
-                                    0),
-                      0u)
-                << told[0];
+            const std::string head = std::string("WARNING: zorva.zrvtmpj cannot be read whole (") + c.why + ")";
+            EXPECT_EQ(told[0].rfind(head, 0), 0u) << told[0];
+            if (std::string(c.why) == "it is empty")
+                EXPECT_EQ(told[0], head + "; it is left as it is");
+            else
+                EXPECT_NE(told[0].find(", and an output it names is in the middle of a commit; it is left as it is "
+                                       "(it lists a.1"),
+                          std::string::npos)
+                    << told[0];
             EXPECT_EQ(listing(), before);
             EXPECT_EQ(read_file("a.1"), "new a.1\n");
+        } else if (c.outcome == 3) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], std::string("WARNING: zorva.zrvtmpj cannot be read whole (") + c.why +
+                                   "); it is left as it is (it lists b.2 c.3)");
+            EXPECT_EQ(listing(), before);
         } else {
             EXPECT_EQ(told, std::vector<std::string>());
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
@@ -926,8 +1039,9 @@ TEST_F(Channels, BackupNumbering) {
     });
     ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
     const std::vector<std::string> journal = read_lines("zorva.zrvtmpj");
-    ASSERT_GE(journal.size(), 4u);
-    EXPECT_EQ(journal[3], chan::backup_name("a.1", 2));
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[1].rfind("entry \"a.1\" \"a.1.zrvtmp\" \"" + chan::backup_name("a.1", 2) + "\" ", 0), 0u)
+        << journal[1];
     ASSERT_EQ(chan::recover_commits().size(), 4u);
     EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
     EXPECT_EQ(read_file(chan::backup_name("a.1", 1)), "a file of the user\n");
@@ -968,6 +1082,89 @@ TEST_F(Channels, KeptListIsTheUsersOwn) {
         EXPECT_EQ(chan::kept_of("sub/k.1.zrvtmp", name), 0);
         const std::string list = read_file("zorva.zrvtmpk");
         chan::recover_commits();
+        EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
+    }
+}
+
+// A file of the kept list's name that is not this user's own list (another
+// user's, in a shared folder; one of this user's that the group may write
+// or that has another hard link) is neither read nor replaced: the list of
+// a refused commit goes under a name of the user's own, and a later run
+// reads it there; the unfit list of the user's is named.  A temporary file
+// is shown to be a leftover (one that may be deleted) only when no kept
+// list names it and this user's list could: not the new results kept, not
+// another user's file.
+TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes zorva.zrvtmpk
+        bool others;                 // needs a second user
+        const char* told;            // what the recovery says of it ("" nothing)
+    };
+    const std::string own = "zorva.zrvtmpk.u" + std::to_string(::geteuid());
+    const Case cases[] = {
+        {"another user's",
+         [] {
+             write_file("zorva.zrvtmpk", "ZORVA kept results 2\n");
+             ::chmod("zorva.zrvtmpk", 0644);
+             ::chown("zorva.zrvtmpk", kNobody, kNobody);
+         },
+         true, ""},
+        {"the user's own, writable by the group",
+         [] {
+             write_file("zorva.zrvtmpk", "ZORVA kept results 2\n");
+             ::chmod("zorva.zrvtmpk", 0660);
+         },
+         false, "WARNING: zorva.zrvtmpk is left alone: the group or others may write it"},
+        {"the user's own, with another hard link",
+         [] {
+             write_file("list.txt", "ZORVA kept results 2\n");
+             ::chmod("list.txt", 0600);
+             fs::create_hard_link("list.txt", "zorva.zrvtmpk");
+         },
+         false, "WARNING: zorva.zrvtmpk is left alone: it has another hard link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0) continue;  // a second user needs the superuser
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        c.make();
+        const std::string list = read_file("zorva.zrvtmpk");
+        write_file("x.1.zrvtmp", "a leftover\n");
+        {
+            chan::Staging staging;
+            ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
+            chan::write_line(20, "new k.1");
+            chan::close(20);
+            fs::create_directory("k.1");
+            std::string failed;
+            std::vector<std::string> kept;
+            ASSERT_EQ(staging.commit(failed, kept), 1);
+            EXPECT_EQ(staging.why(), "it is a directory");
+        }
+        EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
+        ASSERT_TRUE(fs::exists(own));
+        chan::reset();
+        std::string name;
+        EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+        EXPECT_EQ(name, "k.1");
+        EXPECT_EQ(chan::leftover("k.1.zrvtmp"), 0);
+        EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
+        if (::geteuid() == 0) {
+            ::chown("x.1.zrvtmp", kNobody, kNobody);
+            EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
+        }
+        const std::vector<std::string> told = chan::recover_commits();
+        if (*c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>());
+        }
+        // Once its files are gone, the user's list goes; the other stays.
+        fs::remove("k.1.zrvtmp");
+        chan::recover_commits();
+        EXPECT_FALSE(fs::exists(own));
         EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
     }
 }
@@ -1024,6 +1221,241 @@ TEST_F(Channels, CommitWithoutAJournalReplacesNothing) {
     EXPECT_EQ(read_file("sub/b.2.zrvtmp"), "new sub/b.2\n");
     EXPECT_EQ(listing("sub"), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2.zrvtmp"}));
     EXPECT_EQ(listing(), std::vector<std::string>{"sub"});
+}
+
+// Names of any bytes (one named "end", one holding a line end, a blank,
+// '"' and '%') and a journal larger than 64 kB (names of 240 bytes, each
+// written as three times that many characters): a commit cut short is put
+// back whole, as the journal was written.
+TEST_F(Channels, JournalOfAnyNamesIsReadAsWritten) {
+    std::vector<std::string> names = {"end", "two\nlines", "a b\"%c.1", std::string("bell\x07.2")};
+    std::string wide;
+    for (int k = 0; k < 120; ++k) wide += "\xc3\xa9";
+    for (int k = 0; k < 30; ++k) names.push_back(wide + "." + std::to_string(k));
+    for (const std::string& n : names) write_file(n, "earlier " + n + "\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        renames = 0;
+        stop_at = 3;
+        stop_signal = SIGKILL;
+        chan::Staging staging;
+        for (const std::string& n : names) {
+            if (chan::open(20, n, chan::Status::Replace) != 0) ::_exit(2);
+            chan::write_line(20, "new " + n);
+            chan::close(20);
+        }
+        std::string failed;
+        std::vector<std::string> kept;
+        ::_exit(staging.commit(failed, kept));
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(st)) << st;
+    EXPECT_GT(read_file("zorva.zrvtmpj").size(), 64u * 1024u);
+    EXPECT_EQ(read_file("end"), "new end\n");
+    const std::vector<std::string> told = chan::recover_commits();
+    ASSERT_EQ(told.size(), names.size() + 1);
+    EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+    EXPECT_EQ(told[1], "  end: the earlier file is in place; the new one is kept as end.zrvtmp");
+    EXPECT_EQ(told[2], "  two\\x0alines: the earlier file is in place; the new one is kept as two\\x0alines.zrvtmp");
+    EXPECT_EQ(told[4], "  bell\\x07.2: the earlier file is in place; the new one is kept as bell\\x07.2.zrvtmp");
+    for (const std::string& n : names) {
+        EXPECT_EQ(read_file(n), "earlier " + n + "\n") << n;
+        EXPECT_EQ(read_file(n + ".zrvtmp"), "new " + n + "\n") << n;
+    }
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+}
+
+// The recovery renames no file over another: a file that takes the name a
+// rename goes to just before it is made stays, the rename is not made, and
+// the journal stays with the files it names.
+TEST_F(Channels, RecoveryRenamesNeverReplaceAFile) {
+    const int st = commit_in_child([] {
+        stop_at = 3;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    plant = true;
+    const std::vector<std::string> told = chan::recover_commits();
+    plant = false;
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find("not all of the earlier outputs could be put back"), std::string::npos) << told[0];
+    // Every content is still there: the planted files, the new and the
+    // earlier outputs.
+    std::multiset<std::string> contents;
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename().string().find("zorva.zrvtmp") != 0) contents.insert(read_file(e.path().string()));
+    for (const char* text : {"new a.1\n", "new b.2\n", "new c.3\n", "earlier a.1\n", "earlier b.2\n"})
+        EXPECT_EQ(contents.count(text), 1u) << text;
+    EXPECT_GE(contents.count("planted\n"), 1u);
+    EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+}
+
+// The journal is held locked by the run that writes it, from before the
+// first rename, and neither it nor the kept list may be written by the
+// group or others (mode 0600, whatever the umask).
+TEST_F(Channels, NotesAreLockedAndPrivate) {
+    const mode_t mask = ::umask(0);
+    write_file("a.1", "earlier a.1\n");
+    bool looked = false, held = false;
+    mode_t mode = 0;
+    at_rename = [&] {
+        if (looked) return;
+        looked = true;
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY | O_CLOEXEC);
+        struct stat sb;
+        held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        if (fd >= 0 && ::fstat(fd, &sb) == 0) mode = sb.st_mode & 07777;
+        if (fd >= 0) ::close(fd);
+    };
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+        chan::write_line(20, "new a.1");
+        chan::close(20);
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 0);
+    }
+    at_rename = nullptr;
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(mode, 0600u);
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
+        chan::close(20);
+        fs::create_directory("k.1");
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 1);
+    }
+    struct stat sb;
+    ASSERT_EQ(::stat("zorva.zrvtmpk", &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0600u);
+    ::umask(mask);
+}
+
+// While another run holds a journal in the working folder (it is putting
+// its outputs in place, or so it seems), the recovery waits a while and
+// leaves it, every output is refused, saying why, and a commit is
+// refused: the journal still tells its files.  Once the lock is gone, the
+// commit it names is put back.
+TEST_F(Channels, LockedJournalRefusesTheOutputs) {
+    const int st = commit_in_child([] {
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
+        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    const std::vector<std::string> before = listing();
+    const std::string a1 = read_file("a.1");
+    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_EQ(listing(), before);
+    const std::string why = "another run is putting its outputs in place in the working folder (it holds the "
+                            "journal zorva.zrvtmpj); run again once it has ended";
+    EXPECT_EQ(chan::unreplaceable("a.1"), why);
+    EXPECT_EQ(chan::unreplaceable("new.1"), why);
+    {
+        chan::Staging staging;
+        ASSERT_EQ(chan::open(20, "n.1", chan::Status::Replace), 0);
+        chan::close(20);
+        std::string failed;
+        std::vector<std::string> kept;
+        EXPECT_EQ(staging.commit(failed, kept), 1);
+        EXPECT_EQ(failed, "n.1");
+        EXPECT_EQ(staging.why(), why);
+        fs::remove("n.1.zrvtmp");
+    }
+    EXPECT_EQ(read_file("a.1"), a1);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(chan::unreplaceable("a.1"), "");
+    ASSERT_EQ(chan::recover_commits().size(), 4u);
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+}
+
+// A commit refused because its journal cannot be written says why: every
+// name of the journal taken (here by folders), or a working folder that
+// this user may not write.
+TEST_F(Channels, CommitWithoutAJournalSaysWhy) {
+    write_file("a.1", "earlier a.1\n");
+    for (int k = 1; k < 100; ++k) fs::create_directory("zorva.zrvtmpj" + (k > 1 ? std::to_string(k) : ""));
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new a.1");
+    chan::close(20);
+    std::string failed;
+    std::vector<std::string> kept;
+    EXPECT_EQ(staging.commit(failed, kept), 1);
+    EXPECT_EQ(failed, "a.1");
+    EXPECT_EQ(staging.why(),
+              "the journal of the commit could not be written in the working folder (zorva.zrvtmpj and the names "
+              "after it, to zorva.zrvtmpj99, are all taken by files that are not this run's); without it no earlier "
+              "file is replaced");
+    NOTREPLACED("Unable to replace the output file ", failed, kept, staging.why());
+    EXPECT_NE(screen.str().find(" Unable to replace the output file a.1: the journal of the commit could not be "
+                                "written in the working folder (zorva.zrvtmpj and the names after it"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_NE(screen.str().find(" The new results are in a.1.zrvtmp; every earlier file is as it was"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
+}
+
+// An output that is an absolute symbolic link to a file inside the working
+// folder is inside it: the journal names it by its place below the folder,
+// and a journal that names it by its absolute name is followed as well.
+TEST_F(Channels, AbsoluteNameInsideTheFolderIsPutBack) {
+    const std::string keep = (fs::current_path() / "keep" / "box.1").string();
+    for (int by_hand = 0; by_hand < 2; ++by_hand) {
+        SCOPED_TRACE(by_hand ? "a journal naming it by its absolute name" : "the journal of the commit");
+        const int st = commit_in_child([&] {
+            fs::create_directory("keep");
+            std::ofstream("keep/box.1") << "earlier box.1\n";
+            fs::remove("a.1");
+            fs::create_symlink(keep, "a.1");
+            stop_at = 2;
+            stop_signal = SIGKILL;
+        });
+        ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+        ASSERT_EQ(read_file("keep/box.1"), "new a.1\n");
+        const std::string journal = read_file("zorva.zrvtmpj");
+        EXPECT_NE(journal.find("entry \"keep/box.1\" \"keep/box.1.zrvtmp\" \"keep/box.1.zrvtmp101\" "),
+                  std::string::npos)
+            << journal;
+        if (by_hand)
+            write_file("zorva.zrvtmpj", test::journal_text({{keep, keep + ".zrvtmp", keep + ".zrvtmp101", keep,
+                                                             keep + ".zrvtmp101"},
+                                                            {"b.2", "b.2.zrvtmp", "b.2.zrvtmp101", "b.2.zrvtmp", "b.2"},
+                                                            {"c.3", "c.3.zrvtmp", "", "c.3.zrvtmp", ""}}));
+        ::chmod("zorva.zrvtmpj", 0600);
+        const std::vector<std::string> told = chan::recover_commits();
+        ASSERT_EQ(told.size(), 4u);
+        EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+        EXPECT_EQ(read_file("keep/box.1"), "earlier box.1\n");
+        EXPECT_EQ(read_file("keep/box.1.zrvtmp"), "new a.1\n");
+        EXPECT_TRUE(fs::is_symlink("a.1"));
+        chan::reset();
+    }
 }
 
 TEST_F(Channels, UnformattedRecords) {

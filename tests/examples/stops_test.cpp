@@ -2,8 +2,12 @@
 // outputs cut short (put back before any question), and temporary files
 // left in the folder where the run's outputs go; and the files of an
 // earlier run that a name typed at the report question would replace.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +89,58 @@ TEST_F(StopLeft, CommitCutShortIsPutBackBeforeAnyQuestion) {
     }
 }
 
+// A run that meets the journal of a commit held by a live process (another
+// run still putting its outputs in place, or so it seems) waits a while,
+// then refuses its outputs before the first period is solved, saying so,
+// and leaves the journal and the files it names as they are.  Once the
+// lock is gone, the next run puts the earlier outputs back.
+TEST_F(StopLeft, JournalHeldByAnotherRunRefusesTheRun) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    const std::string one = read_file("box.1");
+    fs::rename("box.1", "box.1.zrvtmp101");
+    write_file("box.1", "new box.1\n");
+    write_file("zorva.zrvtmpj",
+               journal_text({{"box.1", "box.1.zrvtmp", "box.1.zrvtmp101", "box.1", "box.1.zrvtmp101"}}));
+    ::chmod("zorva.zrvtmpj", 0600);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
+        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::sleep(60);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    const std::set<std::string> before = listing();
+    const int status = run_program(fs::current_path(), screen, "Y\nY\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(status, 1) << screen;
+    EXPECT_NE(screen.find("cannot be replaced: another run is putting its outputs in place in the working folder (it "
+                          "holds the journal zorva.zrvtmpj); run again once it has ended"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("refused before the first period is solved"), std::string::npos) << screen;
+    std::set<std::string> after = listing();
+    after.erase("screen.txt");
+    std::set<std::string> want = before;
+    want.erase("screen.txt");
+    EXPECT_EQ(after, want);
+    EXPECT_EQ(read_file("box.1"), "new box.1\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, ""), 1) << screen;
+    EXPECT_NE(screen.find("  box.1: the earlier file is in place"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("box.1"), one);
+}
+
 // The files that hold the new results of a commit that could not be made
 // (here one cut short and put back) are named by a later run for what they
 // hold, never as files to delete.
@@ -109,7 +165,8 @@ TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
 // commit's outputs, moves nothing: another user's journal planted in a
 // shared sticky folder (naming a file of the user's elsewhere and its own
 // file to take its place), and the user's own journal, edited, naming the
-// box's geometry file and a file above the working folder.  The run names
+// box's geometry file, a file above the working folder and a file of the
+// user's with its identity, of no name the run gives its outputs.  The run names
 // what it leaves, and goes on to its results.
 TEST_F(StopLeft, JournalsThatAreNoCommitsMoveNothing) {
     struct Case {
@@ -122,7 +179,8 @@ TEST_F(StopLeft, JournalsThatAreNoCommitsMoveNothing) {
         {"the user's own journal, edited",
          false,
          {"  box.gdf: left as it is: its output is an input by its extension (.gdf)",
-          "  ../outside.txt: left as it is: its output is outside the working folder"}},
+          "  ../outside.txt: left as it is: its output is outside the working folder",
+          "  mynotes.txt: left as it is: its output is none of the names the run gives its outputs"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,12 +195,14 @@ TEST_F(StopLeft, JournalsThatAreNoCommitsMoveNothing) {
         write_file("outside.txt.zrvtmp", "planted\n");
         write_file("w/evil.txt", "evil\n");
         write_file("w/box.gdf.zrvtmp", "planted\n");
+        write_file("w/mynotes.txt", "my notes\n");
         const std::string gdf = read_file("w/box.gdf");
         fs::current_path("w");
         const std::string journal =
             c.others ? journal_text({{secret, secret + ".zrvtmp", "evil.txt", "", "evil.txt"}})
                      : journal_text({{"box.gdf", "box.gdf.zrvtmp", "", "box.gdf.zrvtmp", ""},
-                                     {"../outside.txt", "../outside.txt.zrvtmp", "", "../outside.txt.zrvtmp", ""}});
+                                     {"../outside.txt", "../outside.txt.zrvtmp", "", "../outside.txt.zrvtmp", ""},
+                                     {"mynotes.txt", "mynotes.txt.zrvtmp", "", "mynotes.txt", ""}});
         write_file("zorva.zrvtmpj", journal);
         fs::current_path("..");
         if (c.others) {
@@ -157,6 +217,8 @@ TEST_F(StopLeft, JournalsThatAreNoCommitsMoveNothing) {
         EXPECT_EQ(read_file("outside.txt.zrvtmp"), "planted\n");
         EXPECT_EQ(read_file("w/evil.txt"), "evil\n");
         EXPECT_EQ(read_file("w/box.gdf"), gdf);
+        EXPECT_EQ(read_file("w/mynotes.txt"), "my notes\n");
+        EXPECT_FALSE(fs::exists("w/mynotes.txt.zrvtmp"));
         EXPECT_EQ(read_file("w/zorva.zrvtmpj"), journal);
         EXPECT_FALSE(read_file("w/box.1").empty());
     }

@@ -1,6 +1,7 @@
 #include "tests/support/testdir.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -175,13 +176,28 @@ int TempDirTest::run_program(const std::filesystem::path& dir, std::string& out,
 std::string journal_text(const std::vector<JournalEntry>& entries) {
     auto id = [](const std::string& f) {
         struct stat sb;
-        if (f.empty() || ::lstat(f.c_str(), &sb) != 0) return std::string("0 0");
-        return std::to_string(sb.st_dev) + " " + std::to_string(sb.st_ino);
+        if (f.empty() || ::lstat(f.c_str(), &sb) != 0) return std::string("0 0 0 0 0");
+        return std::to_string(sb.st_dev) + " " + std::to_string(sb.st_ino) + " " + std::to_string(sb.st_size) + " " +
+               std::to_string(sb.st_mtim.tv_sec) + " " + std::to_string(sb.st_mtim.tv_nsec);
     };
-    std::string t = "ZORVA commit journal\n";
+    auto quote = [](const std::string& name) {
+        std::string q = "\"";
+        char hex[4];
+        for (const unsigned char c : name) {
+            if (c <= ' ' || c >= 0x7f || c == '"' || c == '%') {
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                q += hex;
+            } else {
+                q += static_cast<char>(c);
+            }
+        }
+        return q + "\"";
+    };
+    std::string t = "ZORVA commit journal 2\n";
     for (const JournalEntry& e : entries)
-        t += e.target + "\n" + e.temp + "\n" + e.backup + "\n" + id(e.made) + " " + id(e.earlier) + "\n";
-    return t + "end\n";
+        t += "entry " + quote(e.target) + " " + quote(e.temp) + " " + quote(e.backup) + " " + id(e.made) + " " +
+             id(e.earlier) + "\n";
+    return t + "end " + std::to_string(entries.size()) + "\n";
 }
 
 }  // namespace zorva::test

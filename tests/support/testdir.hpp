@@ -38,11 +38,14 @@ protected:
     std::filesystem::path dir, old_cwd;
 };
 
-// The journal of a commit of the outputs, as a run writes it: its head,
-// four lines for each entry (the output, its new file, the backup of its
-// earlier file or "", and the device and inode of the new file and of the
-// earlier one: MADE and EARLIER as they are on the disk now, "0 0" for a
-// file that is not there), and its end line.
+// The journal of a commit of the outputs, as a run writes it: its head
+// with the layout's number, one line for each entry ("entry", the output,
+// its new file and the backup of its earlier file or "", each quoted with
+// '%' and two hexadecimal digits for a blank, '"', '%' or a byte that is
+// no printable ASCII character, then the device, inode, size and
+// modification time (seconds, nanoseconds) of the new file and of the
+// earlier one: MADE and EARLIER as they are on the disk now, all 0 for a
+// file that is not there), and its end line with the number of entries.
 struct JournalEntry {
     std::string target, temp, backup, made, earlier;
 };
