@@ -249,6 +249,23 @@ TEST_F(BodyPointTest, OneFileForTwoBodiesNamesTheBodyOfEachCountOfFarPoints) {
     }
 }
 
+TEST_F(BodyPointTest, PointsFartherThanThePanelSizeAreWarned) {
+    // The panels of square() are unit squares, of size sqrt(2) (their
+    // diagonal): a point half that below the centroid of panel 1 is near
+    // it, one twice that below is named with both lengths.
+    bodies(square(), {4}, 1);
+    write_file("body1.bpi", "t\n2\n0 0 -1.70711\n0 0 -3.82843\n");
+    int ierr = 0;
+    FINDBPT(ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::string s = screen.str();
+    EXPECT_EQ(s.find("body point 1 "), std::string::npos) << s;
+    EXPECT_NE(s.find(" Warning: body point 2 (0, 0, -3.82843) of body1.bpi lies 2.82843 from the centroid of its "
+                     "nearest panel 1 of body 1, more than the panel's size 1.41421"),
+              std::string::npos)
+        << s;
+}
+
 TEST_F(BodyPointTest, SymmetricBodyFoldsPointsIntoItsPart) {
     // The half y >= 0 of a body symmetric about y = 0: a point at y < 0 is
     // folded onto the half and belongs to the second copy (image id 4).
