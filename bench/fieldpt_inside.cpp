@@ -12,6 +12,7 @@
 // BM_inside is its time over that of BM_force_run with the same arguments.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +23,14 @@
 #include <string>
 #include <utility>
 
+#include "bench/mainrun.hpp"
 #include "bench/workdir.hpp"
-#include "common/channels.hpp"
 #include "common/threads.hpp"
 #include "force/fieldpt.hpp"
-#include "main/drivers/mainprog.hpp"
-#include "tests/support/modules.hpp"
 
 namespace {
 
 using namespace zorva;
-
-std::istringstream keyboard;
-std::ostringstream screen;
 
 void put(const std::filesystem::path& name, const std::string& text) { std::ofstream(name) << text; }
 
@@ -48,13 +44,7 @@ bool run(const std::filesystem::path& folder) {
             ext != ".p2f")
             std::filesystem::remove(e.path());
     }
-    keyboard.clear();
-    screen.str("");
-    chan::reset();
-    chan::set_keyboard(&keyboard);
-    chan::set_screen(&screen);
-    test::reset_modules();
-    return MAIN() == 0;
+    return bench::run_main();
 }
 
 std::string frc() {
@@ -110,16 +100,7 @@ void BM_force_run(benchmark::State& state) {
         return;
     }
     thr::set_count(t);
-    double secs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!run(folder)) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-        secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    force_time[{n, t}] = secs / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    force_time[{n, t}] = bench::time_runs(state, [&] { return run(folder); });
     state.counters["threads"] = thr::count();
     thr::set_count(0);
 }
@@ -135,7 +116,7 @@ void BM_inside(benchmark::State& state) {
     thr::set_count(t);
     double secs = 0;
     for (auto _ : state) {
-        screen.str("");
+        bench::run_screen().str("");
         const auto t0 = std::chrono::steady_clock::now();
         FPINSIDE();
         secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -9,21 +9,16 @@
 // program to give it fewer cores: taskset -c 4-7 build/bench/bench_whole_run
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "bench/mainrun.hpp"
 #include "bench/workdir.hpp"
-#include "common/channels.hpp"
 #include "common/threads.hpp"
-#include "main/drivers/mainprog.hpp"
-#include "tests/support/modules.hpp"
 
 namespace {
 
@@ -49,15 +44,7 @@ std::filesystem::path inputs(int n, int isolve) {
 bool run(const std::filesystem::path& folder) {
     std::filesystem::current_path(folder);
     for (const char* f : {"hemi.p2f", "hemi.out"}) std::remove(f);
-    static std::istringstream keyboard;
-    static std::ostringstream screen;
-    keyboard.clear();
-    screen.str("");
-    chan::reset();
-    chan::set_keyboard(&keyboard);
-    chan::set_screen(&screen);
-    test::reset_modules();
-    return MAIN() == 0;
+    return bench::run_main();
 }
 
 void BM_whole_run(benchmark::State& state) {
@@ -69,18 +56,9 @@ void BM_whole_run(benchmark::State& state) {
         return;
     }
     thr::set_count(t);
-    double secs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!run(folder)) {
-            state.SkipWithError("the run failed");
-            break;
-        }
-        secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
+    const double per = bench::time_runs(state, [&] { return run(folder); });
     // The time on one thread, for the speed-up of the runs after it.
     static std::map<std::pair<int, int>, double> one;
-    const double per = secs / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     if (t == 1) one[{n, isolve}] = per;
     state.counters["threads"] = thr::count();
     state.counters["panels"] = n;

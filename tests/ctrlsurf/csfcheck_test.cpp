@@ -19,8 +19,8 @@
 #include "main/fnames.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
+#include "tests/ctrlsurf/csffixture.hpp"
 #include "tests/support/modules.hpp"
-#include "tests/support/testdir.hpp"
 
 namespace zorva {
 namespace {
@@ -66,41 +66,16 @@ std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0"
     return o.str();
 }
 
-class CsfCheck : public test::TempDirTest {
+class CsfCheck : public test::CsfFixture {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        test::reset_modules();
-        cfg::NBODY = 1;
-        cfg::XBODY.allocate(4, 1);
-        fnames::GDFNAME.allocate(1);
-        fnames::GDFNAME(1) = "box.gdf";
-        model::IS.allocate(2, 1);
-        model::CSPHIB.allocate(2, 1);
-        model::CSPHIB(1, 1) = 1.0f;
-        model::ULEN.allocate(1);
-        model::ULEN(1) = 1.0f;
-        model::ULENI = 1.0f;
-        model::HBOT = -1.0f;
-        frc::NBETAF = 1;
-        sym::NSYMF = sym::NSYMC = 1;
-        cfg::ICTRSURF = 1;
-    }
-    void TearDown() override {
-        chan::reset();
-        test::reset_modules();
-        TempDirTest::TearDown();
-    }
+    // Each read from the modules as they are at the start of a test.
     int read(const std::string& text) {
         chan::reset();
         test::reset_modules();
         SetUp();
         screen.str("");
         chan::set_screen(&screen);
-        write_file("box.csf", text);
-        int ierr = -1;
-        RDCSF(ierr);
-        return ierr;
+        return CsfFixture::read(text);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/csfruns.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -21,12 +22,6 @@ namespace zorva::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int count(const std::string& s, const std::string& text) {
-    int n = 0;
-    for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
-    return n;
-}
 
 class CsfHull : public TempDirTest {};
 
@@ -101,26 +96,6 @@ std::string edited(const std::vector<std::string>& lines, std::size_t from, doub
     return out;
 }
 
-// The run of folder F at the one wave period of 2 s.
-void one_period(const RunFolder& f, const std::string& pot) {
-    std::string t = f.text(pot);
-    const std::size_t at = t.rfind('\n', t.find("NPER")) + 1, end = t.find('\n', t.find("PER (s)"));
-    t.replace(at, end - at, " 1                   NPER\n 2.                  PER (s)");
-    f.write(pot, t);
-}
-
-// Two boxes of examples/twoboxes (at x = -2.5 and 2.5, each 2 long), each
-// round its own copy of box.csf, with the control-surface drift.
-void two_boxes(const RunFolder& t) {
-    one_period(t, "twoboxes.pot");
-    t.append("twoboxes.cfg", "ICTRSURF=1\n");
-    std::string pot = t.text("twoboxes.pot"), frc = t.text("twoboxes.frc");
-    pot.replace(pot.find(" 0                   ISOR"), 2, " 1");
-    frc.replace(frc.find(" 0  0    IOPTN"), 5, " 1  1");
-    t.write("twoboxes.pot", pot);
-    t.write("twoboxes.frc", frc);
-}
-
 // The quarter box of examples/boxquarter (ISX = ISY = 1) with the
 // control-surface drift.
 void quarter_box(const RunFolder& q) {
@@ -188,9 +163,9 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
         if (std::string(c.example) == "boxquarter") quarter_box(f);
         for (const auto& [name, text] : c.files) f.write(name, text);
         EXPECT_EQ(f.run(), 1) << f.screen;
-        EXPECT_EQ(count(f.screen, " Control surface file " + std::string(c.file) + " of body "), 1) << f.screen;
-        for (const std::string& s : c.said) EXPECT_EQ(count(f.screen, s), 1) << s << "\n" << f.screen;
-        EXPECT_EQ(count(f.screen, std::string(" Control surface file ") + c.file +
+        EXPECT_EQ(count_in(f.screen, " Control surface file " + std::string(c.file) + " of body "), 1) << f.screen;
+        for (const std::string& s : c.said) EXPECT_EQ(count_in(f.screen, s), 1) << s << "\n" << f.screen;
+        EXPECT_EQ(count_in(f.screen, std::string(" Control surface file ") + c.file +
                                       " refused before the first period is solved; no .p2f file is written"),
                   1)
             << f.screen;
@@ -208,13 +183,13 @@ TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
     // 0.01 clear of the ends of the hull and of its keel.
     f.write("box.csf", box(1.01, 1.5, 0.51, true));
     ASSERT_EQ(f.run(), 0) << f.screen;
-    EXPECT_EQ(count(f.screen, said), 0) << f.screen;
+    EXPECT_EQ(count_in(f.screen, said), 0) << f.screen;
     EXPECT_EQ(f.screen.find("WARNING"), std::string::npos) << f.screen;
     RunFolder g("c", "boxcsf");
     one_period(g, "box.pot");
     g.write("box.csf", half_box(2, 1.5, 1.5));
     ASSERT_EQ(g.run(), 0) << g.screen;
-    EXPECT_EQ(count(g.screen, said), 0) << g.screen;
+    EXPECT_EQ(count_in(g.screen, said), 0) << g.screen;
     EXPECT_EQ(g.screen.find("WARNING"), std::string::npos) << g.screen;
 
     std::string cfg = f.text("box.cfg");
@@ -223,7 +198,7 @@ TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
     f.write("box.csf", box(2, 1.5, 0.3, true));
     std::string screen;
     EXPECT_EQ(run_program(f.dir, screen, "Y\n"), 1) << screen;
-    EXPECT_EQ(count(screen, said + "does not enclose its body: hull point (-1, -0.5, -0.5) of body 1"), 1) << screen;
+    EXPECT_EQ(count_in(screen, said + "does not enclose its body: hull point (-1, -0.5, -0.5) of body 1"), 1) << screen;
 
     // The higher-order hull of hoboxmodel from its .p2f file.
     RunFolder h("h", "hoboxmodel");
@@ -234,7 +209,7 @@ TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
     h.write("boxm.cfg", cfg);
     h.write("boxm.csf", box(2, 1.5, 0.3, true));
     EXPECT_EQ(run_program(h.dir, screen, "Y\n"), 1) << screen;
-    EXPECT_EQ(count(screen, " Control surface file boxm.csf of body 1 does not enclose its body: hull point ("), 1)
+    EXPECT_EQ(count_in(screen, " Control surface file boxm.csf of body 1 does not enclose its body: hull point ("), 1)
         << screen;
 }
 
@@ -264,8 +239,8 @@ TEST_F(CsfHull, LowOrderFileWithDataAfterItsPanelsRefused) {
         RunFolder f(std::string("x") + std::to_string(&c - cases), "boxcsf");
         f.write("box.csf", c.csf);
         EXPECT_EQ(f.run(), 1) << f.screen;
-        EXPECT_EQ(count(f.screen, c.message), 1) << f.screen;
-        EXPECT_EQ(count(f.screen, " Control surface file box.csf refused before the first period is solved"), 1)
+        EXPECT_EQ(count_in(f.screen, c.message), 1) << f.screen;
+        EXPECT_EQ(count_in(f.screen, " Control surface file box.csf refused before the first period is solved"), 1)
             << f.screen;
     }
     // Blank lines after the panels are no data.

@@ -22,6 +22,7 @@
 #include "main/fnames.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
+#include "tests/ctrlsurf/csffixture.hpp"
 #include "tests/support/modules.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -151,38 +152,7 @@ Sums sums() {
     return s;
 }
 
-class CsfReader : public test::TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        test::reset_modules();
-        cfg::NBODY = 1;
-        cfg::XBODY.allocate(4, 1);
-        fnames::GDFNAME.allocate(1);
-        fnames::GDFNAME(1) = "box.gdf";
-        model::IS.allocate(2, 1);
-        model::CSPHIB.allocate(2, 1);
-        model::CSPHIB(1, 1) = 1.0f;
-        model::ULEN.allocate(1);
-        model::ULEN(1) = 1.0f;
-        model::ULENI = 1.0f;
-        model::HBOT = -1.0f;
-        frc::NBETAF = 1;
-        sym::NSYMF = sym::NSYMC = 1;
-        cfg::ICTRSURF = 1;
-    }
-    void TearDown() override {
-        chan::reset();
-        test::reset_modules();
-        TempDirTest::TearDown();
-    }
-    int read(const std::string& csf) {
-        write_file("box.csf", csf);
-        int ierr = -1;
-        RDCSF(ierr);
-        return ierr;
-    }
-};
+class CsfReader : public test::CsfFixture {};
 
 // The walls and bottom of the box (no lid) in every kind of file, the user
 // routine's BOX among them.

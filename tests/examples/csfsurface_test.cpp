@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/csfruns.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -18,13 +19,6 @@ namespace zorva::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// How often TEXT stands in S.
-int count(const std::string& s, const std::string& text) {
-    int n = 0;
-    for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
-    return n;
-}
 
 class CsfSurface : public TempDirTest {};
 
@@ -84,8 +78,8 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
         RunFolder f(std::string("r") + std::to_string(&c - cases), "boxcsf");
         for (const auto& [name, text] : c.files) f.write(name, text);
         EXPECT_EQ(f.run(), 1) << f.screen;
-        EXPECT_EQ(count(f.screen, c.message), 1) << f.screen;
-        EXPECT_EQ(count(f.screen, std::string(" Control surface file ") + c.file +
+        EXPECT_EQ(count_in(f.screen, c.message), 1) << f.screen;
+        EXPECT_EQ(count_in(f.screen, std::string(" Control surface file ") + c.file +
                                       " refused before the first period is solved; no .p2f file is written"),
                   1)
             << f.screen;
@@ -104,15 +98,6 @@ std::string prism(int npatcsf) {
            "  0  0.25\n 0.0  1.5\n 1\n 5\n  2.0  -1.5\n  2.0   1.5\n -2.0   1.5\n -2.0  -1.5\n  2.0  -1.5\n";
 }
 
-// The run of folder F's potential control file POT at the one wave period
-// of 2 s.
-void one_period(const RunFolder& f, const std::string& pot) {
-    std::string t = f.text(pot);
-    const std::size_t at = t.rfind('\n', t.find("NPER")) + 1, end = t.find('\n', t.find("PER (s)"));
-    t.replace(at, end - at, " 1                   NPER\n 2.                  PER (s)");
-    f.write(pot, t);
-}
-
 // With ICTRSURF=1 the free surface inside a control surface adds to the
 // heave drift and to the roll and pitch moments only: without it surge,
 // sway and yaw stay, heave and pitch change, and the run says so once for
@@ -126,14 +111,14 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
     one_period(f, "box.pot");
     f.write("box.csf", prism(-1));
     ASSERT_EQ(f.run(), 0) << f.screen;
-    EXPECT_EQ(count(f.screen, warning), 1) << f.screen;
-    EXPECT_EQ(count(f.screen, " WARNING: control surface file box.csf of body 1" + warning +
+    EXPECT_EQ(count_in(f.screen, warning), 1) << f.screen;
+    EXPECT_EQ(count_in(f.screen, " WARNING: control surface file box.csf of body 1" + warning +
                                   ": its heave, roll and pitch drift in .9c (rows 3, 4, 5, -4 and -5) do not hold; "
                                   "surge, sway and yaw do"),
               1)
         << f.screen;
-    EXPECT_EQ(count(f.text("errorf.log"), warning), 1);
-    EXPECT_EQ(count(f.text("errorp.log"), warning), 0);
+    EXPECT_EQ(count_in(f.text("errorf.log"), warning), 1);
+    EXPECT_EQ(count_in(f.text("errorp.log"), warning), 0);
     const NumericFile open = read_numeric(f.path("box.9c"), 4);
 
     // The FORCE stage alone on that .p2f file, surface by surface.
@@ -159,7 +144,7 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
         f.write("box.csf", c.csf);
         std::string screen;
         ASSERT_EQ(run_program(f.dir, screen, "Y\n"), 0) << screen;
-        EXPECT_EQ(count(screen, warning), c.warned ? 1 : 0) << screen;
+        EXPECT_EQ(count_in(screen, warning), c.warned ? 1 : 0) << screen;
         if (c.csf == prism(0)) closed = read_numeric(f.path("box.9c"), 4);
     }
     // 2 s, heading 0: surge alike (the prism's two forms place the same
@@ -172,19 +157,15 @@ TEST_F(CsfSurface, MissingFreeSurfacePartWarnedOncePerBody) {
     // Two bodies, each round its own prism without the free surface: each
     // warned once, with its own rows of .9c.
     RunFolder t("t", "twoboxes");
-    one_period(t, "twoboxes.pot");
+    two_boxes(t);
     t.write("box.csf", prism(-1));
-    t.append("twoboxes.cfg", "ICTRSURF=1\n");
-    std::string pot = t.text("twoboxes.pot"), frc = t.text("twoboxes.frc");
-    pot.replace(pot.find(" 0                   ISOR"), 2, " 1");
-    frc.replace(frc.find(" 0  0    IOPTN"), 5, " 1  1");
-    t.write("twoboxes.pot", pot);
-    t.write("twoboxes.frc", frc);
     ASSERT_EQ(t.run(), 0) << t.screen;
-    EXPECT_EQ(count(t.screen, warning), 2) << t.screen;
-    EXPECT_EQ(count(t.screen, "of body 1" + warning + ": its heave, roll and pitch drift in .9c (rows 3, 4, 5, -4 and -5)"),
+    EXPECT_EQ(count_in(t.screen, warning), 2) << t.screen;
+    EXPECT_EQ(count_in(t.screen,
+                       "of body 1" + warning + ": its heave, roll and pitch drift in .9c (rows 3, 4, 5, -4 and -5)"),
               1);
-    EXPECT_EQ(count(t.screen, "of body 2" + warning + ": its heave, roll and pitch drift in .9c (rows 9, 10, 11, -10 and -11)"),
+    EXPECT_EQ(count_in(t.screen,
+                       "of body 2" + warning + ": its heave, roll and pitch drift in .9c (rows 9, 10, 11, -10 and -11)"),
               1);
 
     // The hemisphere in the cylinder the program closes with the free

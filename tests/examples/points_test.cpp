@@ -33,6 +33,15 @@ void field_points(RunFolder& f, const std::string& frc, const std::string& point
     f.replace_line(frc, "0                            NFIELD", points);
 }
 
+// The edit of a run of two periods of BASE with option 6 at the field
+// points POINTS (the NFIELD line and the points' lines), nothing else.
+std::function<void(RunFolder&)> at_field_points(const std::string& base, const std::string& points) {
+    return [base, points](RunFolder& f) {
+        two_periods(f, base, base + ".frc", 6);
+        field_points(f, base + ".frc", points);
+    };
+}
+
 struct Case {
     const char* name;
     const char* example;
@@ -85,10 +94,7 @@ const std::vector<Case>& cases() {
          "box.5p",
          2 * 2 * 22},
         {"FieldPointsInsideTheBox", "box",
-         [](RunFolder& f) {
-             two_periods(f, "box", "box.frc", 6);
-             field_points(f, "box.frc", " 4  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45\n 0 0 -0.55");
-         },
+         at_field_points("box", " 4  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45\n 0 0 -0.55"),
          0,
          {"Warning: field point N=1 (0, 0, -0.25) of force control file box.frc lies inside body 1 (box.gdf): its "
           "pressure and velocity are the body's interior solution, not values of the fluid",
@@ -97,10 +103,7 @@ const std::vector<Case>& cases() {
          "box.6",
          2 * 2 * 4},
         {"FieldPointsInsideTheQuarterBoxImages", "boxquarter",
-         [](RunFolder& f) {
-             two_periods(f, "boxq", "boxq.frc", 6);
-             field_points(f, "boxq.frc", " 3  NFIELD\n -0.9 -0.4 -0.45\n 0.9 0.6 -0.25\n 0.9 -0.4 -0.05");
-         },
+         at_field_points("boxq", " 3  NFIELD\n -0.9 -0.4 -0.45\n 0.9 0.6 -0.25\n 0.9 -0.4 -0.05"),
          0,
          {"Warning: field point N=1 (-0.9, -0.4, -0.45) of force control file boxq.frc lies inside body 1",
           "Warning: field point N=3 (0.9, -0.4, -0.05) of force control file boxq.frc lies inside body 1"},
@@ -108,10 +111,7 @@ const std::vector<Case>& cases() {
          "boxq.6",
          2 * 2 * 3},
         {"FieldPointsInsideEachOfTwoBodies", "twoboxes",
-         [](RunFolder& f) {
-             two_periods(f, "twoboxes", "twoboxes.frc", 6);
-             field_points(f, "twoboxes.frc", " 3  NFIELD\n 0 0 -0.25\n -2.5 0 -0.25\n 3.4 0.4 -0.1");
-         },
+         at_field_points("twoboxes", " 3  NFIELD\n 0 0 -0.25\n -2.5 0 -0.25\n 3.4 0.4 -0.1"),
          0,
          {"Warning: field point N=2 (-2.5, 0, -0.25) of force control file twoboxes.frc lies inside body 1",
           "Warning: field point N=3 (3.4, 0.4, -0.1) of force control file twoboxes.frc lies inside body 2"},
@@ -119,10 +119,7 @@ const std::vector<Case>& cases() {
          "twoboxes.6",
          2 * 2 * 3},
         {"FieldPointsInsideHigherOrderBox", "hobox",
-         [](RunFolder& f) {
-             two_periods(f, "hobox", "hobox.frc", 6);
-             field_points(f, "hobox.frc", " 3  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45");
-         },
+         at_field_points("hobox", " 3  NFIELD\n 0 0 -0.25\n 3 0 -0.25\n 0.9 0.4 -0.45"),
          0,
          {"Warning: field point N=1 (0, 0, -0.25) of force control file hobox.frc lies inside body 1",
           "Warning: field point N=3 (0.9, 0.4, -0.45) of force control file hobox.frc lies inside body 1"},
@@ -131,11 +128,7 @@ const std::vector<Case>& cases() {
          2 * 2 * 3},
         // The exact hemisphere of radius 1: inside where x^2 + y^2 + z^2 < 1.
         {"FieldPointsInsideHigherOrderHemisphere", "hohemi",
-         [](RunFolder& f) {
-             two_periods(f, "hohemi", "hohemi.frc", 6);
-             field_points(f, "hohemi.frc",
-                          " 4  NFIELD\n 0.69 0.69 -0.1\n 0.72 0.72 -0.1\n 0 0 -0.98\n 0 0 -1.02");
-         },
+         at_field_points("hohemi", " 4  NFIELD\n 0.69 0.69 -0.1\n 0.72 0.72 -0.1\n 0 0 -0.98\n 0 0 -1.02"),
          0,
          {"Warning: field point N=1 (0.69, 0.69, -0.1) of force control file hohemi.frc lies inside body 1",
           "Warning: field point N=3 (0, 0, -0.98) of force control file hohemi.frc lies inside body 1"},
@@ -147,12 +140,9 @@ const std::vector<Case>& cases() {
         // bottom, and 0.0002 below the bottom (0.0001999 in single
         // precision); 0.001 off the end it is in the fluid or inside.
         {"FieldPointsOnTheHull", "box",
-         [](RunFolder& f) {
-             two_periods(f, "box", "box.frc", 6);
-             field_points(f, "box.frc",
-                          " 5  NFIELD\n 1 0.125 -0.125\n 0.375 0.5 -0.375\n 0.125 -0.125 -0.5002\n 1.001 0.1 -0.3\n"
-                          " 0.999 0.1 -0.3");
-         },
+         at_field_points("box",
+                         " 5  NFIELD\n 1 0.125 -0.125\n 0.375 0.5 -0.375\n 0.125 -0.125 -0.5002\n 1.001 0.1 -0.3\n"
+                         " 0.999 0.1 -0.3"),
          0,
          {"Warning: field point N=1 (1, 0.125, -0.125) of force control file box.frc lies on the hull of body 1 "
           "(box.gdf): 0 from its panel ",
@@ -187,12 +177,8 @@ const std::vector<Case>& cases() {
         // The exact hemisphere of radius 1: points 0.005 and 0.002 inside its
         // surface are inside, 0.002 outside in the fluid.
         {"FieldPointsJustInsideHigherOrderHemisphere", "hohemi",
-         [](RunFolder& f) {
-             two_periods(f, "hohemi", "hohemi.frc", 6);
-             field_points(f, "hohemi.frc",
-                          " 6  NFIELD\n 0.597 0 -0.796\n 0 0.796 -0.597\n 0.4776 0.6368 -0.597\n"
-                          " 0.47904 0.63872 -0.5988\n 0.6012 0 -0.8016\n 0.48096 0.64128 -0.6012");
-         },
+         at_field_points("hohemi", " 6  NFIELD\n 0.597 0 -0.796\n 0 0.796 -0.597\n 0.4776 0.6368 -0.597\n"
+                         " 0.47904 0.63872 -0.5988\n 0.6012 0 -0.8016\n 0.48096 0.64128 -0.6012"),
          0,
          {"Warning: field point N=1 (0.597, 0, -0.796) of force control file hohemi.frc lies inside body 1",
           "Warning: field point N=2 (0, 0.796, -0.597) of force control file hohemi.frc lies inside body 1",

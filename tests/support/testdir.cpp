@@ -69,6 +69,12 @@ void TempDirTest::set_input(const std::string& text) {
 
 std::string source_path(const std::string& rel) { return std::string(ZORVA_SOURCE_DIR_STR) + "/" + rel; }
 
+int count_in(const std::string& s, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+    return n;
+}
+
 namespace {
 
 std::string first_word(const std::string& line) {

@@ -54,6 +54,9 @@ std::string journal_text(const std::vector<JournalEntry>& entries);
 // Path of a file below the source tree (examples, test data).
 std::string source_path(const std::string& rel);
 
+// How often TEXT stands in S (overlapping places counted).
+int count_in(const std::string& s, const std::string& text);
+
 // The input files of examples/<name>: fnames.zrv, the files it lists, and
 // the body files that a global geometry file among them names.  Outputs of
 // a run made in the example folder are not among them.
