@@ -39,6 +39,14 @@ std::string backup_name(std::string_view target, int k) {
     return std::string(target) + std::string(TMPMARK) + std::to_string(100 + k);
 }
 
+std::string user_name(uid_t uid) {
+    struct passwd pw, *found = nullptr;
+    char buf[1024];
+    const std::string n = "uid " + std::to_string(uid);
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return std::string(found->pw_name) + ", " + n;
+    return n;
+}
+
 namespace {
 
 // The open Staging, and the files it has staged: the name, the file the
@@ -270,14 +278,6 @@ const Staged* staged_for(const std::string& name) {
     for (const Staged& s : staged)
         if (s.name == name) return &s;
     return nullptr;
-}
-
-std::string user_name(uid_t uid) {
-    struct passwd pw, *found = nullptr;
-    char buf[1024];
-    const std::string n = "uid " + std::to_string(uid);
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return std::string(found->pw_name) + ", " + n;
-    return n;
 }
 
 // The file NAME stands for: NAME, or where the symbolic link NAME leads

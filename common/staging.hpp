@@ -6,6 +6,8 @@
 // this header).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +104,11 @@ std::vector<std::string> recover_commits();
 
 // The folder of the file name PATH ("." for a name without one).
 std::string folder_of(const std::string& path);
+
+// The user name and number of the user UID, for the messages that name
+// the owner of a file: "nobody, uid 65534" ("uid 65534" alone when the
+// system knows no name for it).
+std::string user_name(uid_t uid);
 
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,15 +226,6 @@ std::string temporary(std::string_view name) {
     return {};
 }
 
-// The user name and number of the user UID: "nobody, uid 65534".
-std::string user(uid_t uid) {
-    struct passwd pw, *found = nullptr;
-    char buf[1024];
-    const std::string n = "uid " + std::to_string(uid);
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return std::string(found->pw_name) + ", " + n;
-    return n;
-}
-
 // Why no output may be written under NAME for the symbolic links met on
 // the way to it: "" when none belongs to another user.  The name is
 // followed as the system follows it, folder by folder and through every
@@ -271,7 +261,7 @@ std::string foreign_link(const std::string& name) {
             continue;
         }
         if (sb.st_uid != me && (rest.empty() || sb.st_uid != 0)) {
-            const std::string owner = " of another user (" + user(sb.st_uid) + ")";
+            const std::string owner = " of another user (" + chan::user_name(sb.st_uid) + ")";
             return (path == name ? "is a symbolic link" + owner
                                  : "leads through " + path + ", a symbolic link" + owner) +
                    ": no output is written through another user's link";

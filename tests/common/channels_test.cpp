@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <complex>
 #include <cstdint>
 #include <filesystem>
@@ -375,6 +376,31 @@ int stage_and_commit(std::string& failed, std::vector<std::string>& kept) {
     return staging.commit(failed, kept);
 }
 
+// What a commit of one staged output ended with: its status (2 when the
+// output could not be opened), the name it refused, why, and the files
+// that keep the new results.
+struct Committed {
+    int status = 2;
+    std::string failed, why;
+    std::vector<std::string> kept;
+};
+
+// Stages NAME alone, holding the line LINE (nothing when LINE is empty),
+// and commits it, once a directory is made under the name IN_THE_WAY when
+// that is not empty (a directory in the place of the output makes the
+// commit refused).  The Staging ends with the call.
+Committed commit_one(const std::string& name, const std::string& line = "", const std::string& in_the_way = "") {
+    Committed c;
+    chan::Staging staging;
+    if (chan::open(20, name, chan::Status::Replace) != 0) return c;
+    if (!line.empty()) chan::write_line(20, line);
+    chan::close(20);
+    if (!in_the_way.empty()) fs::create_directory(in_the_way);
+    c.status = staging.commit(c.failed, c.kept);
+    c.why = staging.why();
+    return c;
+}
+
 // In a fresh folder holding earlier a.1 and b.2, a child process sets up
 // its seams with ARM (the rename count starts at 0), then stages and
 // commits; the child's wait status (-1 when no child could be made).
@@ -592,16 +618,11 @@ TEST_F(Channels, StaleTemporariesAreOnlyLeftovers) {
     ASSERT_EQ(::flock(journal, LOCK_EX), 0);
     // This run's refused commit: k.1 became a directory.
     {
-        chan::Staging staging;
-        ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
-        chan::close(20);
-        fs::create_directory("k.1");
-        std::string failed;
-        std::vector<std::string> kept;
-        ASSERT_EQ(staging.commit(failed, kept), 1);
-        ASSERT_EQ(kept, std::vector<std::string>{"k.1.zrvtmp"});
+        const Committed refused = commit_one("k.1", "", "k.1");
+        ASSERT_EQ(refused.status, 1);
+        ASSERT_EQ(refused.kept, std::vector<std::string>{"k.1.zrvtmp"});
         // What the run says of them.
-        NOTREPLACED("Unable to replace the output file ", failed, kept);
+        NOTREPLACED("Unable to replace the output file ", refused.failed, refused.kept);
         EXPECT_NE(screen.str().find(" Unable to replace the output file k.1\n\n  The new results are in k.1.zrvtmp; "
                                     "every earlier file is as it was"),
                   std::string::npos)
@@ -989,32 +1010,27 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     }
 }
 
-// The journal of a run that is still in its commit (it holds the lock) is
-// waited for: once that run has ended without removing it, the commit is
-// put back.
-TEST_F(Channels, JournalOfARunStillCommittingIsWaitedFor) {
+// A commit killed at its second rename, whose journal another process
+// then holds locked for HOLD, as a run still in its commit would: that
+// process's id (the test reaps it), or -1 with the test failed.
+pid_t killed_and_held(std::chrono::milliseconds hold) {
     const int st = commit_in_child([] {
         stop_at = 2;
         stop_signal = SIGKILL;
     });
-    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
-        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
-        const char c = held ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        ::usleep(500000);
-        ::_exit(0);
+    if (st == -1 || !WIFSIGNALED(st)) {
+        ADD_FAILURE() << "the commit was not killed: " << st;
+        return -1;
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(c, 'y');
+    return test::hold_lock("zorva.zrvtmpj", hold);
+}
+
+// The journal of a run that is still in its commit (it holds the lock) is
+// waited for: once that run has ended without removing it, the commit is
+// put back.
+TEST_F(Channels, JournalOfARunStillCommittingIsWaitedFor) {
+    const pid_t holder = killed_and_held(std::chrono::milliseconds(500));
+    ASSERT_GT(holder, 0);
     const std::vector<std::string> told = chan::recover_commits();
     ::waitpid(holder, nullptr, 0);
     ASSERT_EQ(told.size(), 4u);
@@ -1059,16 +1075,7 @@ TEST_F(Channels, KeptListIsTheUsersOwn) {
     write_file("zorva.zrvtmpk", "ZORVA kept results\nsub/k.1\nsub/k.1.zrvtmp\n");
     for (const std::string& n : {std::string("zorva.zrvtmpk.new"), "zorva.zrvtmpk." + std::to_string(::getpid()) + ".0"})
         fs::create_symlink("mine.txt", n);
-    {
-        chan::Staging staging;
-        ASSERT_EQ(chan::open(20, "./sub/n.1", chan::Status::Replace), 0);
-        chan::write_line(20, "new n.1");
-        chan::close(20);
-        fs::create_directory("sub/n.1");
-        std::string failed;
-        std::vector<std::string> kept;
-        ASSERT_EQ(staging.commit(failed, kept), 1);
-    }
+    ASSERT_EQ(commit_one("./sub/n.1", "new n.1", "sub/n.1").status, 1);
     EXPECT_EQ(read_file("mine.txt"), "mine\n");
     std::string name;
     EXPECT_EQ(chan::kept_of("./sub/k.1.zrvtmp", name), 1);
@@ -1132,15 +1139,9 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
         const std::string list = read_file("zorva.zrvtmpk");
         write_file("x.1.zrvtmp", "a leftover\n");
         {
-            chan::Staging staging;
-            ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
-            chan::write_line(20, "new k.1");
-            chan::close(20);
-            fs::create_directory("k.1");
-            std::string failed;
-            std::vector<std::string> kept;
-            ASSERT_EQ(staging.commit(failed, kept), 1);
-            EXPECT_EQ(staging.why(), "it is a directory");
+            const Committed refused = commit_one("k.1", "new k.1", "k.1");
+            ASSERT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.why, "it is a directory");
         }
         EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
         ASSERT_TRUE(fs::exists(own));
@@ -1309,28 +1310,12 @@ TEST_F(Channels, NotesAreLockedAndPrivate) {
         if (fd >= 0 && ::fstat(fd, &sb) == 0) mode = sb.st_mode & 07777;
         if (fd >= 0) ::close(fd);
     };
-    {
-        chan::Staging staging;
-        ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
-        chan::write_line(20, "new a.1");
-        chan::close(20);
-        std::string failed;
-        std::vector<std::string> kept;
-        EXPECT_EQ(staging.commit(failed, kept), 0);
-    }
+    EXPECT_EQ(commit_one("a.1", "new a.1").status, 0);
     at_rename = nullptr;
     EXPECT_TRUE(looked);
     EXPECT_TRUE(held);
     EXPECT_EQ(mode, 0600u);
-    {
-        chan::Staging staging;
-        ASSERT_EQ(chan::open(20, "k.1", chan::Status::Replace), 0);
-        chan::close(20);
-        fs::create_directory("k.1");
-        std::string failed;
-        std::vector<std::string> kept;
-        EXPECT_EQ(staging.commit(failed, kept), 1);
-    }
+    EXPECT_EQ(commit_one("k.1", "", "k.1").status, 1);
     struct stat sb;
     ASSERT_EQ(::stat("zorva.zrvtmpk", &sb), 0);
     EXPECT_EQ(sb.st_mode & 07777, 0600u);
@@ -1343,27 +1328,8 @@ TEST_F(Channels, NotesAreLockedAndPrivate) {
 // refused: the journal still tells its files.  Once the lock is gone, the
 // commit it names is put back.
 TEST_F(Channels, LockedJournalRefusesTheOutputs) {
-    const int st = commit_in_child([] {
-        stop_at = 2;
-        stop_signal = SIGKILL;
-    });
-    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
-        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        ::sleep(30);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(c, 'y');
+    const pid_t holder = killed_and_held(std::chrono::seconds(30));
+    ASSERT_GT(holder, 0);
     const std::vector<std::string> before = listing();
     const std::string a1 = read_file("a.1");
     EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
@@ -1373,14 +1339,10 @@ TEST_F(Channels, LockedJournalRefusesTheOutputs) {
     EXPECT_EQ(chan::unreplaceable("a.1"), why);
     EXPECT_EQ(chan::unreplaceable("new.1"), why);
     {
-        chan::Staging staging;
-        ASSERT_EQ(chan::open(20, "n.1", chan::Status::Replace), 0);
-        chan::close(20);
-        std::string failed;
-        std::vector<std::string> kept;
-        EXPECT_EQ(staging.commit(failed, kept), 1);
-        EXPECT_EQ(failed, "n.1");
-        EXPECT_EQ(staging.why(), why);
+        const Committed refused = commit_one("n.1");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.failed, "n.1");
+        EXPECT_EQ(refused.why, why);
         fs::remove("n.1.zrvtmp");
     }
     EXPECT_EQ(read_file("a.1"), a1);
@@ -1397,19 +1359,14 @@ TEST_F(Channels, LockedJournalRefusesTheOutputs) {
 TEST_F(Channels, CommitWithoutAJournalSaysWhy) {
     write_file("a.1", "earlier a.1\n");
     for (int k = 1; k < 100; ++k) fs::create_directory("zorva.zrvtmpj" + (k > 1 ? std::to_string(k) : ""));
-    chan::Staging staging;
-    ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
-    chan::write_line(20, "new a.1");
-    chan::close(20);
-    std::string failed;
-    std::vector<std::string> kept;
-    EXPECT_EQ(staging.commit(failed, kept), 1);
-    EXPECT_EQ(failed, "a.1");
-    EXPECT_EQ(staging.why(),
+    const Committed refused = commit_one("a.1", "new a.1");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.failed, "a.1");
+    EXPECT_EQ(refused.why,
               "the journal of the commit could not be written in the working folder (zorva.zrvtmpj and the names "
               "after it, to zorva.zrvtmpj99, are all taken by files that are not this run's); without it no earlier "
               "file is replaced");
-    NOTREPLACED("Unable to replace the output file ", failed, kept, staging.why());
+    NOTREPLACED("Unable to replace the output file ", refused.failed, refused.kept, refused.why);
     EXPECT_NE(screen.str().find(" Unable to replace the output file a.1: the journal of the commit could not be "
                                 "written in the working folder (zorva.zrvtmpj and the names after it"),
               std::string::npos)

@@ -2,14 +2,13 @@
 // outputs cut short (put back before any question), and temporary files
 // left in the folder where the run's outputs go; and the files of an
 // earlier run that a name typed at the report question would replace.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -104,22 +103,8 @@ TEST_F(StopLeft, JournalHeldByAnotherRunRefusesTheRun) {
     write_file("zorva.zrvtmpj",
                journal_text({{"box.1", "box.1.zrvtmp", "box.1.zrvtmp101", "box.1", "box.1.zrvtmp101"}}));
     ::chmod("zorva.zrvtmpj", 0600);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open("zorva.zrvtmpj", O_RDONLY);
-        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        ::sleep(60);
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_EQ(c, 'y');
+    const pid_t holder = hold_lock("zorva.zrvtmpj", std::chrono::seconds(60));
+    ASSERT_GT(holder, 0);
     const std::set<std::string> before = listing();
     const int status = run_program(fs::current_path(), screen, "Y\nY\n");
     ::kill(holder, SIGKILL);

@@ -1,13 +1,19 @@
 #include "tests/support/testdir.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ctime>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/channels.hpp"
 #include "common/clock.hpp"
@@ -204,6 +210,41 @@ std::string journal_text(const std::vector<JournalEntry>& entries) {
         t += "entry " + quote(e.target) + " " + quote(e.temp) + " " + quote(e.backup) + " " + id(e.made) + " " +
              id(e.earlier) + "\n";
     return t + "end " + std::to_string(entries.size()) + "\n";
+}
+
+pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        ADD_FAILURE() << "no pipe to hear from the process that is to lock " << name;
+        return -1;
+    }
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        struct timespec left{static_cast<time_t>(hold.count() / 1000), static_cast<long>(hold.count() % 1000) * 1000000};
+        while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    // The write end is closed here, so that a process that ends without a
+    // word is heard as an end of file rather than waited for.
+    ::close(ready[1]);
+    char c = 0;
+    const bool heard = holder > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (holder < 0) {
+        ADD_FAILURE() << "no process could be started to lock " << name;
+        return -1;
+    }
+    if (!heard || c != 'y') {
+        ADD_FAILURE() << "the process started to lock " << name << " could not take the lock";
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        return -1;
+    }
+    return holder;
 }
 
 }  // namespace zorva::test

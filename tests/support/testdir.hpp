@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -50,6 +52,14 @@ struct JournalEntry {
     std::string target, temp, backup, made, earlier;
 };
 std::string journal_text(const std::vector<JournalEntry>& entries);
+
+// Starts a process that holds an exclusive lock (flock) on the file NAME,
+// as a run holds the journal of its commit, for HOLD or until it is
+// killed; returns once the lock is taken, with that process's id, which
+// the test reaps (waitpid).  -1, the test failed saying why, when the
+// process could not be started or could not take the lock (it is then
+// ended and reaped).
+pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold);
 
 // Path of a file below the source tree (examples, test data).
 std::string source_path(const std::string& rel);
