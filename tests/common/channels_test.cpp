@@ -1013,7 +1013,7 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
 // A commit killed at its second rename, whose journal another process
 // then holds locked for HOLD, as a run still in its commit would: that
 // process's id (the test reaps it), or -1 with the test failed.
-pid_t killed_and_held(std::chrono::milliseconds hold) {
+pid_t killed_and_held(std::chrono::milliseconds hold, const std::string& released = {}) {
     const int st = commit_in_child([] {
         stop_at = 2;
         stop_signal = SIGKILL;
@@ -1022,16 +1022,18 @@ pid_t killed_and_held(std::chrono::milliseconds hold) {
         ADD_FAILURE() << "the commit was not killed: " << st;
         return -1;
     }
-    return test::hold_lock("zorva.zrvtmpj", hold);
+    return test::hold_lock("zorva.zrvtmpj", hold, released);
 }
 
 // The journal of a run that is still in its commit (it holds the lock) is
 // waited for: once that run has ended without removing it, the commit is
-// put back.
+// put back.  The holder leaves a mark as it lets go: the recovery, which
+// waited, finds it there.
 TEST_F(Channels, JournalOfARunStillCommittingIsWaitedFor) {
-    const pid_t holder = killed_and_held(std::chrono::milliseconds(500));
+    const pid_t holder = killed_and_held(std::chrono::milliseconds(500), "released");
     ASSERT_GT(holder, 0);
     const std::vector<std::string> told = chan::recover_commits();
+    EXPECT_TRUE(fs::exists("released"));
     ::waitpid(holder, nullptr, 0);
     ASSERT_EQ(told.size(), 4u);
     EXPECT_EQ(read_file("a.1"), "earlier a.1\n");

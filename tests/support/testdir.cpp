@@ -212,7 +212,7 @@ std::string journal_text(const std::vector<JournalEntry>& entries) {
     return t + "end " + std::to_string(entries.size()) + "\n";
 }
 
-pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold) {
+pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold, const std::string& released) {
     int ready[2];
     if (::pipe(ready) != 0) {
         ADD_FAILURE() << "no pipe to hear from the process that is to lock " << name;
@@ -225,6 +225,11 @@ pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold) {
         if (::write(ready[1], &c, 1) != 1) ::_exit(1);
         struct timespec left{static_cast<time_t>(hold.count() / 1000), static_cast<long>(hold.count() % 1000) * 1000000};
         while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+        if (!released.empty()) {
+            const int r = ::open(released.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (r < 0) ::_exit(1);
+            ::close(r);
         }
         ::_exit(0);
     }

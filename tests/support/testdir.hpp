@@ -58,8 +58,9 @@ std::string journal_text(const std::vector<JournalEntry>& entries);
 // killed; returns once the lock is taken, with that process's id, which
 // the test reaps (waitpid).  -1, the test failed saying why, when the
 // process could not be started or could not take the lock (it is then
-// ended and reaped).
-pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold);
+// ended and reaped).  With RELEASED, the process writes that file at the
+// end of HOLD, before its lock goes with it.
+pid_t hold_lock(const std::string& name, std::chrono::milliseconds hold, const std::string& released = {});
 
 // Path of a file below the source tree (examples, test data).
 std::string source_path(const std::string& rel);
