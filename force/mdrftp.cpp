@@ -112,7 +112,9 @@ void MDRFTP(const drft::Copy& C, drft::Sums& S, int& ICOEF, int ICOEFB, float FN
                 IERR = ierr;
                 return false;
             }
-            BODYGEOM(u, v, IBPTH(ip), ip, X, N, XU, XV, AJ, 2, NWALL, ierr);
+            // The point in the body's frame, walls or none: it is the arm of
+            // the displacement and of the moments about the body's origin.
+            BODYGEOM(u, v, IBPTH(ip), ip, X, N, XU, XV, AJ, 2, 0, ierr);
             if (ierr != 0) {
                 ERRMSG(" Error calling BODYGEOM in MDRFTP, PATCH ", ip);
                 IERR = 1;

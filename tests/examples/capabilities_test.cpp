@@ -358,6 +358,66 @@ void bodies_off_a_wall() {
     }
 }
 
+// Free higher-order boxes (each of BODIES "x y z heading") at the period
+// PER and the headings BETAS ("count\n list"), with the mean drift by
+// pressure integration (option 9 = OPT9) and through a prism 2.8 x 2 and 1
+// deep round each box, closed by the free surface out to the hull (.9c,
+// ICTRSURF in CFG), and the configuration lines CFG.
+void drifting_boxes(RunFolder& f, const std::vector<std::string>& bodies, const std::string& per,
+                    const std::string& betas, int opt9, const std::string& cfg) {
+    std::string frc = "Free boxes\n 1 1 1 1 0 0 0 0 " + std::to_string(opt9) + "\n",
+                pot = "Free boxes\n 0   IRR\n 0.0   HBOT\n 1 1   IRAD IDIFF\n 1\n " + per + "\n" + betas + "\n " +
+                      std::to_string(bodies.size()) + "   NBODY\n";
+    for (const auto& b : bodies) {
+        frc += " -0.25\n 0.35 0 0 0 0.5 0 0 0 0.5\n";
+        pot += "hobox.gdf\n " + b + "\n 1 1 1 1 1 1\n 0\n";
+    }
+    f.write("hobox.frc", frc + " 0\n 0\n");
+    f.write("hobox.pot", pot);
+    f.write("hobox.csf", "Prism round the box\n 1   ILOWHICSF\n 0  0   ISCSF\n 0  0  0.5   NPATCSF ICDEF PSZCSF\n"
+                         " 0.0  1.0   RCSFCYL DCSFCYL\n 1   NBNDCSF\n 5   NVERTCSF\n 1.4 -1.\n 1.4 1.\n -1.4 1.\n"
+                         " -1.4 -1.\n 1.4 -1.\n");
+    f.append("hobox.cfg", std::string(HO_KEYS) + "IALTPOT=2\n" + cfg);
+}
+
+// A shift along an infinite wall changes only the phases of the
+// first-order quantities of a body beside it, not its mean drift: a box
+// 3 off the wall y = 0 at x = 0 and at x = 5, in waves of heading 45,
+// has the same .9 and .9c (the second formulation, which takes the hull's
+// waterline).
+void drift_along_a_wall() {
+    RunFolder a("at0", "hobox"), b("at5", "hobox");
+    drifting_boxes(a, {"0. 3. 0. 0."}, "6.", " 1\n 45.", 1, "IWALLY0=1\nICTRSURF=2\n");
+    drifting_boxes(b, {"5. 3. 0. 0."}, "6.", " 1\n 45.", 1, "IWALLY0=1\nICTRSURF=2\n");
+    if (solved(a) && solved(b)) same_outputs(b, a, "hobox", {".9", ".9c"}, SAME, "drift at x = 5 against x = 0");
+}
+
+// A box turned by 30 degrees 2 off the wall x = 0, in head seas, against
+// the box and its mirror image (x = -2 turned by -30 degrees) without the
+// wall in the waves of headings 0 and 180 together (the wave and its
+// reflection, equal at the wall).  The drift of the two waves together is
+// D(0, 0) + D(180, 180) + 2 Re D(0, 180) of the pairs of headings of
+// option 9 = 2; the box's rows of .9 and .9c in the wall run are those.
+void drift_off_a_wall_mirrored() {
+    RunFolder wall("wall", "hobox"), pair("mirror", "hobox");
+    drifting_boxes(wall, {"2. 0. 0. 30."}, "4.", " 1\n 0.", 1, "ICTRSURF=1\nIWALLX0=1\n");
+    drifting_boxes(pair, {"2. 0. 0. 30.", "-2. 0. 0. -30."}, "4.", " 2\n 0. 180.", 2, "ICTRSURF=1\n");
+    if (!solved(wall) || !solved(pair)) return;
+    for (const char* e : {"hobox.9", "hobox.9c"}) {
+        NumericFile both;
+        for (const auto& [k, v] : numeric(pair, e)) {
+            if (std::abs(k[3]) > 6) continue;
+            auto& w = both[{k[0], 0.0, 0.0, k[3]}];
+            w.resize(4);
+            const bool cross = k[1] != k[2];
+            w[2] += (cross ? 2 : 1) * v[2];
+            if (!cross) w[3] += v[3];
+        }
+        figure(std::string("drift off the wall, the mirrored pair's in both waves, ") + e,
+               worst_difference(numeric(wall, e), both, {2, 3}), SAME);
+    }
+}
+
 // A higher-order quarter box with both planes of symmetry against the whole
 // box of examples/hobox.
 void higher_order_quarter() {
@@ -835,7 +895,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Solvers", solvers}, Row{"ScatteredPotential", scattered},
                       Row{"BodyListOfOne", body_list_of_one}, Row{"HigherOrderBodies", higher_order_bodies},
                       Row{"HaskindHeadings", haskind_headings}, Row{"Walls", walls},
-                      Row{"BodiesOffAWall", bodies_off_a_wall},
+                      Row{"BodiesOffAWall", bodies_off_a_wall}, Row{"DriftAlongAWall", drift_along_a_wall},
+                      Row{"DriftOffAWallMirrored", drift_off_a_wall_mirrored},
                       Row{"HigherOrderQuarter", higher_order_quarter}, Row{"InternalTanks", internal_tanks},
                       Row{"Dipoles", dipoles}, Row{"GeneralizedModes", generalized_modes},
                       Row{"ForceControlLayouts", force_control_layouts}, Row{"MotionsRead", motions_read},
