@@ -470,6 +470,27 @@ TEST_F(WlCsf, PartitionRefusals) {
     }
 }
 
+// A prism whose plan leaves out part of the waterline (as the mirror
+// image of a body in a wall beside the plan of its half): the corners
+// (-1, 1) and (-1, -1) lie between the feet (-0.5, 1) and (-0.5, -1) of
+// plan points 3 and 4, and the ray from the first, outward along the
+// diagonal, never reaches the side x = -0.5 between them.  The refusal
+// names the file, the vertex, the ray and that side.
+TEST_F(WlCsf, RayPastThePrismPlanIsNamed) {
+    square();
+    csf::ICSFCYL = 0, csf::NBNDCSF = 1, csf::NEXTPTS = 9, csf::NBNDMAX = 5;
+    lists("5\n3 -3\n3 3\n-0.5 3\n-0.5 -3\n3 -3\n");
+    int ierr = -1;
+    EXTFSH(1, 1, ierr);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_TRUE(said(" Error in subroutine EXTFSH/SLINT, waterline 1\n")) << screen.str();
+    EXPECT_TRUE(said(" Error in control surface file lists.txt, body 1: the ray from vertex (-1, 1) of waterline 1 of 1 "
+                     "of the body, at 135 degrees, meets no side of the prism's plan between its points 3 (-0.5, 3) and "
+                     "4 (-0.5, -3)\n"))
+        << screen.str();
+    chan::close(IUCSF);
+}
+
 // Tangents of an arc patch and of a straight one against central
 // differences; the outer side at u = -1, the waterline at u = 1.
 TEST_F(WlCsf, PatchTangentsAgainstFiniteDifferences) {
