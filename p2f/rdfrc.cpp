@@ -97,15 +97,18 @@ int header(int unit, std::string& head, int& old, bool main, int& IERR) {
     return 0;
 }
 
-// The line of a list that breaks the list's own layout: a list written
-// in lines of W numbers each (a row of ROW numbers to a line, or a row over
-// ROW / W whole lines), N numbers in all, where a line of its first N / W
-// lines holds more or fewer than W, so the list ended elsewhere than at
-// the end of its last line.  FIRST is the line before the list, TAKEN
-// the lines it took numbers from and their places after FIRST.  FAULT tells that the list is known to be wrong in its length (numbers
-// left after it, or the file ended inside it); else it is wrong when it
-// took numbers from beyond its N / W lines.  The first such line and its
-// count, with W; line 0 when the list is not written that way.
+// The line of a list that breaks the list's own layout.  A list of N
+// numbers in rows of ROW, written in lines of W numbers each (a row to a
+// line, or a row over ROW / W whole lines), is wrong when a row ends
+// inside a line, a number is left after its last or the file ends inside
+// it (FAULT), or its last row is split over lines: one number too few
+// takes the first number of the next item's line, and looks so.  Then
+// the first of its N / W lines that holds more or fewer than W numbers is
+// the line to name, provided most of those lines hold W.  A row before
+// the last over lines that end where it ends is read as given.  FIRST is
+// the line before the list, TAKEN the lines it took numbers from and their
+// places after FIRST.  The line, its count and W, with the number of such
+// lines; line 0 when there is none.
 struct OddLine {
     long line = 0;
     long long count = 0, width = 0;
@@ -114,11 +117,20 @@ struct OddLine {
 OddLine odd_line(const fread::Taken& taken, long first, int row, int n, bool fault) {
     const std::size_t k = taken.records.size();
     std::vector<long long> counts(k);
-    for (std::size_t i = 0; i < k; ++i) counts[i] = fread::count_numbers(taken.records[i]);
+    long long before = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        counts[i] = fread::count_numbers(taken.records[i]);
+        // The first row end past the numbers before this line.
+        const long long end = (before / row + 1) * row;
+        if (end < before + counts[i] && end <= n) fault = true;
+        if (i + 1 == k && before > n - row) fault = true;
+        before += counts[i];
+    }
+    if (!fault) return {};
     for (int w = row; w >= 1; --w) {
         if (row % w != 0) continue;
         const std::size_t lines = static_cast<std::size_t>(n / w);
-        if (k < lines || !(fault || k > lines)) continue;
+        if (k < lines) continue;
         std::size_t same = 0, odd = lines;
         for (std::size_t i = 0; i < lines; ++i) {
             if (counts[i] == w)

@@ -640,6 +640,8 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
          {}},
         {"layout 2, the mass matrix two rows to a line", 2, 1,
          OPT + "1025\n0 0 0\n1\n" + joined(MASS, 2) + "0\n0\n0\n0\n", {}},
+        {"layout 2, a row of the mass matrix over two lines", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, 25) + "\n" + MASS.substr(25) + "0\n0\n0\n0\n", {}},
         // Radii of gyration over three lines, a column a line.
         {"radii of gyration, a number too few on the second of three lines", 1, 1,
          OPT + "-0.25\n0.35 0 0\n0 0.5\n0 0 0.5\n0\n0\n", row("run.frc, line 5", XP, 2, 3)},
@@ -681,6 +683,20 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
         EXPECT_EQ(rdfrc(c.text), c.says.empty() ? 0 : 1);
         EXPECT_EQ(said(), c.says);
     }
+    // Two bodies, the 12 x 12 matrix six numbers to a line (a row over two
+    // lines), its second line with a seventh number.
+    reset_all();
+    body_model(2);
+    cfg::IALTFRC = 2;
+    screen.str("");
+    std::string two;
+    for (int j = 0; j < 12; ++j)
+        for (int h = 0; h < 2; ++h) {
+            for (int i = 6 * h; i < 6 * h + 6; ++i) two += i == j ? " 1025" : " 0";
+            two += j == 0 && h == 1 ? " 0\n" : "\n";
+        }
+    EXPECT_EQ(rdfrc(OPT + "1025\n0 0 0 0 0 0\n1\n" + two + "0\n0\n0\n0\n"), 1);
+    EXPECT_EQ(said(), row("run.frc, line 7", "the mass matrix", 7, 6));
     // NDFR and the MODE list on one line.
     fresh(1);
     EXPECT_EQ(rdfrc("H\n0 0 0 -1 0 0 0 0 0\n6 1 1 1 1 1 1\n-0.25\n" + GYR + "\n0\n0\n"), 1);
