@@ -149,8 +149,8 @@ void ray_missed(int IB, int K, int NWL, const float* P, float ANG, const float* 
     const std::string plan = LISTS ? "boundary list " + std::to_string(K) : std::string("prism's plan");
     ERRMSG("Error in control surface file " + chan::name(IUCSF) + ", body " + std::to_string(IB) + ": the ray from " +
                "vertex " + pt(P) + " of waterline " + std::to_string(K) + " of " + std::to_string(NWL) +
-               " of the body, at " + fmt::num(std::remainder(ANG * 57.29578f, 360.0f)) + " degrees, meets no side of the " + plan +
-               " between its points " + std::to_string(M - 1) + " " + pt(A) + " and " + std::to_string(M) + " " +
+               " of the body, at " + fmt::num(std::remainder(ANG * 57.29578f, 360.0f)) +
+               " degrees, meets no side of the " + plan + " between its points " + std::to_string(M - 1) + " " + pt(A) + " and " + std::to_string(M) + " " +
                pt(B),
            0);
     ERRMSG("The free surface inside the surface is divided by rays from each waterline vertex out to the " + plan +

@@ -101,7 +101,8 @@ void CHKOPT(int& IERR) {
         fatal(" Option " + std::to_string(i) + " inconsistent with NBETA");
         const int iwm = cfg::IBODY_WAVEMAKER;
         ERRMSG("Error in force control file " + fnames::FILEFRC + ": option " + std::to_string(i) + " = 1 " +
-                   (i == 2 ? "gives the Haskind exciting forces" : "gives the motions from the Haskind exciting forces") +
+                   (i == 2 ? "gives the Haskind exciting forces"
+                           : "gives the motions from the Haskind exciting forces") +
                    " at the wave headings of the POTEN run, and it has none (NBETA = 0)" +
                    (iwm > 0 ? " and no mode of its wavemaker bodies (IBODY_WAVEMAKER = " + std::to_string(iwm) +
                                   ": no generalized mode NEWMDS of body N=" + std::to_string(iwm) +
