@@ -101,8 +101,10 @@ int header(int unit, std::string& head, int& old, bool main, int& IERR) {
 // numbers in rows of ROW, written in lines of W numbers each (a row to a
 // line, or a row over ROW / W whole lines), is wrong when a row ends
 // inside a line, a number is left after its last or the file ends inside
-// it (FAULT), or its last row is split over lines: one number too few
-// takes the first number of the next item's line, and looks so.  Then
+// it (FAULT), or the last line it took numbers from holds one number and
+// starts inside its last row: one number too few takes the first number of
+// the next item's line, and looks so (a last row split before its last
+// number alone is read as given).  Then
 // the first of its N / W lines that holds more or fewer than W numbers is
 // the line to name, provided most of those lines hold W.  A row before
 // the last over lines that end where it ends is read as given.  FIRST is
@@ -123,7 +125,7 @@ OddLine odd_line(const fread::Taken& taken, long first, int row, int n, bool fau
         // The first row end past the numbers before this line.
         const long long end = (before / row + 1) * row;
         if (end < before + counts[i] && end <= n) fault = true;
-        if (i + 1 == k && before > n - row) fault = true;
+        if (i + 1 == k && before > n - row && counts[i] == 1) fault = true;
         before += counts[i];
     }
     if (!fault) return {};

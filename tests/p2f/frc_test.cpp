@@ -642,6 +642,8 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
          OPT + "1025\n0 0 0\n1\n" + joined(MASS, 2) + "0\n0\n0\n0\n", {}},
         {"layout 2, a row of the mass matrix over two lines", 2, 1,
          OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, 25) + "\n" + MASS.substr(25) + "0\n0\n0\n0\n", {}},
+        {"layout 2, the last row of the damping matrix over two lines", 2, 1,
+         L2 + "1\n" + matrix("0", " 0 0 0\n0 0 0") + "0\n0\n0\n", {}},
         // Radii of gyration over three lines, a column a line.
         {"radii of gyration, a number too few on the second of three lines", 1, 1,
          OPT + "-0.25\n0.35 0 0\n0 0.5\n0 0 0.5\n0\n0\n", row("run.frc, line 5", XP, 2, 3)},
