@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "common/channels.hpp"
@@ -343,12 +344,16 @@ int parse_group(std::string_view text, std::span<const Item> items, int* nvals) 
     return r.run(nvals);
 }
 
-long long count_numbers(std::string_view record) {
+namespace {
+// The numbers a record gives from its start (as count_numbers) and the
+// place where the first value that is no number starts (the record's
+// length when there is none).
+std::pair<long long, std::size_t> scan_numbers(std::string_view record) {
     long long n = 0;
     std::size_t pos = 0;
     for (;;) {
         while (pos < record.size() && (is_blank(record[pos]) || record[pos] == ',')) ++pos;
-        if (pos >= record.size() || record[pos] == '/') return n;
+        if (pos >= record.size() || record[pos] == '/') return {n, record.size()};
         const std::size_t b = pos;
         while (pos < record.size() && !ends_value(record[pos])) ++pos;
         std::string_view value = record.substr(b, pos - b);
@@ -359,15 +364,25 @@ long long count_numbers(std::string_view record) {
             int r = 0;
             if (star == 0 || !parse_int(value.substr(0, star), r) || r < 1 || r > 1000000000 ||
                 value[0] == '+' || value[0] == '-')
-                return n;
+                return {n, b};
             repeat = r;
             value.remove_prefix(star + 1);
             if (value.empty()) continue;
         }
         double x;
-        if (!parse_real(value, x)) return n;
+        if (!parse_real(value, x)) return {n, b};
         n += repeat;
     }
+}
+}  // namespace
+
+long long count_numbers(std::string_view record) { return scan_numbers(record).first; }
+
+std::string_view first_word(std::string_view record) {
+    const std::size_t b = scan_numbers(record).second;
+    std::size_t e = b;
+    while (e < record.size() && !ends_value(record[e])) ++e;
+    return record.substr(b, e - b);
 }
 
 long long numbers_left(const Taken& taken) { return taken.slash ? 0 : count_numbers(taken.rest); }

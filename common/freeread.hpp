@@ -97,6 +97,11 @@ int read_line(int unit, std::string& line);
 // (a word of a note).  Null values are no numbers and are not counted.
 long long count_numbers(std::string_view record);
 
+// The first value of a record that count_numbers does not count as a
+// number, up to the next blank, comma or slash (the first word of a note
+// after the numbers of a line): empty when the record gives numbers only.
+std::string_view first_word(std::string_view record);
+
 // Line numbers of a text file read through UNIT, counted from 1 at its
 // start (a rewind starts them again): the line of the record read last (0
 // before any), and the line where a read that ended with STATUS stopped:

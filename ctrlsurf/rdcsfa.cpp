@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/channels.hpp"
+#include "common/fmtwrite.hpp"
 #include "common/freeread.hpp"
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
@@ -136,6 +137,26 @@ void WLCCW(int& IERR) {
         if (ISYMEND(k) == 2) ANGEND(i2) = PI;
         if (ISYMBEG(k) == 0 && ISYMEND(k) == 0) ANGVTX(i1) = 0.5f * (ANGBEG(i1) + ANGEND(i2)) - PI;
     }
+}
+
+// The ray of the free-surface division that meets no side of the wall's
+// plan (or of a boundary list): the file, the body, the waterline vertex
+// and the ray's direction, the side it should cross (points M-1 and M),
+// in the geometry file's unit and the body's axes.
+void ray_missed(int IB, int K, int NWL, const float* P, float ANG, const float* A, const float* B, int M, bool LISTS) {
+    const float L = 1.0f / model::ULENI;
+    auto pt = [L](const float* X) { return "(" + fmt::num(X[0] * L) + ", " + fmt::num(X[1] * L) + ")"; };
+    const std::string plan = LISTS ? "boundary list " + std::to_string(K) : std::string("prism's plan");
+    ERRMSG("Error in control surface file " + chan::name(IUCSF) + ", body " + std::to_string(IB) + ": the ray from " +
+               "vertex " + pt(P) + " of waterline " + std::to_string(K) + " of " + std::to_string(NWL) +
+               " of the body, at " + fmt::num(std::remainder(ANG * 57.29578f, 360.0f)) +
+               " degrees, meets no side of the " + plan + " between its points " + std::to_string(M - 1) + " " + pt(A) + " and " + std::to_string(M) + " " +
+               pt(B),
+           0);
+    ERRMSG("The free surface inside the surface is divided by rays from each waterline vertex out to the " + plan +
+               ": every waterline the run gives the body (" + std::to_string(NWL) +
+               " here, its mirror images in a wall included) must lie inside it",
+           0);
 }
 
 }  // namespace
@@ -268,6 +289,7 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
                         SLINT(P, ANGVTX(w), XBND.ptr(1, m - 1), XBND.ptr(1, m), H, st);
                         if (st != 0) {
                             ERRMSG("Error in subroutine EXTFSH/SLINT, waterline ", k);
+                            ray_missed(IB, k, NCONTWL, P, ANGVTX(w), XBND.ptr(1, m - 1), XBND.ptr(1, m), m, lists);
                             IERR = 1;
                             return;
                         }

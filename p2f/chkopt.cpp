@@ -95,12 +95,29 @@ void CHKOPT(int& IERR) {
     // The options against the problems solved and the headings.
     if (IOPTN[1] == 1 && IRAD == -1) fatal(" Option 1 inconsistent with value of IRAD");
     if (IOPTN[2] == 1 && IRAD == -1) fatal(" Option 2 inconsistent with value of IRAD");
-    if (IOPTN[2] == 1 && NBETA == 0 && frc::NMODWM == 0) fatal(" Option 2 inconsistent with NBETA");
+    // Option 2, and option 4 = 1 from its forces, without a heading or a
+    // wavemaker mode to give them: the file, the option and the counts.
+    auto no_headings = [&](int i) {
+        fatal(" Option " + std::to_string(i) + " inconsistent with NBETA");
+        const int iwm = cfg::IBODY_WAVEMAKER;
+        ERRMSG("Error in force control file " + fnames::FILEFRC + ": option " + std::to_string(i) + " = 1 " +
+                   (i == 2 ? "gives the Haskind exciting forces"
+                           : "gives the motions from the Haskind exciting forces") +
+                   " at the wave headings of the POTEN run, and it has none (NBETA = 0)" +
+                   (iwm > 0 ? " and no mode of its wavemaker bodies (IBODY_WAVEMAKER = " + std::to_string(iwm) +
+                                  ": no generalized mode NEWMDS of body N=" + std::to_string(iwm) +
+                                  (cfg::NBODY > iwm ? " or after" : "") + " is solved) to take their place"
+                              : std::string()) +
+                   ": set option " + std::to_string(i) + " to 0, or give the headings" +
+                   (iwm > 0 ? " or the wavemaker's modes" : ""),
+               0);
+    };
+    if (IOPTN[2] == 1 && NBETA == 0 && frc::NMODWM == 0) no_headings(2);
     if (IOPTN[3] == 1 && IDIFF == -1) fatal(" Option 3 inconsistent with value of IDIFF");
     if (IOPTN[3] == 1 && NBETA == 0) fatal(" Option 3 inconsistent with NBETA");
     if (IOPTN[4] == 1 && IRAD == -1) fatal(" Option 4 inconsistent with value of IRAD");
     if (IOPTN[4] == 2 && IDIFF == -1) fatal(" Option 4 inconsistent with value of IDIFF");
-    if (IOPTN[4] == 1 && NBETA == 0 && frc::NMODWM == 0) fatal(" Option 4 inconsistent with NBETA");
+    if (IOPTN[4] == 1 && NBETA == 0 && frc::NMODWM == 0) no_headings(4);
     // Diffraction set to 0 with symmetry components left out.
     if (sym::NSYMC < sym::NSYMF && IDIFF == 0 && *std::max_element(IOPTN.begin() + 5, IOPTN.end()) >= 1) {
         ERRMSG(" Warning : Non-physical setting of IDIFF for IOPTN(5:9) ", 0);

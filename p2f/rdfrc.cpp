@@ -97,30 +97,102 @@ int header(int unit, std::string& head, int& old, bool main, int& IERR) {
     return 0;
 }
 
-// N reals into V as one group from UNIT, a list that fills its lines: the
-// read status, or 2 when a slash cut the list short (the values after it
-// would stay 0) or a number is left on the line of its last value (one
-// too many shifts those after it), after a message naming the file, the
-// line and WHAT.
-int read_list(int unit, float* v, int n, std::string_view what) {
+// The line of a list that breaks the list's own layout.  A list of N
+// numbers in rows of ROW, written in lines of W numbers each (a row to a
+// line, or a row over ROW / W whole lines), is wrong when a row ends
+// inside a line, a number is left after its last or the file ends inside
+// it (FAULT), or the last line it took numbers from holds one number and
+// starts inside its last row: one number too few takes the first number of
+// the next item's line, and looks so (a last row split before its last
+// number alone is read as given).  Then
+// the first of its N / W lines that holds more or fewer than W numbers is
+// the line to name, provided most of those lines hold W.  A row before
+// the last over lines that end where it ends is read as given.  FIRST is
+// the line before the list, TAKEN the lines it took numbers from and their
+// places after FIRST.  The line, its count and W, with the number of such
+// lines; line 0 when there is none.
+struct OddLine {
+    long line = 0;
+    long long count = 0, width = 0;
+    std::size_t odd = 0;  // the lines of the N / W that do not hold W
+};
+OddLine odd_line(const fread::Taken& taken, long first, int row, int n, bool fault) {
+    const std::size_t k = taken.records.size();
+    std::vector<long long> counts(k);
+    long long before = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        counts[i] = fread::count_numbers(taken.records[i]);
+        // The first row end past the numbers before this line.
+        const long long end = (before / row + 1) * row;
+        if (end < before + counts[i] && end <= n) fault = true;
+        if (i + 1 == k && before > n - row && counts[i] == 1) fault = true;
+        before += counts[i];
+    }
+    if (!fault) return {};
+    for (int w = row; w >= 1; --w) {
+        if (row % w != 0) continue;
+        const std::size_t lines = static_cast<std::size_t>(n / w);
+        if (k < lines) continue;
+        std::size_t same = 0, odd = lines;
+        for (std::size_t i = 0; i < lines; ++i) {
+            if (counts[i] == w)
+                ++same;
+            else if (odd == lines)
+                odd = i;
+        }
+        if (2 * same > lines && odd < lines) return {first + taken.at[odd], counts[odd], w, lines - same};
+    }
+    return {};
+}
+
+// N reals into V as one group from UNIT, a list that fills its lines, ROW
+// numbers a row: the read status, or 2 when a slash cut the list short
+// (the values after it would stay 0), a number is left on the line of its
+// last value (one too many shifts those after it), or, in a list written a
+// row to a line, a line holds more or fewer numbers than the others (one
+// too few takes the first number of the next item), after a message
+// naming the file, the line and WHAT.  A value that is no number (a note
+// on a line the list goes on past) is named before the read status 1.
+int read_list(int unit, float* v, int n, int row, std::string_view what) {
     fread::Taken taken;
+    const long first = fread::line_number(unit);
     const int st = fread::read_group(unit, {R(v, n)}, taken);
-    if (st != 0) return st;
-    const std::string at = "Error in FRC file " + chan::name(unit) + ", line " +
-                           std::to_string(fread::line_number(unit)) + ": ";
-    const std::string count = std::to_string(n);
+    const std::string at = "Error in FRC file " + chan::name(unit) + ", line ";
+    const std::string count = std::to_string(n), list(what);
+    if (st == 1) {
+        if (!taken.records.empty() && !chan::line_too_long(unit))
+            ERRMSG(at + std::to_string(fread::stop_line(unit, st)) + ": \"" +
+                       std::string(fread::first_word(taken.records.back())) + "\" stands where " + list +
+                       " needs its number " + std::to_string(taken.values + 1) + " of " + count +
+                       ": a note is no number there; one may follow only the last number of the list",
+                   0);
+        return st;
+    }
     if (taken.slash) {
-        ERRMSG(at + "a slash (/) ends " + std::string(what) + " after " + std::to_string(taken.values) + " of its " +
-                   count + " numbers",
+        ERRMSG(at + std::to_string(fread::line_number(unit)) + ": a slash (/) ends " + list + " after " +
+                   std::to_string(taken.values) + " of its " + count + " numbers",
                0);
         ERRMSG("A slash ends a list and leaves the numbers after it 0 (a slip for a decimal point?): give all " +
                    count + " numbers",
                0);
         return 2;
     }
-    if (const long long left = fread::numbers_left(taken); left > 0) {
-        ERRMSG(at + "extra data: " + std::to_string(left) + (left == 1 ? " number" : " numbers") +
-                   " after the last of the " + count + " numbers of " + std::string(what),
+    const long long left = st == 0 ? fread::numbers_left(taken) : 0;
+    if (const OddLine odd = odd_line(taken, first, row, n, st != 0 || left > 0); odd.line != 0) {
+        const std::string w = std::to_string(odd.width);
+        ERRMSG(at + std::to_string(odd.line) + ": " + std::to_string(odd.count) + " numbers on a line of " + list +
+                   (odd.odd == 1 ? ", whose other lines hold " : ", where most of its lines hold ") + w + " each" +
+                   (st != 0 ? "; the file ends before its last number" : ""),
+               0);
+        ERRMSG("A number too many or too few on a line shifts those after it: give each line of " + list + " its " +
+                   w + " numbers (a note after them is no number)",
+               0);
+        return 2;
+    }
+    if (st != 0) return st;
+    if (left > 0) {
+        ERRMSG(at + std::to_string(fread::line_number(unit)) + ": extra data: " + std::to_string(left) +
+                   (left == 1 ? " number" : " numbers") + " after the last of the " + count + " numbers of " + list,
                0);
         ERRMSG("A number too many on a line shifts those after it: give exactly " + count +
                    " (a note after them is no number)",
@@ -310,7 +382,7 @@ const char* const MATRIXNAME[4] = {"", "the mass matrix", "the damping matrix", 
 // index fastest.  The status of read_list (2: refused, said).
 int read_block(int unit, int K, int i0, int n) {
     std::vector<float> v(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    int st = read_list(unit, v.data(), n * n, MATRIXNAME[K]);
+    int st = read_list(unit, v.data(), n * n, n, MATRIXNAME[K]);
     if (st != 0) return st;
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= n; ++i)
@@ -361,7 +433,7 @@ bool body_file(int u, int ib, int ioff, int& IERR) {
     if (FRCBODYLAYOUT(ib) == 1) {
         if (fread::read_group(u, {R(CGBODY(3, ib))}) != 0) return bad();
         if (!lengths_ok(&CGBODY(3, ib), 1)) return far("ZCG");
-        if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, GYRATION); st != 0) return bad_list(st);
+        if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, 3, GYRATION); st != 0) return bad_list(st);
         if (!lengths_ok(XPRDCT.ptr(1, 1, ib), 9)) return far("radius of gyration XPRDCT");
         if (!gyration_ok(name, ib, ioff, IERR)) return false;
         MASSGYR(model::NMODT, model::ULENI, ib, ioff);
@@ -546,7 +618,7 @@ void RDFRC(int IUNIT, float ULENI, int& IERR, int IUFIRST) {
             if (!lengths_ok(&CGBODY(3, ib), 1))
                 return (void)too_far(IERR, "Error reading .FRC file, body c.g. data XCG,YCG,ZCG", chan::name(u),
                                      "ZCG", ib);
-            if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, GYRATION); st == 2)
+            if (const int st = read_list(u, XPRDCT.ptr(1, 1, ib), 9, 3, GYRATION); st == 2)
                 return (void)(IERR = 1);
             else if (st != 0)
                 return (void)fail(IERR, "Error reading .FRC file, XPRDCT matrix");

@@ -89,8 +89,20 @@ void RDMOD(int NB, int IPAN1, int IPAN2, std::array<int, 2> ISXY, int& IERR) {
     for (int i = IPAN1; i <= IPAN2; ++i)
         if (fr::read_group(IUMOD, {fr::R(&VNMODE(g1, i), nm)}) != 0)
             return fail("Error reading MOD file, modes VEL of panel N=", i);
-    if (isx != ISXY[0] || isy != ISXY[1] || npan != model::NPANB(NB))
-        return fail("Inconsistent integers in MOD and GDF files ", 0);
+    if (isx != ISXY[0] || isy != ISXY[1] || npan != model::NPANB(NB)) {
+        ERRMSG("Inconsistent integers in MOD and GDF files ", 0);
+        auto three = [](int a, int b, int c) {
+            return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+        };
+        ERRMSG("Error in MOD file " + chan::name(IUMOD) + ", body N=" + std::to_string(NB) + ": ISX ISY NPAN = " +
+                   three(isx, isy, npan) + ", but the run's geometry of the body has " +
+                   three(ISXY[0], ISXY[1], model::NPANB(NB)),
+               0);
+        return fail("A .mod file gives the run's ISX and ISY, as its .pre file does: -1 for a wall in that plane "
+                    "(given by IWALLX0 or IWALLY0 in the configuration or by a negative ISX or ISY in a geometry "
+                    "file), 1 for a plane of symmetry in use, 0 for neither",
+                    0);
+    }
     std::vector<float> row(static_cast<std::size_t>(6 + nm));
     for (int r = m0 + 1; r <= gN; ++r) {
         if (fr::read_group(IUMOD, {fr::R(row.data(), 6 + nm)}) != 0)

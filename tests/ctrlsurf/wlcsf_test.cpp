@@ -447,6 +447,7 @@ TEST_F(WlCsf, PartitionRefusals) {
         int next, nbnd;
         std::string text;
         const char* msg;
+        int cyl = 1, nbndmax = 2;  // a cylinder of radius 3, else a prism of the plan read
     } cases[] = {
         {"patches beyond the room", 3, 1, "2\n2 -0.5\n2 0.5\n",
          " Too many free-surface patches of the control surface in EXTFSH, body "},
@@ -454,13 +455,26 @@ TEST_F(WlCsf, PartitionRefusals) {
         {"list cut short", 6, 1, "2\n2 -0.5\n", "Error reading CSF file for boundaries of waterlines= "},
         {"more lists than loops", 6, 2, "2\n2 -0.5\n2 0.5\n",
          " Number of boundary lists differs from the number of waterlines, body "},
+        // A prism whose plan leaves out part of the waterline (as the
+        // mirror image of a body in a wall beside the plan of its half):
+        // the corners (-1, 1) and (-1, -1) lie between the feet (-0.5, 1)
+        // and (-0.5, -1) of plan points 3 and 4, and the ray from the
+        // first, outward along the diagonal, never reaches the side x =
+        // -0.5 between them.  The refusal names the file, the vertex, the
+        // ray and that side.
+        {"a ray past the prism's plan", 9, 1, "5\n3 -3\n3 3\n-0.5 3\n-0.5 -3\n3 -3\n",
+         " Error in control surface file lists.txt, body 1: the ray from "
+         "vertex (-1, 1) of waterline 1 of 1 of the body, at 135 degrees, meets no side of the prism's plan between its "
+         "points 3 (-0.5, 3) and 4 (-0.5, -3)\n",
+         0, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clean();
         screen.str("");
         square();
-        csf::ICSFCYL = 1, csf::RCSFCYL = 3.0f, csf::NBNDCSF = c.nbnd, csf::NEXTPTS = c.next, csf::NBNDMAX = 2;
+        csf::ICSFCYL = c.cyl, csf::RCSFCYL = 3.0f * c.cyl, csf::NBNDCSF = c.nbnd, csf::NEXTPTS = c.next,
+        csf::NBNDMAX = c.nbndmax;
         lists(c.text);
         int ierr = -1;
         EXTFSH(1, 1, ierr);

@@ -237,11 +237,15 @@ TEST_F(FrcMatrix, RefusedOrWarnedInputs) {
         std::array<double, 36> n = numbers_of(box_mass());
         for (const auto& [k, v] : set) n[static_cast<std::size_t>(k - 1)] = v;
         std::string t = lines_of(n);
-        // A number too many at the end of line EXTRA_AFTER.
-        if (extra_after > 0) {
+        // A number too many at the end of line EXTRA_AFTER; with -EXTRA_AFTER,
+        // the last number of that line left out.
+        if (extra_after != 0) {
             std::size_t p = 0;
-            for (int l = 0; l < extra_after; ++l) p = t.find('\n', p) + 1;
-            t.insert(p - 1, " 0.");
+            for (int l = 0; l < std::abs(extra_after); ++l) p = t.find('\n', p) + 1;
+            if (extra_after > 0)
+                t.insert(p - 1, " 0.");
+            else
+                t.erase(t.rfind(' ', p - 1), p - 1 - t.rfind(' ', p - 1));
         }
         return t;
     };
@@ -258,12 +262,16 @@ TEST_F(FrcMatrix, RefusedOrWarnedInputs) {
          true, {"Error in FRC file box.frc: radius of gyration XPRDCT k11 = -0.35 of body N=1 is negative"}},
         {"XPRDCT over three lines, one 0 too many on the first", "box", "",
          L1 + " 0.35 0. 0. 0.\n 0. 0.50 0.\n 0. 0. 0.50\n 0\n 0\n", "", true,
-         {"Error in FRC file box.frc, line 6: extra data: 1 number after the last of the 9 numbers of the radii of "
-          "gyration XPRDCT"}},
+         {"Error in FRC file box.frc, line 4: 4 numbers on a line of the radii of gyration XPRDCT, whose other lines "
+          "hold 3 each"}},
         {"layout 2, one number too many on the first line of the mass matrix", "box", "IALTFRC=2\n",
          layout2(mass_with({}, 1), "", ""), "", true,
-         {"Error in FRC file box.frc, line 11: extra data: 1 number after the last of the 36 numbers of the mass "
-          "matrix"}},
+         {"Error in FRC file box.frc, line 6: 7 numbers on a line of the mass matrix, whose other lines hold 6 each"}},
+        // One too few took the first number of the damping index: refused,
+        // not run with warnings of a mass matrix shifted by one.
+        {"layout 2, one number too few on the first line of the mass matrix", "box", "IALTFRC=2\n",
+         layout2(mass_with({}, -1), "", ""), "", true,
+         {"Error in FRC file box.frc, line 6: 5 numbers on a line of the mass matrix, whose other lines hold 6 each"}},
         {"layout 2, mass matrix not symmetric", "box", "IALTFRC=2\n", layout2(mass_with({{25, 256.25}}), "", ""), "",
          true,
          {"Error in FRC file box.frc: mass matrix of body N=1 not symmetric: M(1,5) = -256.25 (number 5) but "

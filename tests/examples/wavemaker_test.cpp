@@ -298,6 +298,66 @@ TEST_F(WavemakerRun, NothingSolvedResetsTheFieldOptionsOfOtherBodies) {
     EXPECT_EQ(read_file("box.7x"), "");
 }
 
+// The wall of the flap given in the configuration (IWALLX0=1) in place of
+// ISX = -1 in its geometry file.  A .mod file that keeps the geometry
+// file's ISX = 0 is refused naming the file and the values; with the
+// run's ISX = -1 it runs and gives the field pressure of the example, whose
+// geometry file gives the wall.  A box beside a flap without a mode, and
+// motions asked for without headings, is refused naming the force control
+// file and the counts.
+TEST_F(WavemakerRun, WallInTheConfigurationAndMissingModesAreNamed) {
+    const fs::path ref = dir / "ref";
+    fs::create_directories(ref);
+    copy_example("wavemaker", ref);
+    std::string out;
+    ASSERT_EQ(run_program(ref, out), 0) << out;
+    const struct {
+        const char* what;
+        const char* mod_isx;  // ISX ISY NPAN of flap.mod
+        std::vector<std::string> says;  // empty: runs
+    } rows[] = {
+        {"the .mod file with the geometry file's ISX 0", "   0   1  16",
+         {" Inconsistent integers in MOD and GDF files ",
+          " Error in MOD file flap.mod, body N=1: ISX ISY NPAN = 0 1 16, but the run's geometry of the body has -1 1 "
+          "16"}},
+        {"the .mod file with the run's ISX -1", "  -1   1  16", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path d = dir / std::to_string(&r - rows);
+        fs::create_directories(d);
+        copy_example("wavemaker", d);
+        std::ofstream(d / "flap.cfg", std::ios::app) << "IWALLX0=1\n";
+        std::string gdf = read_file((d / "flap.gdf").string()), mod = read_file((d / "flap.mod").string());
+        gdf.replace(gdf.find("  -1  1      ISX  ISY"), 9, "   0  1  ");
+        mod.replace(mod.find("  -1   1  16"), 12, r.mod_isx);
+        std::ofstream(d / "flap.gdf") << gdf;
+        std::ofstream(d / "flap.mod") << mod;
+        const int rc = run_program(d, out);
+        for (const std::string& line : r.says) EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
+        if (r.says.empty()) {
+            ASSERT_EQ(rc, 0) << out;
+            EXPECT_LT(worst_file_difference(d / "flap.6", ref / "flap.6"), 1e-5);
+        } else {
+            EXPECT_EQ(rc, 1) << out;
+            EXPECT_FALSE(fs::exists(d / "flap.p2f"));
+        }
+    }
+    const fs::path b = dir / "nomode";
+    write_box_and_flap(b, 1, 1, 1, false);
+    std::ofstream(b / "bf.frc") << "Box beside a flap\n 0 0 0 1 0 0 0 0 0\n 0.00\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n"
+                                   " 0.00\n 0. 0. 0.  0. 0. 0.  0. 0. 0.\n 0\n 0\n";
+    EXPECT_EQ(run_program(b, out), 1) << out;
+    EXPECT_NE(out.find(" Option 4 inconsistent with NBETA\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Error in force control file bf.frc: option 4 = 1 gives the motions from the Haskind exciting "
+                       "forces at the wave headings of the POTEN run, and it has none (NBETA = 0) and no mode of its "
+                       "wavemaker bodies (IBODY_WAVEMAKER = 2: no generalized mode NEWMDS of body N=2 is solved) to "
+                       "take their place: set option 4 to 0, or give the headings or the wavemaker's modes\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(b / "bf.p2f"));
+}
+
 // A box beside a flap with the direct solver: both stages in one run, and
 // a POTEN-only run followed by a FORCE-only run on the same inputs, give the
 // same outputs.

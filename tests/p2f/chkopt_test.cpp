@@ -102,7 +102,10 @@ TEST_F(ChkoptTest, Table) {
          {" Illegal option index IOPTN(I), I=1", " Illegal option index IOPTN(I), I=5"}, {}},
         {"option 2 without radiation or headings", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
          [] { model::IRAD = -1; model::NBETA = 0; }, 1,
-         {" Option 2 inconsistent with value of IRAD", " Option 2 inconsistent with NBETA"}, {}},
+         {" Option 2 inconsistent with value of IRAD", " Option 2 inconsistent with NBETA",
+          "Error in force control file box.frc: option 2 = 1 gives the Haskind exciting forces at the wave headings of "
+          "the POTEN run, and it has none (NBETA = 0): set option 2 to 0, or give the headings"},
+         {}},
         {"option 2, no headings, wavemaker modes", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
          [] { model::IRAD = -1; model::NBETA = 0; frc::NMODWM = 6; }, 1,
          {" Option 2 inconsistent with value of IRAD"}, {}},
@@ -116,7 +119,23 @@ TEST_F(ChkoptTest, Table) {
         {"option 4 = 2 never meets the heading test", {0, 0, 0, 0, 2, 0, 0, 0, 0, 0},
          [] { model::NBETA = 0; model::IDIFF = -1; }, 1, {" Option 4 inconsistent with value of IDIFF"}, {}},
         {"option 4 = 1 without headings", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, [] { model::NBETA = 0; }, 1,
-         {" Option 4 inconsistent with NBETA"}, {}},
+         {" Option 4 inconsistent with NBETA",
+          "Error in force control file box.frc: option 4 = 1 gives the motions from the Haskind exciting forces at the "
+          "wave headings of the POTEN run, and it has none (NBETA = 0): set option 4 to 0, or give the headings"},
+         {}},
+        {"option 4 = 1 without headings, wavemakers from body 2 without modes", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+         [] {
+             model::NBETA = 0;
+             cfg::IBODY_WAVEMAKER = 2;
+             cfg::NBODY = 3;
+         },
+         1,
+         {" Option 4 inconsistent with NBETA",
+          "Error in force control file box.frc: option 4 = 1 gives the motions from the Haskind exciting forces at the "
+          "wave headings of the POTEN run, and it has none (NBETA = 0) and no mode of its wavemaker bodies "
+          "(IBODY_WAVEMAKER = 2: no generalized mode NEWMDS of body N=2 or after is solved) to take their place: set "
+          "option 4 to 0, or give the headings or the wavemaker's modes"},
+         {}},
         {"non-physical IDIFF", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, [] { model::IDIFF = 0; sym::NSYMF = 2; }, 0,
          {" Warning : Non-physical setting of IDIFF for IOPTN(5:9) ", "           See User Manual Section 10.1 "},
          {}},

@@ -580,6 +580,26 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
             "A number too many on a line shifts those after it: give exactly " + std::to_string(n) +
                 " (a note after them is no number)"};
     };
+    // A list written a row (or a column) to a line, one of whose lines
+    // holds COUNT numbers where the others hold WIDTH.
+    auto row = [](const std::string& at, const std::string& what, int count, int width, const std::string& end = "") {
+        const std::string w = std::to_string(width);
+        return std::vector<std::string>{
+            "Error in FRC file " + at + ": " + std::to_string(count) + " numbers on a line of " + what +
+                ", whose other lines hold " + w + " each" + end,
+            "A number too many or too few on a line shifts those after it: give each line of " + what + " its " + w +
+                " numbers (a note after them is no number)"};
+    };
+    // The numbers of TEXT joined PER lines a line (0: three numbers a line).
+    auto joined = [](const std::string& text, int per) {
+        std::istringstream in(text);
+        std::string out, v;
+        for (int k = 1; in >> v; ++k) {
+            out += ' ' + v;
+            if (per > 0 ? k % (6 * per) == 0 : k % 3 == 0) out += '\n';
+        }
+        return out;
+    };
     const std::string XP = "the radii of gyration XPRDCT";
     struct Case {
         const char* name;
@@ -597,16 +617,52 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
         {"radii of gyration, a slash for a decimal point", 1, 1, OPT + "-0.25\n0.35 0/ 0. 0 0.5 0 0 0 0.5\n0\n0\n",
          slash("run.frc, line 4", XP, 2, 9)},
         {"layout 2, the mass matrix", 2, 1, L2 + "0\n0\n0\n0\n", {}},
-        // The fourth line of seven numbers: the last line holds the 37th.
+        // A row a line: the line that holds more or fewer numbers than the
+        // others is named, not the line where the list happened to end
+        // (the last, or the next item's line).
         {"layout 2, damping with a number too many on its fourth line", 2, 1,
          L2 + "1\n" + matrix("0", " 0 0 0 0 0 0").insert(39, " 50") + "0\n0\n0\n",
-         extra("run.frc, line 18", "the damping matrix", 1, 36)},
+         row("run.frc, line 16", "the damping matrix", 7, 6)},
+        {"layout 2, the mass matrix with a number too many on its first line", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, MASS.find('\n')) + " 0" + MASS.substr(MASS.find('\n')) +
+             "0\n0\n0\n0\n",
+         row("run.frc, line 6", "the mass matrix", 7, 6)},
+        {"layout 2, the mass matrix with a number too few on its first line", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, MASS.find('\n') - 2) + MASS.substr(MASS.find('\n')) +
+             "0\n0\n0\n0\n",
+         row("run.frc, line 6", "the mass matrix", 5, 6)},
+        {"layout 2, a number too few on the last line, the next item with a note", 2, 1,
+         L2 + "1\n" + matrix("0", " 0 0 0 0 0") + "0   ISTIF\n0\n0\n", row("run.frc, line 18", "the damping matrix", 5, 6)},
+        // Other layouts of the 36 numbers are read as before: all on one
+        // line, three to a line, two rows to a line.
+        {"layout 2, the mass matrix on one line", 2, 1, OPT + "1025\n0 0 0\n1\n" + joined(MASS, 6) + "0\n0\n0\n0\n", {}},
+        {"layout 2, the mass matrix three to a line", 2, 1, OPT + "1025\n0 0 0\n1\n" + joined(MASS, 0) + "0\n0\n0\n0\n",
+         {}},
+        {"layout 2, the mass matrix two rows to a line", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + joined(MASS, 2) + "0\n0\n0\n0\n", {}},
+        {"layout 2, a row of the mass matrix over two lines", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, 25) + "\n" + MASS.substr(25) + "0\n0\n0\n0\n", {}},
+        {"layout 2, the last row of the damping matrix over two lines", 2, 1,
+         L2 + "1\n" + matrix("0", " 0 0 0\n0 0 0") + "0\n0\n0\n", {}},
+        // Radii of gyration over three lines, a column a line.
+        {"radii of gyration, a number too few on the second of three lines", 1, 1,
+         OPT + "-0.25\n0.35 0 0\n0 0.5\n0 0 0.5\n0\n0\n", row("run.frc, line 5", XP, 2, 3)},
+        // A note on a line the list goes on past is no number.
+        {"layout 2, a note after the numbers of the first line of the mass matrix", 2, 1,
+         OPT + "1025\n0 0 0\n1\n" + MASS.substr(0, MASS.find('\n')) + "   surge" + MASS.substr(MASS.find('\n')) +
+             "0\n0\n0\n0\n",
+         cat({{"Error in FRC file run.frc, line 6: \"surge\" stands where the mass matrix needs its number 7 of 36: a note "
+               "is no number there; one may follow only the last number of the list",
+               "Error reading .FRC file, external force index, K=1", "  K=1,2,3 for mass, damping, stiffness matrix"},
+              NOTES})},
         {"layout 2, damping cut short by a slash", 2, 1, L2 + "1\n 0 0 0 0/ 0 0\n" + matrix("0") + "0\n0\n0\n",
          slash("run.frc, line 13", "the damping matrix", 4, 36)},
         {"layout 2, a stiffness file cut short by a slash", 2, 1, L2 + "0\n2\nk.mat\n0\n0\n",
          slash("k.mat, line 2", "the stiffness matrix", 1, 36)},
         {"layout 2, a mass file with a number too many", 2, 1, OPT + "1025\n0 0 0\n2\nm.mat\n0\n0\n0\n0\n",
-         extra("m.mat, line 7", "the mass matrix", 1, 36)},
+         row("m.mat, line 7", "the mass matrix", 7, 6)},
+        {"layout 2, a damping file a number short", 2, 1, L2 + "2\nd.mat\n0\n0\n0\n",
+         row("d.mat, line 4", "the damping matrix", 5, 6, "; the file ends before its last number")},
         {"a body's own file, radii of gyration with a number too many", 3, 1, OPT + "1025\nb1.frc\n0\n0\n",
          extra("b1.frc, line 4", XP, 1, 9)},
         {"a body's own file, its mass matrix cut short", 3, 2, OPT + "1025\nb1.frc\n0\n0\n",
@@ -614,6 +670,7 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
     };
     write_file("k.mat", "Stiffness\n200/ 0 0 0 0 0\n" + matrix("0"));
     write_file("m.mat", "Mass\n" + matrix("1025", " 0 0 0 0 0 1025 0"));
+    write_file("d.mat", "Damping\n" + matrix("0").replace(28, 2, ""));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh(c.layout);
@@ -628,6 +685,20 @@ TEST_F(FrcTest, ListsCutShortOrOverfull) {
         EXPECT_EQ(rdfrc(c.text), c.says.empty() ? 0 : 1);
         EXPECT_EQ(said(), c.says);
     }
+    // Two bodies, the 12 x 12 matrix six numbers to a line (a row over two
+    // lines), its second line with a seventh number.
+    reset_all();
+    body_model(2);
+    cfg::IALTFRC = 2;
+    screen.str("");
+    std::string two;
+    for (int j = 0; j < 12; ++j)
+        for (int h = 0; h < 2; ++h) {
+            for (int i = 6 * h; i < 6 * h + 6; ++i) two += i == j ? " 1025" : " 0";
+            two += j == 0 && h == 1 ? " 0\n" : "\n";
+        }
+    EXPECT_EQ(rdfrc(OPT + "1025\n0 0 0 0 0 0\n1\n" + two + "0\n0\n0\n0\n"), 1);
+    EXPECT_EQ(said(), row("run.frc, line 7", "the mass matrix", 7, 6));
     // NDFR and the MODE list on one line.
     fresh(1);
     EXPECT_EQ(rdfrc("H\n0 0 0 -1 0 0 0 0 0\n6 1 1 1 1 1 1\n-0.25\n" + GYR + "\n0\n0\n"), 1);

@@ -118,7 +118,10 @@ TEST_F(ExtraModesTest, BadModFilesStopWithTheirMessage) {
     const Case cases[] = {
         {mod_file("0 0 80", "2"), "Error reading MOD file, NEWMDS line "},
         {mod_file("0 1 80"), "Inconsistent integers in MOD and GDF files "},
+        {mod_file("0 1 80"), "Error in MOD file box.mod, body N=1: ISX ISY NPAN = 0 1 80, but the run's geometry of the "
+                             "body has 0 0 80"},
         {mod_file("0 0 79"), "Inconsistent integers in MOD and GDF files "},
+        {mod_file("-1 0 80"), "ISX ISY NPAN = -1 0 80, but the run's geometry of the body has 0 0 80"},
         {mod_file("0 0 80", "1", "7"), "Error in MOD file, ISYM line: symmetry class not in 0..6, value =7"},
         {mod_file("0 0 80", "1", "-1"), "Error in MOD file, ISYM line: symmetry class not in 0..6, value =    -1"},
         {mod_file("0 0 80", "1", "3", 79).substr(0, mod_file("0 0 80", "1", "3", 79).find("9 9")),
