@@ -135,10 +135,7 @@ int open(int unit, std::string_view name, Status st, Form form) {
         fresh = made == 0;
     }
     auto refuse = [&] {
-        if (fresh) {
-            std::remove(path.c_str());
-            detail::unstage(path);
-        }
+        if (fresh) detail::unstage(path);
         return 1;
     };
     std::ios::openmode m = std::ios::in | std::ios::out | std::ios::binary;
@@ -161,9 +158,16 @@ int open(int unit, std::string_view name, Status st, Form form) {
         if (!f->is_open()) return refuse();
     }
     if (st == Status::Append) f->seekp(0, std::ios::end);
+    const int tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
+    // A staged file is reached by its name: the name must still hold the
+    // file that the staging made in the folder it holds.
+    if (fresh && !detail::staged_is(path, tfd)) {
+        if (tfd >= 0) ::close(tfd);
+        return refuse();
+    }
     Unit& u = units[unit];
     u.f = std::move(f);
-    u.tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
+    u.tfd = tfd;
     u.name = given;
     u.path = path;
     u.form = form;
@@ -260,10 +264,7 @@ void close(int unit, bool del) {
     u->f->close();
     if (u->tfd >= 0) ::close(u->tfd);
     u->tfd = -1;
-    if (del && !u->scratch && !u->path.empty()) {
-        std::remove(u->path.c_str());
-        detail::unstage(u->path);
-    }
+    if (del && !u->scratch && !u->path.empty() && !detail::unstage(u->path)) std::remove(u->path.c_str());
     u->f.reset();
     u->name.clear();
     u->path.clear();
