@@ -113,13 +113,16 @@ struct Staged {
 };
 std::vector<Staged> staged;
 // The staged files of the moment as C strings, for a signal handler that
-// removes them: a slot is filled while it is marked unused and marked used
-// after, so that a handler, in whichever thread, reads only whole names.
-// Only the program's main thread changes the table.
+// removes them from the folders they were made in (open on DIR, the file's
+// own name from LEAF on): a slot is filled while it is marked unused and
+// marked used after, so that a handler, in whichever thread, reads only
+// whole names.  Only the program's main thread changes the table.
 constexpr int NSLOT = 128;
 constexpr std::size_t SLOTLEN = 1024;
 struct Slot {
     std::atomic<bool> used{false};
+    int dir = AT_FDCWD;
+    std::size_t leaf = 0;
     char path[SLOTLEN] = {};
 };
 Slot slots[NSLOT];
@@ -141,11 +144,13 @@ void raise_deferred() {
 
 // A name too long for a slot, or more files than slots, goes untracked: the
 // next run names what a signal left.
-void track(const std::string& path) {
+void track(const std::string& path, int dir) {
     if (path.size() >= SLOTLEN) return;
     for (Slot& s : slots)
         if (!s.used.load(std::memory_order_acquire)) {
             std::memcpy(s.path, path.c_str(), path.size() + 1);
+            s.dir = dir;
+            s.leaf = path.find_last_of('/') + 1;
             s.used.store(true, std::memory_order_release);
             return;
         }
@@ -497,7 +502,7 @@ std::string new_temp(const std::string& target, int dir, int& lockfd) {
         if (fd >= 0) {
             lock(fd, true);
             lockfd = fd;
-            track(cand);
+            track(cand, dir);
             made = std::move(cand);
             break;
         }
@@ -1147,8 +1152,10 @@ int stage(const std::string& name, std::string& path) {
         s.dirino = sb.st_ino;
         path = new_temp(s.target, s.dir, s.lock);
     }
+    s.temp = path;
+    s.leaf = path.substr(path.find_last_of('/') + 1);
     if (path.empty() || ::fstat(s.lock, &sb) != 0) {
-        if (!path.empty()) ::unlinkat(s.dir, path.substr(path.find_last_of('/') + 1).c_str(), 0);
+        if (!path.empty()) ::unlinkat(s.dir, s.leaf.c_str(), 0);
         untrack(path);
         release(s);
         path.clear();
@@ -1156,8 +1163,6 @@ int stage(const std::string& name, std::string& path) {
     }
     s.tempdev = sb.st_dev;
     s.tempino = sb.st_ino;
-    s.temp = path;
-    s.leaf = path.substr(path.find_last_of('/') + 1);
     staged.push_back(std::move(s));
     return 0;
 }
@@ -1593,7 +1598,7 @@ bool remove_staged_files(int sig) noexcept {
         if (naming.load()) return false;
     }
     for (Slot& s : slots)
-        if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);
+        if (s.used.load(std::memory_order_acquire)) ::unlinkat(s.dir, s.path + s.leaf, 0);
     return true;
 }
 

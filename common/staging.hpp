@@ -172,7 +172,7 @@ int leftover(std::string_view file);
 int kept_of(std::string_view file, std::string& name);
 
 // Removes the temporary files of the open Staging, for a handler of a
-// signal that ends the run: async-signal-safe (unlink only).  False, and
+// signal that ends the run: async-signal-safe (unlinkat only).  False, and
 // nothing removed, while commit() is putting the files in place or
 // open_scratch() has a named file: the signal is then raised again once the
 // files are all new or all old, or the name is removed.
