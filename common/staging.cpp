@@ -1286,11 +1286,11 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     std::size_t k = 0;
     std::vector<std::string> backup(staged.size());
     for (; k < staged.size() && !journal.empty(); ++k) {
-        const std::string& target = plan[k].target;
         // Its folder and its new file as they were staged, just before its
         // renames: another user of a shared folder may have put a link or
         // a file of theirs in the place of either.
         if (why_ = moved(staged[k]); !why_.empty()) break;
+        const std::string& target = plan[k].target;
         if (!plan[k].backup.empty()) {
             if (!back_up(target, plan[k].backup)) {
                 why_ = "its earlier file could not be moved aside to " + plan[k].backup + ": " + error_text(errno);

@@ -1311,6 +1311,25 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
     }
 }
 
+// A signal that ends the run removes each staged file from the folder it
+// was made in, never a file of the same name that the folder's name leads
+// to since (here new results kept by an earlier run in the user's other
+// folder).
+TEST_F(Channels, SignalRemovesStagedFilesFromTheirOwnFolder) {
+    fs::create_directory("res");
+    fs::create_directory("other");
+    write_file("other/box.1.zrvtmp", "kept results\n");
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "res/box.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new");
+    fs::rename("res", "res.away");
+    fs::create_directory_symlink("other", "res");
+    EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
+    EXPECT_EQ(read_file("other/box.1.zrvtmp"), "kept results\n");
+    EXPECT_TRUE(fs::is_empty("res.away"));
+    chan::close(20);
+}
+
 // A commit whose journal cannot be written (a working folder this user may
 // not write, its outputs in a folder it may) replaces nothing: the earlier
 // files stay, the new ones are kept under their temporary names.
