@@ -126,13 +126,16 @@ int open(int unit, std::string_view name, Status st, Form form) {
     const std::string given = trim_name(name);
     if (given.empty()) return 1;
     std::string path = given;
-    bool fresh = false;  // a staged file made by this open
+    bool fresh = false;   // a staged file made by this open
+    bool staged = false;  // a staged file
     if (std::string temp = detail::staged_temp(given); !temp.empty()) {
         path = std::move(temp);
+        staged = true;
+        if (!detail::staged_is(path)) return 1;
     } else if (st == Status::Replace) {
         const int made = detail::stage(given, path);
         if (made == 1) return 1;
-        fresh = made == 0;
+        fresh = staged = made == 0;
     }
     auto refuse = [&] {
         if (fresh) detail::unstage(path);
@@ -161,7 +164,7 @@ int open(int unit, std::string_view name, Status st, Form form) {
     const int tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
     // A staged file is reached by its name: the name must still hold the
     // file that the staging made in the folder it holds.
-    if (fresh && !detail::staged_is(path, tfd)) {
+    if (staged && !detail::staged_is(path, tfd)) {
         if (tfd >= 0) ::close(tfd);
         return refuse();
     }

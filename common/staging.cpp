@@ -1169,7 +1169,9 @@ int stage(const std::string& name, std::string& path) {
 bool staged_is(const std::string& path, int fd) {
     struct stat sb;
     for (const Staged& s : staged)
-        if (s.temp == path) return ::fstat(fd, &sb) == 0 && sb.st_dev == s.tempdev && sb.st_ino == s.tempino;
+        if (s.temp == path)
+            return fd < 0 ? moved(s).empty()
+                          : ::fstat(fd, &sb) == 0 && sb.st_dev == s.tempdev && sb.st_ino == s.tempino;
     return false;
 }
 bool unstage(const std::string& path) {

@@ -21,8 +21,9 @@ std::string staged_temp(const std::string& name);
 // folder that is no longer the one held for it, no temporary file could be
 // made), -1 when no Staging is open.
 int stage(const std::string& name, std::string& path);
-// The file open on FD is the staged file PATH that stage() made.
-bool staged_is(const std::string& path, int fd);
+// The file open on FD is the staged file PATH that stage() made; without
+// FD, the name PATH still leads to that file, in the folder it was made in.
+bool staged_is(const std::string& path, int fd = -1);
 // Removes the staged file PATH from the folder it was made in, and forgets
 // it; false when PATH is no staged file.
 bool unstage(const std::string& path);

@@ -1311,23 +1311,29 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
     }
 }
 
-// A signal that ends the run removes each staged file from the folder it
-// was made in, never a file of the same name that the folder's name leads
-// to since (here new results kept by an earlier run in the user's other
-// folder).
-TEST_F(Channels, SignalRemovesStagedFilesFromTheirOwnFolder) {
+// A staged file is reached only in the folder it was made in: once the
+// folder's name leads elsewhere, the output is not opened again (to write
+// it anew, to add to it or to read it), and a signal that ends the run
+// removes the staged file from its own folder, never a file of the same
+// name where the folder's name leads now (here new results kept by an
+// earlier run in the user's other folder).
+TEST_F(Channels, StagedFilesAreReachedOnlyInTheirOwnFolder) {
     fs::create_directory("res");
     fs::create_directory("other");
     write_file("other/box.1.zrvtmp", "kept results\n");
     chan::Staging staging;
     ASSERT_EQ(chan::open(20, "res/box.1", chan::Status::Replace), 0);
     chan::write_line(20, "new");
+    chan::close(20);
     fs::rename("res", "res.away");
     fs::create_directory_symlink("other", "res");
+    for (const chan::Status st : {chan::Status::Replace, chan::Status::Append, chan::Status::Old})
+        EXPECT_EQ(chan::open(20, "res/box.1", st), 1);
+    EXPECT_EQ(read_file("other/box.1.zrvtmp"), "kept results\n");
+    EXPECT_EQ(read_file("res.away/box.1.zrvtmp"), "new\n");
     EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
     EXPECT_EQ(read_file("other/box.1.zrvtmp"), "kept results\n");
     EXPECT_TRUE(fs::is_empty("res.away"));
-    chan::close(20);
 }
 
 // A commit whose journal cannot be written (a working folder this user may
