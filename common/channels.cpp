@@ -126,19 +126,19 @@ int open(int unit, std::string_view name, Status st, Form form) {
     const std::string given = trim_name(name);
     if (given.empty()) return 1;
     std::string path = given;
-    bool fresh = false;  // a staged file made by this open
+    bool fresh = false;   // a staged file made by this open
+    bool staged = false;  // a staged file
     if (std::string temp = detail::staged_temp(given); !temp.empty()) {
         path = std::move(temp);
+        staged = true;
+        if (!detail::staged_is(path)) return 1;
     } else if (st == Status::Replace) {
         const int made = detail::stage(given, path);
         if (made == 1) return 1;
-        fresh = made == 0;
+        fresh = staged = made == 0;
     }
     auto refuse = [&] {
-        if (fresh) {
-            std::remove(path.c_str());
-            detail::unstage(path);
-        }
+        if (fresh) detail::unstage(path);
         return 1;
     };
     std::ios::openmode m = std::ios::in | std::ios::out | std::ios::binary;
@@ -161,9 +161,16 @@ int open(int unit, std::string_view name, Status st, Form form) {
         if (!f->is_open()) return refuse();
     }
     if (st == Status::Append) f->seekp(0, std::ios::end);
+    const int tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
+    // A staged file is reached by its name: the name must still hold the
+    // file that the staging made in the folder it holds.
+    if (staged && !detail::staged_is(path, tfd)) {
+        if (tfd >= 0) ::close(tfd);
+        return refuse();
+    }
     Unit& u = units[unit];
     u.f = std::move(f);
-    u.tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
+    u.tfd = tfd;
     u.name = given;
     u.path = path;
     u.form = form;
@@ -260,10 +267,7 @@ void close(int unit, bool del) {
     u->f->close();
     if (u->tfd >= 0) ::close(u->tfd);
     u->tfd = -1;
-    if (del && !u->scratch && !u->path.empty()) {
-        std::remove(u->path.c_str());
-        detail::unstage(u->path);
-    }
+    if (del && !u->scratch && !u->path.empty() && !detail::unstage(u->path)) std::remove(u->path.c_str());
     u->f.reset();
     u->name.clear();
     u->path.clear();

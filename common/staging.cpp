@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -47,28 +48,81 @@ std::string user_name(uid_t uid) {
     return n;
 }
 
+std::string foreign_link(const std::string& name, uid_t& owner) {
+    std::vector<std::string> rest;  // the parts still to follow, the next one last
+    auto push_parts = [&rest](std::string_view path) {
+        std::vector<std::string> parts;
+        for (std::size_t b = 0; b <= path.size();) {
+            std::size_t e = path.find('/', b);
+            if (e == std::string_view::npos) e = path.size();
+            if (e > b) parts.emplace_back(path.substr(b, e - b));
+            b = e + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    std::string at = name.starts_with('/') ? "/" : "";  // the folder reached
+    push_parts(name);
+    const uid_t me = ::geteuid();
+    for (int links = 0; !rest.empty();) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        const std::string path = at.empty() ? part : at == "/" ? "/" + part : at + "/" + part;
+        struct stat sb;
+        if (part == "." || ::lstat(path.c_str(), &sb) != 0) {
+            if (part != ".") return {};  // not there: no link further on
+            continue;
+        }
+        if (!S_ISLNK(sb.st_mode)) {
+            at = path;
+            continue;
+        }
+        if (sb.st_uid != me && (rest.empty() || sb.st_uid != 0)) {
+            owner = sb.st_uid;
+            return path;
+        }
+        if (++links > 40) return {};
+        std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
+        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+        const std::string to(buf.data(), static_cast<std::size_t>(n));
+        if (to.starts_with('/')) at = "/";
+        push_parts(to);
+    }
+    return {};
+}
+
 namespace {
 
 // The open Staging, and the files it has staged: the name, the file the
 // commit replaces (the name, or where a symbolic link of that name leads),
 // the temporary file written for it beside that file, and a descriptor of
 // the temporary file that holds a lock on it while the run lives (other
-// runs then know it for a live file, not a leftover).
+// runs then know it for a live file, not a leftover).  The folder of the
+// temporary file is held open from its making: the commit puts the file in
+// place only while the folder's name still leads there and the temporary
+// name still holds the file the run wrote.
 bool staging = false;
 struct Staged {
     std::string name, target, temp;
     int lock = -1;
     bool linked = false;  // the earlier file has another hard link
+    int dir = -1;         // the folder of the temporary file
+    std::string leaf;     // the temporary file's own name in it
+    dev_t dirdev = 0, tempdev = 0;
+    ino_t dirino = 0, tempino = 0;
 };
 std::vector<Staged> staged;
 // The staged files of the moment as C strings, for a signal handler that
-// removes them: a slot is filled while it is marked unused and marked used
-// after, so that a handler, in whichever thread, reads only whole names.
-// Only the program's main thread changes the table.
+// removes them from the folders they were made in (open on DIR, the file's
+// own name from LEAF on): a slot is filled while it is marked unused and
+// marked used after, so that a handler, in whichever thread, reads only
+// whole names.  Only the program's main thread changes the table.
 constexpr int NSLOT = 128;
 constexpr std::size_t SLOTLEN = 1024;
 struct Slot {
     std::atomic<bool> used{false};
+    int dir = AT_FDCWD;
+    std::size_t leaf = 0;
     char path[SLOTLEN] = {};
 };
 Slot slots[NSLOT];
@@ -90,11 +144,13 @@ void raise_deferred() {
 
 // A name too long for a slot, or more files than slots, goes untracked: the
 // next run names what a signal left.
-void track(const std::string& path) {
+void track(const std::string& path, int dir) {
     if (path.size() >= SLOTLEN) return;
     for (Slot& s : slots)
         if (!s.used.load(std::memory_order_acquire)) {
             std::memcpy(s.path, path.c_str(), path.size() + 1);
+            s.dir = dir;
+            s.leaf = path.find_last_of('/') + 1;
             s.used.store(true, std::memory_order_release);
             return;
         }
@@ -282,17 +338,12 @@ const Staged* staged_for(const std::string& name) {
 
 // The file NAME stands for: NAME, or where the symbolic link NAME leads
 // (through every link of a chain; a link that leads nowhere gives the name
-// it leads to).  FOREIGN: the first link of the chain that belongs to
-// another user than this one ("" when none), OWNER its owner.
-std::string link_target(const std::string& name, std::string* foreign = nullptr, uid_t* owner = nullptr) {
+// it leads to).
+std::string link_target(const std::string& name) {
     std::string path = name;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat sb;
         if (::lstat(path.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) return path;
-        if (foreign && foreign->empty() && sb.st_uid != ::geteuid()) {
-            *foreign = path;
-            if (owner) *owner = sb.st_uid;
-        }
         std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
         const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return path;
@@ -303,15 +354,90 @@ std::string link_target(const std::string& name, std::string* foreign = nullptr,
     return path;
 }
 
-// Why no output is written through the name NAME: "" when none of the
-// links it leads through belongs to another user.
-std::string foreign_link(const std::string& name) {
-    std::string foreign;
+// Why no output is written through the name NAME: "" when it leads
+// through no symbolic link of another user.
+std::string through_foreign_link(const std::string& name) {
     uid_t owner = 0;
-    link_target(name, &foreign, &owner);
-    if (foreign.empty()) return {};
-    return (foreign == name ? std::string("it is a symbolic link") : "it leads through " + foreign + ", a symbolic link") +
+    const std::string link = foreign_link(name, owner);
+    if (link.empty()) return {};
+    return (link == name ? std::string("it is a symbolic link") : "it leads through " + link + ", a symbolic link") +
            " of another user (" + user_name(owner) + "); no output is written through another user's link";
+}
+
+// The folders held for the outputs, by the spelling of their folder part
+// (hold_folder), with the device and inode of each.
+std::map<std::string, std::pair<dev_t, ino_t>> held_folders;
+
+// SB, the folder FOLDER as it is now, is the folder held for it (or none
+// is held).
+bool held_there(const std::string& folder, const struct stat& sb) {
+    const auto h = held_folders.find(folder);
+    return h == held_folders.end() || h->second == std::pair(sb.st_dev, sb.st_ino);
+}
+
+// Why FOLDER, which the name of an output leads through, is not the folder
+// WHICH: it has been renamed or replaced since (by a link, named, or by
+// another folder).
+std::string folder_changed(const std::string& folder, const std::string& which) {
+    std::string why = "its folder " + folder + " is no longer " + which + " (it has been renamed or replaced since";
+    struct stat sb;
+    std::vector<char> buf(4096);
+    if (::lstat(folder.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) {
+        const ssize_t n = ::readlink(folder.c_str(), buf.data(), buf.size() - 1);
+        why += "; " + folder + " is now a symbolic link" +
+               (n > 0 ? " to " + std::string(buf.data(), static_cast<std::size_t>(n)) : std::string());
+    }
+    return why + "); no output is written in another folder's place";
+}
+
+// Why the folder part of NAME no longer leads to the folder held for it:
+// "" when it does, or when none is held.
+std::string held_moved(const std::string& name) {
+    const std::string folder = folder_of(name);
+    if (held_folders.find(folder) == held_folders.end()) return {};
+    struct stat sb;
+    if (::stat(folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && held_there(folder, sb)) return {};
+    return folder_changed(folder, "the folder that was there when its name was accepted");
+}
+
+// The temporary file of S is still under its name in its folder.
+bool still_there(const Staged& s) {
+    struct stat sb;
+    return s.dir >= 0 && ::fstatat(s.dir, s.leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode) &&
+           sb.st_dev == s.tempdev && sb.st_ino == s.tempino;
+}
+
+// Why the staged file S may not be put in place now: the name of its
+// folder no longer leads to the folder it was written in, or its temporary
+// name no longer holds the file the run wrote there; "" when it may.
+std::string moved(const Staged& s) {
+    const std::string folder = folder_of(s.temp);
+    struct stat sb;
+    if (::stat(folder.c_str(), &sb) != 0 || sb.st_dev != s.dirdev || sb.st_ino != s.dirino)
+        return folder_changed(folder, "the folder its new file was written in");
+    if (::lstat(s.temp.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_dev != s.tempdev || sb.st_ino != s.tempino)
+        return "its new file " + s.temp +
+               " is no longer the file this run wrote (another file has taken its name, or it has been moved)";
+    return {};
+}
+
+// Where the new file of S is now, for the messages and the kept list: its
+// temporary name, or, when the name of its folder leads elsewhere (the
+// folder renamed or replaced since), the place of the folder it was written
+// in as the system knows it now; "" when its temporary name there no longer
+// holds it.
+std::string kept_at(const Staged& s) {
+    if (s.dir < 0) return s.temp;
+    if (!still_there(s)) return {};
+    struct stat sb;
+    if (::stat(folder_of(s.temp).c_str(), &sb) == 0 && sb.st_dev == s.dirdev && sb.st_ino == s.dirino) return s.temp;
+    std::vector<char> buf(4096);
+    const std::string fdname = "/proc/self/fd/" + std::to_string(s.dir);
+    const ssize_t n = ::readlink(fdname.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0 || buf[0] != '/') return s.temp;
+    const std::string now(buf.data(), static_cast<std::size_t>(n));
+    if (now.ends_with(" (deleted)")) return {};
+    return (now == "/" ? "" : now) + "/" + s.leaf;
 }
 
 // Holds a lock on the file open on FD while this run lives; false when
@@ -363,18 +489,20 @@ bool rename_free_at(int dir, const std::string& from, const std::string& to) {
 }
 bool rename_free(const std::string& from, const std::string& to) { return rename_free_at(AT_FDCWD, from, to); }
 
-// A new empty file beside TARGET for its staged content, locked on LOCKFD;
-// "" when none can be made (a folder that is not there or not writable).
-std::string new_temp(const std::string& target, int& lockfd) {
+// A new empty file beside TARGET for its staged content, made in the
+// folder open on DIR (TARGET's), locked on LOCKFD; "" when none can be made
+// (a folder that is not writable).
+std::string new_temp(const std::string& target, int dir, int& lockfd) {
     std::string made;
     naming.store(true);
     for (int k = 1; k < 100; ++k) {
         std::string cand = temp_name(target, k);
-        const int fd = ::open(cand.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        const std::string leaf = cand.substr(cand.find_last_of('/') + 1);
+        const int fd = ::openat(dir, leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             lock(fd, true);
             lockfd = fd;
-            track(cand);
+            track(cand, dir);
             made = std::move(cand);
             break;
         }
@@ -387,14 +515,21 @@ std::string new_temp(const std::string& target, int& lockfd) {
 
 void release(Staged& s) {
     if (s.lock >= 0) ::close(s.lock);
-    s.lock = -1;
+    if (s.dir >= 0) ::close(s.dir);
+    s.lock = s.dir = -1;
+}
+
+// Removes the temporary file of S from the folder it was made in, when it
+// is still the file the run wrote.
+void remove_temp(const Staged& s) {
+    if (still_there(s)) ::unlinkat(s.dir, s.leaf.c_str(), 0);
 }
 
 // Removes the staged files and forgets them.
 void discard() {
     for (Staged& s : staged) {
         detail::close_units(s.temp);
-        std::remove(s.temp.c_str());
+        remove_temp(s);
         untrack(s.temp);
         release(s);
     }
@@ -1001,26 +1136,52 @@ int stage(const std::string& name, std::string& path) {
     if (!staging) return -1;
     struct stat sb;
     if (::stat(name.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return 1;
-    if (!foreign_link(name).empty()) return 1;
+    if (!through_foreign_link(name).empty() || !held_moved(name).empty()) return 1;
     // A symbolic link stays: the new file takes the place of the file it
     // leads to.
     Staged s;
     s.name = name;
     s.target = link_target(name);
     s.linked = ::lstat(s.target.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_nlink > 1;
-    path = new_temp(s.target, s.lock);
-    if (path.empty()) return 1;
+    // The new file is made in the folder opened here, which must be the one
+    // held for its name.
+    const std::string folder = folder_of(s.target);
+    s.dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (s.dir >= 0 && ::fstat(s.dir, &sb) == 0 && held_there(folder, sb)) {
+        s.dirdev = sb.st_dev;
+        s.dirino = sb.st_ino;
+        path = new_temp(s.target, s.dir, s.lock);
+    }
     s.temp = path;
+    s.leaf = path.substr(path.find_last_of('/') + 1);
+    if (path.empty() || ::fstat(s.lock, &sb) != 0) {
+        if (!path.empty()) ::unlinkat(s.dir, s.leaf.c_str(), 0);
+        untrack(path);
+        release(s);
+        path.clear();
+        return 1;
+    }
+    s.tempdev = sb.st_dev;
+    s.tempino = sb.st_ino;
     staged.push_back(std::move(s));
     return 0;
 }
-void unstage(const std::string& path) {
+bool staged_is(const std::string& path, int fd) {
+    struct stat sb;
+    for (const Staged& s : staged)
+        if (s.temp == path)
+            return fd < 0 ? moved(s).empty()
+                          : ::fstat(fd, &sb) == 0 && sb.st_dev == s.tempdev && sb.st_ino == s.tempino;
+    return false;
+}
+bool unstage(const std::string& path) {
     untrack(path);
-    std::erase_if(staged, [&path](Staged& s) {
-        if (s.temp != path) return false;
-        release(s);
-        return true;
-    });
+    return std::erase_if(staged, [&path](Staged& s) {
+               if (s.temp != path) return false;
+               remove_temp(s);
+               release(s);
+               return true;
+           }) > 0;
 }
 void naming_begin() { naming.store(true); }
 void naming_end() {
@@ -1031,8 +1192,18 @@ void end_staging() {
     discard();
     staging = false;
     kept_here.clear();
+    held_folders.clear();
 }
 }  // namespace detail
+
+void hold_folder(std::string_view name) {
+    const std::string given = detail::trimmed_name(name);
+    if (given.find('/') == std::string::npos) return;
+    const std::string folder = folder_of(given);
+    struct stat sb;
+    if (::stat(folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+        held_folders.emplace(folder, std::pair(sb.st_dev, sb.st_ino));
+}
 
 Staging::Staging() { staging = true; }
 
@@ -1048,16 +1219,19 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     for (const Staged& s : staged)
         if (s.linked) linked_.push_back(s.name);
     // The new files stay under their temporary names, the earlier ones
-    // under their own; the list of them kept.
+    // under their own; the list of them kept, each where it is now (a
+    // folder renamed since is named by its new place; a new file no longer
+    // under its name is not listed).
     auto keep_new = [&] {
         std::vector<Entry> noted;
-        for (const Staged& s : staged) noted.push_back(named(s.target, s.temp));
+        for (const Staged& s : staged)
+            if (const std::string at = kept_at(s); !at.empty()) noted.push_back(named(s.target, at));
         if (!noted.empty())
             if (const std::string no = note_kept(noted); !no.empty())
                 why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
                         ") could not be written either: " + no;
+        for (const Entry& e : noted) kept.push_back(e.temp);
         for (Staged& s : staged) {
-            kept.push_back(s.temp);
             untrack(s.temp);
             release(s);
         }
@@ -1069,8 +1243,10 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         why_ = why;
         return keep_new();
     };
-    for (const Staged& s : staged)
+    for (const Staged& s : staged) {
         if (const std::string why = unreplaceable(s.name); !why.empty()) return refuse(s, why);
+        if (const std::string why = moved(s); !why.empty()) return refuse(s, why);
+    }
     // The new files whole on the disk before any takes its place.
     for (const Staged& s : staged) {
         detail::flush_units(s.temp);
@@ -1112,6 +1288,10 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     std::size_t k = 0;
     std::vector<std::string> backup(staged.size());
     for (; k < staged.size() && !journal.empty(); ++k) {
+        // Its folder and its new file as they were staged, just before its
+        // renames: another user of a shared folder may have put a link or
+        // a file of theirs in the place of either.
+        if (why_ = moved(staged[k]); !why_.empty()) break;
         const std::string& target = plan[k].target;
         if (!plan[k].backup.empty()) {
             if (!back_up(target, plan[k].backup)) {
@@ -1177,7 +1357,8 @@ std::string unreplaceable(std::string_view name) {
     if (const std::string j = held_journal(); !j.empty())
         return "another run is putting its outputs in place in the working folder (it holds the journal " + j +
                "); run again once it has ended";
-    if (std::string why = foreign_link(given); !why.empty()) return why;
+    if (std::string why = through_foreign_link(given); !why.empty()) return why;
+    if (std::string why = held_moved(given); !why.empty()) return why;
     // A symbolic link stays: the new file goes beside the file it leads to.
     const std::string path = link_target(given);
     const std::string folder = folder_of(path);
@@ -1419,7 +1600,7 @@ bool remove_staged_files(int sig) noexcept {
         if (naming.load()) return false;
     }
     for (Slot& s : slots)
-        if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);
+        if (s.used.load(std::memory_order_acquire)) ::unlinkat(s.dir, s.path + s.leaf, 0);
     return true;
 }
 

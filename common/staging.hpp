@@ -39,8 +39,12 @@ std::string backup_name(std::string_view target, int k);
 // their own names, replacing the earlier ones; the files of a Staging that
 // ends without commit are removed, and the earlier files stay as they
 // were.  A name that is a directory is refused at the open, as it was
-// without a Staging, and so is a symbolic link of another user (see
-// unreplaceable).  One Staging at a time.
+// without a Staging, and so is a name through a symbolic link of another
+// user, or one whose folder is no longer the folder held for it (see
+// unreplaceable).  The folder of each staged file is held open: the commit
+// puts the file in place only while the name of that folder still leads to
+// it and the temporary name still holds the file written there.  One
+// Staging at a time.
 class Staging {
 public:
     Staging();
@@ -64,7 +68,9 @@ public:
     // be written is not made (FAILED is then the first name, why() says
     // so), nor one while another run holds a journal in the working folder.
     // A commit that fails while a signal waits for its end keeps no new
-    // file.
+    // file.  KEPT names each new file where it is now (in a folder renamed
+    // since, by the folder's new place), and leaves out one that is no
+    // longer under its temporary name.
     int commit(std::string& failed, std::vector<std::string>& kept);
     // The names, of the last commit, whose earlier file had another hard
     // link: that link keeps the earlier content.
@@ -110,14 +116,32 @@ std::string folder_of(const std::string& path);
 // system knows no name for it).
 std::string user_name(uid_t uid);
 
+// The first symbolic link of another user than this one that the name
+// NAME leads through, as the system follows it, folder by folder and
+// through every link (the links that a link leads through too), spelled
+// as it is reached, with its owner in OWNER; "" when there is none.  In
+// the folder part a link of the superuser is taken, as the system's own
+// links (/var/run) are.
+std::string foreign_link(const std::string& name, uid_t& owner);
+
+// Holds the folder of the output NAME, whose name is accepted now (the
+// file's own name alone: the working folder, which nothing renames): its
+// device and inode, by the spelling of its folder part.  From then on, an
+// output whose folder part is spelled so (NAME, and the files named after
+// it) is staged and put in place only while that folder part still leads
+// to that folder; else unreplaceable() says why.  The first hold of a
+// folder stands until reset().
+void hold_folder(std::string_view name);
+
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or
 // append-only", "this user may not write it", "this user may not write its
 // folder", that its folder is marked append-only or immutable, or, in a
-// sticky folder, that it belongs to another user).  A symbolic link is
-// written through only when it belongs to this user (each link of a
-// chain), and is then judged by the file it leads to and that file's
-// folder, where the new file would be put.
+// sticky folder, that it belongs to another user, or that its folder is no
+// longer the one held for it).  A name that leads through a symbolic link
+// of another user is refused (foreign_link); a link of this user's own is
+// judged by the file it leads to and that file's folder, where the new
+// file would be put.
 std::string unreplaceable(std::string_view name);
 
 // The files of the FOLDERS whose names end in ".zrvtmp" or ".zrvtmp" and a
@@ -148,7 +172,7 @@ int leftover(std::string_view file);
 int kept_of(std::string_view file, std::string& name);
 
 // Removes the temporary files of the open Staging, for a handler of a
-// signal that ends the run: async-signal-safe (unlink only).  False, and
+// signal that ends the run: async-signal-safe (unlinkat only).  False, and
 // nothing removed, while commit() is putting the files in place or
 // open_scratch() has a named file: the signal is then raised again once the
 // files are all new or all old, or the name is removed.

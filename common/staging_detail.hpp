@@ -17,16 +17,22 @@ std::string trimmed_name(std::string_view name);                    // trailing 
 // The temporary file of the staged NAME; "" when NAME is not staged.
 std::string staged_temp(const std::string& name);
 // Stages NAME (opened with Status::Replace): 0 with its new temporary file
-// in PATH, 1 when it is refused (a directory, a link of another user, no
-// temporary file could be made), -1 when no Staging is open.
+// in PATH, 1 when it is refused (a directory, a link of another user, a
+// folder that is no longer the one held for it, no temporary file could be
+// made), -1 when no Staging is open.
 int stage(const std::string& name, std::string& path);
-// Forgets the staged file PATH (removed by the caller).
-void unstage(const std::string& path);
+// The file open on FD is the staged file PATH that stage() made; without
+// FD, the name PATH still leads to that file, in the folder it was made in.
+bool staged_is(const std::string& path, int fd = -1);
+// Removes the staged file PATH from the folder it was made in, and forgets
+// it; false when PATH is no staged file.
+bool unstage(const std::string& path);
 // Around the life of a named scratch file: a signal that ends the run
 // waits until the name is gone.
 void naming_begin();
 void naming_end();
-// At reset: the staged files removed, no Staging open, no file kept.
+// At reset: the staged files removed, no Staging open, no file kept, no
+// folder held.
 void end_staging();
 
 }  // namespace zorva::chan::detail

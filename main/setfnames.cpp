@@ -227,54 +227,14 @@ std::string temporary(std::string_view name) {
 }
 
 // Why no output may be written under NAME for the symbolic links met on
-// the way to it: "" when none belongs to another user.  The name is
-// followed as the system follows it, folder by folder and through every
-// link (the links that a link leads through too); a link of another user
-// than this one is refused, but in the folder part a link of the
-// superuser is taken, as the system's own links (/var/run) are.
+// the way to it: "" when none belongs to another user (chan::foreign_link).
 std::string foreign_link(const std::string& name) {
-    std::vector<std::string> rest;  // the parts still to follow, the next one last
-    auto push_parts = [&rest](std::string_view path) {
-        std::vector<std::string> parts;
-        for (std::size_t b = 0; b <= path.size();) {
-            std::size_t e = path.find('/', b);
-            if (e == std::string_view::npos) e = path.size();
-            if (e > b) parts.emplace_back(path.substr(b, e - b));
-            b = e + 1;
-        }
-        rest.insert(rest.end(), parts.rbegin(), parts.rend());
-    };
-    std::string at = name.starts_with('/') ? "/" : "";  // the folder reached
-    push_parts(name);
-    const uid_t me = ::geteuid();
-    for (int links = 0; !rest.empty();) {
-        const std::string part = rest.back();
-        rest.pop_back();
-        const std::string path = at.empty() ? part : at == "/" ? "/" + part : at + "/" + part;
-        struct stat sb;
-        if (part == "." || ::lstat(path.c_str(), &sb) != 0) {
-            if (part != ".") return {};  // not there: no link further on
-            continue;
-        }
-        if (!S_ISLNK(sb.st_mode)) {
-            at = path;
-            continue;
-        }
-        if (sb.st_uid != me && (rest.empty() || sb.st_uid != 0)) {
-            const std::string owner = " of another user (" + chan::user_name(sb.st_uid) + ")";
-            return (path == name ? "is a symbolic link" + owner
-                                 : "leads through " + path + ", a symbolic link" + owner) +
-                   ": no output is written through another user's link";
-        }
-        if (++links > 40) return {};
-        std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
-        const std::string to(buf.data(), static_cast<std::size_t>(n));
-        if (to.starts_with('/')) at = "/";
-        push_parts(to);
-    }
-    return {};
+    uid_t owner = 0;
+    const std::string link = chan::foreign_link(name, owner);
+    if (link.empty()) return {};
+    const std::string of = " of another user (" + chan::user_name(owner) + ")";
+    return (link == name ? "is a symbolic link" + of : "leads through " + link + ", a symbolic link" + of) +
+           ": no output is written through another user's link";
 }
 
 // The names that no output of any run may take, whatever its inputs.
@@ -390,6 +350,12 @@ std::vector<std::string> earlier_named_after(const std::string& report) {
     return there;
 }
 
+// Takes the output name NAME, holding its folder; true.
+bool taken(const std::string& name) {
+    chan::hold_folder(name);
+    return true;
+}
+
 // Guards an output file that the run would create: while a file of that
 // name exists, the user either agrees to overwrite it or gives another
 // name.  The old file stays until the run writes its replacement (a run
@@ -400,7 +366,9 @@ std::vector<std::string> earlier_named_after(const std::string& report) {
 // named after it are there (AFTER: the report's files that are there):
 // they are an earlier run's, which only the answer Y to the question on
 // their report replaces.  Returns false (message written) when the
-// keyboard input has ended: the old file is then left alone.
+// keyboard input has ended: the old file is then left alone.  The folder
+// of the name taken is held from then on: the output, and the files named
+// after it, are written only in that folder (chan::hold_folder).
 bool check_old(int kbd, int scr, std::string& name, const std::function<std::string(const std::string&)>& why,
                const std::function<std::vector<std::string>(const std::string&)>& after = {}) {
     for (bool asked = false;; asked = true) {
@@ -413,7 +381,7 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
         }
         if (!chan::exists(name)) {
             const std::vector<std::string> earlier = asked && after ? after(name) : std::vector<std::string>();
-            if (earlier.empty()) return true;
+            if (earlier.empty()) return taken(name);
             std::string text = name + " would replace files of an earlier run with the files named after it (its name "
                                       "up to the first dot, and their own extensions):";
             for (std::size_t i = 0; i < earlier.size(); ++i)
@@ -446,7 +414,7 @@ bool check_old(int kbd, int scr, std::string& name, const std::function<std::str
             ERRMSG(" Keyboard input ended; old output file not overwritten: " + name, 0);
             return false;
         }
-        if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) return true;
+        if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) return taken(name);
         if (!ask_new_name(kbd, scr, name)) return false;
     }
 }

@@ -119,7 +119,8 @@ void WRP2F(int IRAD, int IDIFF, int NPER, int NBETA, int NEQN, int& IERR) {
     };
 
     if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Replace, chan::Form::Unformatted) != 0) {
-        ERRMSG("Unable to open new .P2F file", 0);
+        const std::string why = chan::unreplaceable(fnames::FILEP2F);
+        ERRMSG("Unable to open new .P2F file" + (why.empty() ? std::string() : " " + fnames::FILEP2F + ": " + why), 0);
         finish(1);
         return;
     }

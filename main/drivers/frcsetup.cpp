@@ -421,7 +421,10 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
     }
     // The report, the .hst file, the listings and the numeric files are
     // written under temporary names (the staging above).
-    if (chan::open(IUOUT, fnames::FILEOUT, chan::Status::Replace) != 0) return stop("Unable to open new .OUT file");
+    if (chan::open(IUOUT, fnames::FILEOUT, chan::Status::Replace) != 0) {
+        const std::string why = chan::unreplaceable(fnames::FILEOUT);
+        return stop("Unable to open new .OUT file" + (why.empty() ? std::string() : " " + fnames::FILEOUT + ": " + why));
+    }
     std::string date, time;
     OPHEAD(date, time, IERR);
     if (IERR != 0) return;

@@ -854,6 +854,10 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
          {{"b.1", "a later run's b.1\n"}, {"b.1.zrvtmp101", "earlier b.1\n"}, {"other", "x"}},
          {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "other", "b.1.zrvtmp101"},
          "its files are not those its commit made"},
+        {"a backup that another file has taken the place of",
+         {{"b.1", "new b.1\n"}, {"b.1.old", "earlier b.1\n"}, {"b.1.zrvtmp101", "a teammate's file\n"}},
+         {"b.1", "b.1.zrvtmp", "b.1.zrvtmp101", "b.1", "b.1.old"},
+         "its files are not those its commit made"},
         {"a file written since in the inode of the new one",
          {{"b.1", "new b.1\n"}},
          {"b.1", "b.1.zrvtmp", "", "b.1", ""},
@@ -1192,6 +1196,144 @@ TEST_F(Channels, OutputLinkOfAnotherUserIsRefused) {
     EXPECT_EQ(chan::open(20, "box.1", chan::Status::Replace), 1);
     EXPECT_EQ(read_file("keep/box.1"), "mine\n");
     EXPECT_EQ(listing("keep"), (std::vector<std::string>{"box.1", "mid"}));
+}
+
+// An output's folder held when its name was accepted (res), then renamed
+// away by another user of a shared folder and replaced by a link of
+// theirs, by a link, or by another folder of this user's (other): the
+// output is refused at its staging when the swap came before it, and its
+// commit is refused when the swap came after, saying why and naming where
+// the new results are now.  A temporary file replaced by a link before the
+// commit is refused too.  No file outside res is replaced, no earlier file
+// is lost; with nothing swapped, the commit is made.
+TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
+    struct Case {
+        const char* name;
+        bool staged_first;  // the swap comes between the staging and the commit
+        std::function<void()> swap;
+        std::string why;  // the start of the reason ("" when the commit is made)
+        bool kept;        // the new results are named, in res.away
+        bool others = false;
+        bool held = true;  // the folder of res/box.1 is held (its name accepted)
+    };
+    auto away = [] { fs::rename("res", "res.away"); };
+    auto foreign = [&] {
+        away();
+        fs::create_directory_symlink("other", "res");
+        ASSERT_EQ(::lchown("res", kNobody, kNobody), 0);
+    };
+    const std::string by_link = "it leads through res, a symbolic link of another user (";
+    const Case cases[] = {
+        {"nothing swapped", true, [] {}, "", false},
+        {"another user's link, before the staging", false, foreign, by_link, false, true},
+        {"another user's link, after the staging", true, foreign, by_link, true, true},
+        {"a link, before the staging", false,
+         [&] {
+             away();
+             fs::create_directory_symlink("other", "res");
+         },
+         "its folder res is no longer the folder that was there when its name was accepted (it has been renamed or "
+         "replaced since; res is now a symbolic link to other); no output is written in another folder's place",
+         false},
+        {"another folder, after the staging", true,
+         [&] {
+             away();
+             fs::rename("other", "res");
+         },
+         "its folder res is no longer the folder that was there when its name was accepted", true},
+        {"another folder, after the staging of a name not held", true,
+         [&] {
+             away();
+             fs::rename("other", "res");
+         },
+         "its folder res is no longer the folder its new file was written in (it has been renamed or replaced since)",
+         true, false, false},
+        {"the new file replaced by a link", true,
+         [] {
+             fs::remove("res/box.1.zrvtmp");
+             fs::create_symlink("../other/box.1", "res/box.1.zrvtmp");
+         },
+         "its new file res/box.1.zrvtmp is no longer the file this run wrote", false},
+    };
+    const std::string moved_to = (fs::current_path() / "res.away" / "box.1.zrvtmp").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0) continue;  // a link of another user needs the superuser
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("res");
+        fs::create_directory("other");
+        write_file("res/box.1", "earlier\n");
+        write_file("other/box.1", "mine\n");
+        if (c.held) chan::hold_folder("res/box.1");
+        if (!c.staged_first) c.swap();
+        Committed r;
+        {
+            chan::Staging staging;
+            const int opened = chan::open(20, "res/box.1", chan::Status::Replace);
+            if (!c.staged_first) {
+                EXPECT_EQ(opened, 1);
+                const std::string why = chan::unreplaceable("res/box.1");
+                EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+            } else {
+                ASSERT_EQ(opened, 0);
+            }
+            if (opened == 0) {
+                chan::write_line(20, "new");
+                chan::close(20);
+                if (c.staged_first) c.swap();
+                r.status = staging.commit(r.failed, r.kept);
+                r.why = staging.why();
+            }
+        }
+        // Each content where it may be: one earlier file and one of the
+        // user's other folder, whatever their folders are called now.
+        std::multiset<std::string> contents;
+        for (const auto& e : fs::recursive_directory_iterator("."))
+            if (e.is_regular_file() && !e.is_symlink() && !e.path().filename().string().starts_with("zorva.zrvtmp"))
+                contents.insert(read_file(e.path().string()));
+        EXPECT_EQ(contents.count("mine\n"), 1u);
+        EXPECT_EQ(contents.count("earlier\n"), c.why.empty() ? 0u : 1u);
+        if (!c.staged_first) {
+            EXPECT_EQ(contents.count("new\n"), 0u);
+        } else if (c.why.empty()) {
+            EXPECT_EQ(r.status, 0) << r.why;
+            EXPECT_EQ(read_file("res/box.1"), "new\n");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.failed, "res/box.1");
+            EXPECT_EQ(r.why.rfind(c.why, 0), 0u) << r.why;
+            EXPECT_EQ(r.kept, c.kept ? std::vector<std::string>{moved_to} : std::vector<std::string>());
+            if (c.kept) {
+                EXPECT_EQ(read_file(moved_to), "new\n");
+            }
+        }
+        chan::reset();
+    }
+}
+
+// A staged file is reached only in the folder it was made in: once the
+// folder's name leads elsewhere, the output is not opened again (to write
+// it anew, to add to it or to read it), and a signal that ends the run
+// removes the staged file from its own folder, never a file of the same
+// name where the folder's name leads now (here new results kept by an
+// earlier run in the user's other folder).
+TEST_F(Channels, StagedFilesAreReachedOnlyInTheirOwnFolder) {
+    fs::create_directory("res");
+    fs::create_directory("other");
+    write_file("other/box.1.zrvtmp", "kept results\n");
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(20, "res/box.1", chan::Status::Replace), 0);
+    chan::write_line(20, "new");
+    chan::close(20);
+    fs::rename("res", "res.away");
+    fs::create_directory_symlink("other", "res");
+    for (const chan::Status st : {chan::Status::Replace, chan::Status::Append, chan::Status::Old})
+        EXPECT_EQ(chan::open(20, "res/box.1", st), 1);
+    EXPECT_EQ(read_file("other/box.1.zrvtmp"), "kept results\n");
+    EXPECT_EQ(read_file("res.away/box.1.zrvtmp"), "new\n");
+    EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
+    EXPECT_EQ(read_file("other/box.1.zrvtmp"), "kept results\n");
+    EXPECT_TRUE(fs::is_empty("res.away"));
 }
 
 // A commit whose journal cannot be written (a working folder this user may

@@ -434,6 +434,46 @@ TEST_F(SetFnames, TypedNameThroughAnotherUsersLinkIsRefused) {
     EXPECT_FALSE(fs::exists("vpub/x.out"));
 }
 
+// The folder of an output name taken at the question is held: renamed
+// away and replaced by another folder of the user's before the output is
+// written, the output (and the report's .hst file, named after it) is
+// refused, saying why, and that folder's files stay as they were.
+TEST_F(SetFnames, FolderOfATakenNameIsHeld) {
+    namespace fs = std::filesystem;
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? ".p2f" : "report");
+        fnames::reset();
+        chan::reset();  // no folder held
+        chan::set_keyboard(&keyboard);
+        chan::set_screen(&screen);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("res");
+        fs::create_directory("other");
+        write_file("fnames.zrv", "a.pot\na.gdf\na.frc\n");
+        write_file(mode == 0 ? "a.p2f" : "a.out", "old output");
+        set_input(mode == 0 ? "n\nres/new.p2f\n" : "n\nres/new.out\n");
+        EXPECT_EQ(run(mode), 0) << screen.str();
+        const std::string name = mode == 0 ? FILEP2F : FILEOUT;
+        ASSERT_EQ(name, mode == 0 ? "res/new.p2f" : "res/new.out");
+        for (const char* f : {"other/new.p2f", "other/new.out", "other/new.hst"}) write_file(f, "mine\n");
+        fs::rename("res", "res.away");
+        fs::rename("other", "res");
+        chan::Staging staging;
+        EXPECT_EQ(chan::open(20, name, chan::Status::Replace), 1);
+        if (mode == 1) {
+            EXPECT_EQ(chan::open(21, FILEHST, chan::Status::Replace), 1);
+        }
+        EXPECT_EQ(chan::unreplaceable(name).rfind("its folder res is no longer the folder that was there when its "
+                                                  "name was accepted",
+                                                  0),
+                  0u)
+            << chan::unreplaceable(name);
+        for (const char* f : {"res/new.p2f", "res/new.out", "res/new.hst"}) EXPECT_EQ(read_file(f), "mine\n") << f;
+        EXPECT_EQ(std::distance(fs::directory_iterator("res"), fs::directory_iterator()), 3);
+        EXPECT_TRUE(fs::is_empty("res.away"));
+    }
+}
+
 // After N at the report question, a typed report name that is not there
 // but whose files named after it (its name up to the first dot: the .hst
 // file and the numeric files) are there is refused, listing them, and
