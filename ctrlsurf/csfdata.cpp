@@ -1,11 +1,10 @@
 #include "ctrlsurf/csfdata.hpp"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "common/channels.hpp"
 #include "common/fnamext.hpp"
+#include "ctrlsurf/ctrlsurf.hpp"
 
 namespace zorva::csf {
 
@@ -42,14 +41,17 @@ std::vector<std::string> PASSED, CHECKED;
 
 std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES) {
     std::string out;
+    // Each file through the channel table, as the reader opens it.
     auto add = [&out](const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        const std::string t = text.str();
         out += name + '\n';
-        out += in ? std::to_string(t.size()) + ' ' + std::to_string(std::hash<std::string>{}(t)) : std::string("missing");
-        out += '\n';
+        if (chan::open(IUCSF, name, chan::Status::Old) != 0) {
+            out += "missing\n";
+            return;
+        }
+        std::string text, line;
+        while (chan::read_line(IUCSF, line) == 0) text += line + '\n';
+        chan::close(IUCSF);
+        out += std::to_string(text.size()) + ' ' + std::to_string(std::hash<std::string>{}(text)) + '\n';
     };
     if (FILES.size() != 1 || FILES[0] != FILE) add(FILE);
     for (const std::string& f : FILES) {

@@ -93,8 +93,8 @@ struct Outline {
 extern std::vector<std::string> PASSED, CHECKED;
 // The stamp of the files of a surface: its body's file FILE and the files
 // FILES that it names (FILE itself for a surface in one file), with their
-// .csp files; each name with the size and a hash of its contents (or as
-// missing).
+// .csp files; each name with the size and a hash of its text (or as
+// missing).  Uses the channel of the .csf files, closed on return.
 std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES);
 // Whether CHECKED holds STAMP for body IB; CSFPASSED puts it in PASSED.
 bool CSFCHECKED(int IB, const std::string& STAMP);
