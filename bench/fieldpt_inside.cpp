@@ -14,15 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "bench/forceonly.hpp"
 #include "bench/mainrun.hpp"
 #include "bench/workdir.hpp"
 #include "common/threads.hpp"
@@ -31,21 +29,6 @@
 namespace {
 
 using namespace zorva;
-
-void put(const std::filesystem::path& name, const std::string& text) { std::ofstream(name) << text; }
-
-// One run of the program in FOLDER, without the outputs of the run before;
-// whether it completed.
-bool run(const std::filesystem::path& folder) {
-    std::filesystem::current_path(folder);
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".cfg" && ext != ".pot" && ext != ".gdf" && ext != ".spl" && ext != ".frc" && ext != ".zrv" &&
-            ext != ".p2f")
-            std::filesystem::remove(e.path());
-    }
-    return bench::run_main();
-}
 
 std::string frc() {
     std::ostringstream f;
@@ -68,25 +51,7 @@ std::filesystem::path inputs(int n) {
     auto it = made.find(n);
     if (it != made.end()) return it->second;
     const auto folder = base / ("hemi" + std::to_string(n));
-    if (n > 0) {
-        const std::string cmd = "python3 '" ZORVA_BENCH_SOURCE "/tools/threadspeed.py' make '" + folder.string() +
-                                "' --round 64 --down " + std::to_string(n / 64) + " > /dev/null";
-        if (n % 64 != 0 || std::system(cmd.c_str()) != 0) return {};
-        put(folder / "hemi.cfg", "ILOWHI=0\nIPOTEN=1\nIFORCE=0\n");
-    } else {
-        std::filesystem::create_directories(folder);
-        put(folder / "fnames.zrv", "hemi.cfg\nhemi.pot\nhemi.gdf\nhemi.frc\n");
-        put(folder / "hemi.pot", "H\n 0\n 0\n 0. 0. 0. 0. 0.\n 0 0 0\n 1 1\n 1 1 1 1 1 1\n 2\n 6. 8.\n 2\n 0. 45.\n");
-        put(folder / "hemi.gdf", "H\n1. 9.80665\n0 0\n4 3\n1\nHEMISPHERE 1.0\n");
-        std::string spl = "S\n";
-        for (int p = 0; p < 4; ++p) spl += "4 4\n3 3\n2 2\n4 4\n";
-        put(folder / "hemi.spl", spl);
-        put(folder / "hemi.cfg", "ILOWHI=1\nIPOTEN=1\nIFORCE=0\n");
-    }
-    put(folder / "fnames.zrv", "hemi.cfg\nhemi.pot\nhemi.gdf\nhemi.frc\n");
-    put(folder / "hemi.frc", frc());
-    if (!run(folder)) return {};
-    put(folder / "hemi.cfg", std::string(n > 0 ? "ILOWHI=0" : "ILOWHI=1") + "\nIPOTEN=0\nIFORCE=1\n");
+    if (!bench::make_force_only(folder, n, frc())) return {};
     return made[n] = folder;
 }
 
@@ -100,7 +65,7 @@ void BM_force_run(benchmark::State& state) {
         return;
     }
     thr::set_count(t);
-    force_time[{n, t}] = bench::time_runs(state, [&] { return run(folder); });
+    force_time[{n, t}] = bench::time_runs(state, [&] { return bench::run_in(folder); });
     state.counters["threads"] = thr::count();
     thr::set_count(0);
 }
@@ -109,7 +74,7 @@ void BM_inside(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0)), t = static_cast<int>(state.range(1));
     const auto folder = inputs(n);
     // The data of a FORCE-only run, left in the modules.
-    if (folder.empty() || !run(folder)) {
+    if (folder.empty() || !bench::run_in(folder)) {
         state.SkipWithError("no input set");
         return;
     }

@@ -128,11 +128,14 @@ private:
         }
     }
 
-    // Workers 1..want, started once and kept.
+    // Workers 1..want, started once and kept.  A worker takes the loops
+    // published after its start was asked for: the one about to be
+    // published too, however late the thread begins to run.
     void ensure(int want) {
+        const long seen = gen_.load(std::memory_order_acquire);
         while (static_cast<int>(workers_.size()) < want) {
             const int t = static_cast<int>(workers_.size()) + 1;
-            workers_.emplace_back([this, t] { loop(t); });
+            workers_.emplace_back([this, t, seen] { loop(t, seen); });
         }
     }
 
@@ -145,8 +148,7 @@ public:
     }
 
 private:
-    void loop(int t) {
-        long seen = gen_.load(std::memory_order_acquire);
+    void loop(int t, long seen) {
         for (;;) {
             awake_.fetch_add(1, std::memory_order_acq_rel);
             wait_awake([&] {

@@ -1,6 +1,10 @@
 #include "ctrlsurf/csfdata.hpp"
 
+#include <functional>
+
 #include "common/channels.hpp"
+#include "common/fnamext.hpp"
+#include "ctrlsurf/ctrlsurf.hpp"
 
 namespace zorva::csf {
 
@@ -33,7 +37,45 @@ Arr1<float> TFSP1, TFSP2;
 Arr2<float> XFSP1, XFSP2;
 Arr2<float> XBND;
 
+std::vector<std::string> PASSED, CHECKED;
+
+std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES) {
+    std::string out;
+    // Each file through the channel table, as the reader opens it.
+    auto add = [&out](const std::string& name) {
+        out += name + '\n';
+        if (chan::open(IUCSF, name, chan::Status::Old) != 0) {
+            out += "missing\n";
+            return;
+        }
+        std::string text, line;
+        while (chan::read_line(IUCSF, line) == 0) text += line + '\n';
+        chan::close(IUCSF);
+        out += std::to_string(text.size()) + ' ' + std::to_string(std::hash<std::string>{}(text)) + '\n';
+    };
+    if (FILES.size() != 1 || FILES[0] != FILE) add(FILE);
+    for (const std::string& f : FILES) {
+        add(f);
+        std::string csp;
+        FNAMEXT(f, csp, ".csp");
+        add(csp);
+    }
+    return out;
+}
+
+bool CSFCHECKED(int IB, const std::string& STAMP) {
+    return IB >= 1 && static_cast<std::size_t>(IB) <= CHECKED.size() && CHECKED[static_cast<std::size_t>(IB - 1)] == STAMP;
+}
+
+void CSFPASSED(int IB, const std::string& STAMP) {
+    if (IB < 1) return;
+    if (PASSED.size() < static_cast<std::size_t>(IB)) PASSED.resize(static_cast<std::size_t>(IB));
+    PASSED[static_cast<std::size_t>(IB - 1)] = STAMP;
+}
+
 void reset() {
+    PASSED.clear();
+    CHECKED.clear();
     NCSFPT = 0;
     for (auto* a : {&XCSF, &VNCSF, &XCSFG, &UKNOTC, &VKNOTC, &UPARC, &VPARC, &XCOEFC}) a->deallocate();
     WCSF.deallocate();

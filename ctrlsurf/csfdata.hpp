@@ -84,6 +84,23 @@ struct Outline {
     int nf() const { return static_cast<int>(item.size()); }
 };
 
+// The shape checks of the surfaces, per body (from 1) the stamp of the
+// files read for it: PASSED those that passed in the last reading, CHECKED
+// those that passed in an earlier reading of the run, whose checks a
+// reading of the same files leaves out.  A run of both stages reads the
+// surfaces before its first period is solved and again in its FORCE
+// set-up.
+extern std::vector<std::string> PASSED, CHECKED;
+// The stamp of the files of a surface: its body's file FILE and the files
+// FILES that it names (FILE itself for a surface in one file), with their
+// .csp files; each name with the size and a hash of its text (or as
+// missing).  Uses the channel of the .csf files, closed on return.
+std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES);
+// Whether CHECKED holds STAMP for body IB; CSFPASSED puts it in PASSED.
+bool CSFCHECKED(int IB, const std::string& STAMP);
+void CSFPASSED(int IB, const std::string& STAMP);
+
+// Everything above released and cleared, the record of the checks too.
 void reset();
 
 }  // namespace zorva::csf

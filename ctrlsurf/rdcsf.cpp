@@ -326,6 +326,7 @@ void RDCSF(int& IERR) {
     int ig = 0;
     GAUSLE(-1.0f, 1.0f, &XGCSF[1], &WGCSF[1], 3, ig);
     NCSFPT = 0;
+    PASSED.clear();
     for (auto* a : {&XCSF, &VNCSF, &XCSFG}) a->deallocate();
     WCSF.deallocate();
     PLTOPEN = false;
@@ -410,8 +411,12 @@ void RDCSF(int& IERR) {
             }
         }
         if (IERR == 0) store_body(ib, B, IERR);
-        if (IERR == 0) CSFCHECK(ib, B.O, IERR);
-        if (IERR == 0) CSFHULL(ib, bodyfile, B.M, IERR);
+        // The shape checks, once a run for the same files.
+        const std::string stamp = CSFSTAMP(bodyfile, files);
+        const bool check = !CSFCHECKED(ib, stamp);
+        if (IERR == 0 && check) CSFCHECK(ib, B.O, IERR);
+        if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.M, IERR);
+        if (IERR == 0) CSFPASSED(ib, stamp);
         if (IERR == 0) warn_open(ib, bodyfile, B);
     }
     finish();

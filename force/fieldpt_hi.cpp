@@ -148,15 +148,17 @@ void FLDPTHI(float F, const int* /*NSYMRHS*/, int /*ONE*/, int IPERFL, int& IERR
         const int ti = IFPTANK.allocated() ? IFPTANK(i) : 0;
         // Radiation per column without the motion, times F; diffraction per
         // heading.
+        FieldSums sums(i);
         auto sink = [&](int, int kind, int q, cplx v, const cplx* g) {
             const float f = kind == 1 ? F : 1.0f;
-            if (pot) (kind == 1 ? PRADF(i, q) : PDIFF(i, q)) += f * v;
+            if (pot) (kind == 1 ? sums.PRADF(q) : sums.PDIFF(q)) += f * v;
             if (vel)
-                for (int d = 1; d <= 3; ++d) (kind == 1 ? VRADF(d, i, q) : VDIFF(d, i, q)) += f * g[d - 1];
+                for (int d = 1; d <= 3; ++d) (kind == 1 ? sums.VRADF(d, q) : sums.VDIFF(d, q)) += f * g[d - 1];
         };
         int ierr = 0;
         fho::span_sums(x, ti, F, IPERFL, vel, true, sink, ierr);
         if (ierr != 0) failed = 1;
+        sums.store();
     });
     IERR = failed.load() != 0 ? 1 : 0;
 }

@@ -35,6 +35,7 @@ void FLDPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPERFL, int& IERR) {
         int ierr = 0;
         const float x[3] = {XFIELD(1, i) * model::ULENI, XFIELD(2, i) * model::ULENI, XFIELD(3, i) * model::ULENI};
         const int ti = IFPTANK.allocated() ? IFPTANK(i) : 0;
+        FieldSums sums(i);
         for (int j = 1; j <= ne; ++j) {
             if (tank(j) != ti) continue;
             const bool dipole = cfg::IDIPOLE != 0 && cls(j) != 0;
@@ -62,25 +63,26 @@ void FLDPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPERFL, int& IERR) {
                         for (int b = 1; b <= sym::NMODSC[static_cast<std::size_t>(k)]; ++b) {
                             const int m = sym::IMODSC(b, k), p = sym::IMODPOS(m);
                             const float vn = dipole ? 0.0f : pnl::VNMODE(m, j);
-                            if (o6 == 1) PRADF(i, p) -= F * s * (D * RADPOT(j, p) - S * vn);
-                            if (o6 == 2) PRADF(i, p) += F * s * S * RADSRC(j, p);
+                            if (o6 == 1) sums.PRADF(p) -= F * s * (D * RADPOT(j, p) - S * vn);
+                            if (o6 == 2) sums.PRADF(p) += F * s * S * RADSRC(j, p);
                             for (int d = 0; d < 3; ++d) {
-                                if (o7 == 1) VRADF(d + 1, i, p) -= F * sg[d] * (GD[d] * RADPOT(j, p) - GS[d] * vn);
-                                if (o7 == 2) VRADF(d + 1, i, p) += F * sg[d] * GS[d] * RADSRC(j, p);
+                                if (o7 == 1) sums.VRADF(d + 1, p) -= F * sg[d] * (GD[d] * RADPOT(j, p) - GS[d] * vn);
+                                if (o7 == 2) sums.VRADF(d + 1, p) += F * sg[d] * GS[d] * RADSRC(j, p);
                             }
                         }
                     if (dif)
                         for (int ib = 1; ib <= NBETAF; ++ib) {
-                            if (o6 == 1) PDIFF(i, ib) -= s * D * DIFPOT(j, ib, k);
-                            if (o6 == 2) PDIFF(i, ib) += s * S * DIFSRC(j, ib, k);
+                            if (o6 == 1) sums.PDIFF(ib) -= s * D * DIFPOT(j, ib, k);
+                            if (o6 == 2) sums.PDIFF(ib) += s * S * DIFSRC(j, ib, k);
                             for (int d = 0; d < 3; ++d) {
-                                if (o7 == 1) VDIFF(d + 1, i, ib) -= sg[d] * GD[d] * DIFPOT(j, ib, k);
-                                if (o7 == 2) VDIFF(d + 1, i, ib) += sg[d] * GS[d] * DIFSRC(j, ib, k);
+                                if (o7 == 1) sums.VDIFF(d + 1, ib) -= sg[d] * GD[d] * DIFPOT(j, ib, k);
+                                if (o7 == 2) sums.VDIFF(d + 1, ib) += sg[d] * GS[d] * DIFSRC(j, ib, k);
                             }
                         }
                 }
             }
         }
+        sums.store();
     });
     IERR = failed.load() != 0 ? 1 : 0;
 }

@@ -197,7 +197,9 @@ int outputs_refused(std::string& name) {
 // will make them, before the first period is solved: 1 after the reader's
 // messages, the file it was reading in NAME.  The low-order and plot files
 // of the surfaces are left to the FORCE stage, which writes them with its
-// other outputs; what the reading sets up goes again.
+// other outputs; what the reading sets up goes again, but for the record
+// of the surfaces that passed their checks: the FORCE stage's reading of
+// the same files leaves them out.
 int csf_refused(std::string& name) {
     Restore keep(cfg::ILOWGDF, cfg::IPLTDAT, frc::NBETAF);
     cfg::ILOWGDF = cfg::IPLTDAT = 0;
@@ -206,7 +208,9 @@ int csf_refused(std::string& name) {
     int ierr = 0;
     RDCSF(ierr);
     name = csf::FILECSF;
+    std::vector<std::string> passed = std::move(csf::PASSED);
     csf::reset();
+    csf::CHECKED = std::move(passed);
     // A kernel set up for the surfaces alone is released.
     if (nrgk == 0 && model::NRGKBODY > 0) {
         RGKDONE();
@@ -394,6 +398,7 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
     // Control surfaces.
     if (cfg::ICTRSURF > 0 && IOPTN[9] > 0) {
         RDCSF(IERR);
+        csf::CHECKED.clear();
         if (IERR == 1) return;
     }
     // Hydrostatic products.

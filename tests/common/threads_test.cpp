@@ -1,10 +1,16 @@
 // The choice of the thread counts: the value of OMP_NUM_THREADS, the
 // processors' counters of /proc/stat, the load of other programs on the
-// affinity mask and the library's thread count drawn from them.
+// affinity mask and the library's thread count drawn from them; the
+// threads of the first parallel loop of a process.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/threads.hpp"
@@ -110,6 +116,32 @@ TEST(Threads, CountSetAndGivenBack) {
     EXPECT_GE(thr::count(), 1);
     if (old) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
     thr::set_count(0);
+}
+
+// The first parallel loop of a process, in a process of its own (the pool's
+// threads start with it), runs on two threads when two are asked for: each
+// of its two indices waits for the other to begin, so that one thread alone
+// gives up after the wait (ten seconds) and counts one thread.
+TEST(Threads, FirstLoopOfAProcessUsesItsThreads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            set_count(2);
+            std::atomic<int> begun{0};
+            std::mutex m;
+            std::set<std::thread::id> ids;
+            parallel_for(2, [&](int, int) {
+                {
+                    std::lock_guard<std::mutex> lk(m);
+                    ids.insert(std::this_thread::get_id());
+                }
+                begun.fetch_add(1);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (begun.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            });
+            std::exit(static_cast<int>(ids.size()));
+        },
+        testing::ExitedWithCode(2), "");
 }
 
 }  // namespace

@@ -530,5 +530,41 @@ TEST_F(CsfReader, SecondFormulationHasNoWaterlinePoints) {
     EXPECT_EQ(csf::NCSFPT, 6 * 4);
 }
 
+// The shape checks of a surface are left out where an earlier reading in
+// the run passed the same files (a run of both stages reads its surfaces
+// before the first period is solved and again in its FORCE set-up), and
+// only there: shown by a box with one wall turned the wrong way, which the
+// checks refuse.
+TEST_F(CsfReader, ChecksLeftOutOnlyForTheFilesPassedBefore) {
+    ASSERT_EQ(read(flat(box())), 0) << screen.str();
+    ASSERT_EQ(csf::PASSED.size(), 1u);
+    const std::string good = csf::PASSED[0];
+    std::vector<Face> turned = box();
+    std::swap(turned[0].v[1], turned[0].v[3]);
+    write_file("box.csf", flat(turned));
+    const std::string same = csf::CSFSTAMP("box.csf", {"box.csf"});
+    const struct {
+        const char* what;
+        std::vector<std::string> checked;
+        const char* csp;  // a .csp file beside the surface, or none
+        int ierr;
+    } cases[] = {
+        {"no earlier reading", {}, nullptr, 1},
+        {"the file changed since it passed", {good}, nullptr, 1},
+        {"the same file passed before", {same}, nullptr, 0},
+        {"the same file passed for another body", {"", same}, nullptr, 1},
+        {"its .csp file new since it passed", {same}, "1 1\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.str("");
+        if (c.csp) write_file("box.csp", c.csp);
+        csf::CHECKED = c.checked;
+        EXPECT_EQ(read(flat(turned)), c.ierr) << screen.str();
+        EXPECT_EQ(screen.str().find(" Error: ") != std::string::npos, c.ierr == 1) << screen.str();
+        std::remove("box.csp");
+    }
+}
+
 }  // namespace
 }  // namespace zorva
