@@ -165,9 +165,10 @@ bool is_at(int dir, const std::string& leaf, const FileId& id, bool loose = fals
 // leftovers to this run.
 std::set<Id> kept_here;
 
-// The journal of a commit: a text file in the working folder, in place
-// (written, synced and renamed from a private name) before the first
-// rename, removed once the commit is whole or wholly undone.  Its first
+// The journal of a commit: a text file in the working folder under the
+// first of the user's names for it that is free (own_names: JOURNAL, then
+// JOURNAL.uUID and on), in place (written, synced and renamed from a
+// private name) before the first rename, removed once the commit is whole or wholly undone.  Its first
 // line is JOURNALHEAD, which carries the layout's number; then one line
 // for each file: "entry", the name replaced, the temporary file of its new
 // content and the backup of its earlier file ("" when there was none),
