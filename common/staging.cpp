@@ -168,14 +168,14 @@ std::set<Id> kept_here;
 // The journal of a commit: a text file in the working folder under the
 // first of the user's names for it that is free (own_names: JOURNAL, then
 // JOURNAL.uUID and on), in place (written, synced and renamed from a
-// private name) before the first rename, removed once the commit is whole or wholly undone.  Its first
-// line is JOURNALHEAD, which carries the layout's number; then one line
-// for each file: "entry", the name replaced, the temporary file of its new
-// content and the backup of its earlier file ("" when there was none),
-// each in quotes and escaped (quoted()), and the identity of the new file
-// and of the earlier one (device, inode, size, modification time in
-// seconds and nanoseconds; all 0 when none); its last line is JOURNALEND
-// and the number of entries.  Whatever bytes the names hold, each entry
+// private name) before the first rename, removed once the commit is whole
+// or wholly undone.  Its first line is JOURNALHEAD, which carries the
+// layout's number; then one line for each file: "entry", the name
+// replaced, the temporary file of its new content and the backup of its
+// earlier file ("" when there was none), each in quotes and escaped
+// (quoted()), and the identity of the new file and of the earlier one
+// (device, inode, size, modification time in seconds and nanoseconds; all
+// 0 when none); its last line is JOURNALEND and the number of entries.  Whatever bytes the names hold, each entry
 // is one line and no name can pass for the end.  A journal of the earlier
 // layout (head line OLDHEAD, four lines an entry) is read only for the
 // names it lists.
@@ -250,6 +250,7 @@ bool unquoted(std::string_view token, std::string& name, bool* unsafe = nullptr)
     }
     return true;
 }
+
 // What a file name carries after its last ".zrvtmp": the staged file
 // (nothing, or 2 to 99), a backup (101 to 199), other digits, or nothing
 // of the kind (None).  BASE: the name before the mark.
@@ -597,16 +598,16 @@ Journal parse_journal(const std::vector<std::string>& lines) {
         }
     }
     j.read = whole && !bad ? Read::Whole : Read::Damaged;
-    // An end line that does not count the entries it closes (a line
-    // repeated aside) tells of an entry lost: maybe one whose rename was
-    // made.
+    // An end line that does not count the names of the entries it closes
+    // (a line repeated counts once) tells of an entry lost, maybe one
+    // whose rename was made.
     j.lost = !counted.empty() && counted != std::to_string(seen.size());
     if (j.unsafe)
         j.why = "a name in it holds a NUL or an escaped \"/\", which no run writes";
     else if (j.lost && !j.unread)
         j.why = counted == "?" ? "its end line is damaged"
                                : "its end line counts " + counted + " entries, and it holds " +
-                                     std::to_string(seen.size()) + "; one may be lost";
+                                     std::to_string(seen.size());
     else if (j.read == Read::Damaged)
         j.why = "it is cut short, or a line of it is damaged or repeated";
     return j;

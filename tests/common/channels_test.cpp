@@ -995,7 +995,7 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
              const std::size_t second = t.find('\n') + 1;
              return t.erase(second, t.find('\n', second) + 1 - second);
          },
-         3, "its end line counts 3 entries, and it holds 2; one may be lost"},
+         3, "its end line counts 3 entries, and it holds 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
