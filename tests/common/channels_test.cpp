@@ -356,7 +356,9 @@ TEST_F(Channels, CommitIsAllOrNone) {
             EXPECT_EQ(staging.commit(failed, kept), 1);
             fail_onto = nullptr;
             taken_first = nullptr;
-            if (c.why) EXPECT_EQ(staging.why(), c.why);
+            if (c.why) {
+                EXPECT_EQ(staging.why(), c.why);
+            }
         }
         EXPECT_EQ(failed, c.dir ? c.dir : c.fail ? c.fail : "b.2");
         EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
@@ -922,7 +924,9 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
         EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
         // A file the kept journal names may hold new results: never one
         // that may be deleted.
-        if (fs::exists(bad.temp)) EXPECT_EQ(chan::leftover(bad.temp), 0) << bad.temp;
+        if (fs::exists(bad.temp)) {
+            EXPECT_EQ(chan::leftover(bad.temp), 0) << bad.temp;
+        }
         chan::reset();
     }
     fs::current_path("..");
@@ -1038,10 +1042,13 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
             EXPECT_EQ(read_file("a.1"), a1);
         }
-        if (fs::exists("zorva.zrvtmpj"))
-            for (const std::string& f : listing())
-                if (f.find(".zrvtmp") != std::string::npos && !f.starts_with("zorva."))
+        if (fs::exists("zorva.zrvtmpj")) {
+            for (const std::string& f : listing()) {
+                if (f.find(".zrvtmp") != std::string::npos && !f.starts_with("zorva.")) {
                     EXPECT_EQ(chan::leftover(f), 0) << f;
+                }
+            }
+        }
         chan::reset();
     }
 }
