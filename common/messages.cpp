@@ -166,4 +166,34 @@ void LJUST20(std::string& NAME) {
     NAME = std::string(s);
 }
 
+std::size_t control_at(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c < 0x20 || c == 0x7f) return 1;
+    if (c == 0xc2 && s.size() > 1) {
+        const auto d = static_cast<unsigned char>(s[1]);
+        if (d >= 0x80 && d <= 0x9f) return 2;
+    }
+    return 0;
+}
+
+std::string shown(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = control_at(text.substr(i));
+        if (n == 0) {
+            out += text[i++];
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k, ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace zorva

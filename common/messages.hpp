@@ -7,6 +7,7 @@
 // opened its error log go to the screen and the run log only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,16 @@ void ERRLOGOPEN(std::string_view FILENAME, std::string_view STAGE, std::string& 
 // so the caller reads the file from its start.  Stops quietly at end of
 // file or on a read error.
 void ECHOINP(std::string_view NAME, int UNIT, int N);
+
+// The length of the control character at the start of S (0 when there is
+// none, or S is empty): a byte below 32, DEL (127), or one of the controls
+// 128 to 159 written in UTF-8 (two bytes, the first 0xC2), which a terminal
+// may obey as it obeys ESC.
+std::size_t control_at(std::string_view s);
+
+// TEXT (a file name) as a message may show it: each byte of a control
+// character (control_at) written as \xNN, never sent to the screen as it is.
+std::string shown(std::string_view text);
 
 // Normalises a typed file name: only its first 20 characters count; leading
 // blanks are dropped and the name ends at its first blank (a tab counts as a

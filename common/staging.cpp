@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "common/channels.hpp"
+#include "common/messages.hpp"
 #include "common/staging_detail.hpp"
 
 namespace zorva::chan {
@@ -220,16 +221,17 @@ bool is_at(int dir, const std::string& leaf, const FileId& id, bool loose = fals
 // leftovers to this run.
 std::set<Id> kept_here;
 
-// The journal of a commit: a text file in the working folder, in place
-// (written, synced and renamed from a private name) before the first
-// rename, removed once the commit is whole or wholly undone.  Its first
-// line is JOURNALHEAD, which carries the layout's number; then one line
-// for each file: "entry", the name replaced, the temporary file of its new
-// content and the backup of its earlier file ("" when there was none),
-// each in quotes and escaped (quoted()), and the identity of the new file
-// and of the earlier one (device, inode, size, modification time in
-// seconds and nanoseconds; all 0 when none); its last line is JOURNALEND
-// and the number of entries.  Whatever bytes the names hold, each entry
+// The journal of a commit: a text file in the working folder under the
+// first of the user's names for it that is free (own_names: JOURNAL, then
+// JOURNAL.uUID and on), in place (written, synced and renamed from a
+// private name) before the first rename, removed once the commit is whole
+// or wholly undone.  Its first line is JOURNALHEAD, which carries the
+// layout's number; then one line for each file: "entry", the name
+// replaced, the temporary file of its new content and the backup of its
+// earlier file ("" when there was none), each in quotes and escaped
+// (quoted()), and the identity of the new file and of the earlier one
+// (device, inode, size, modification time in seconds and nanoseconds; all
+// 0 when none); its last line is JOURNALEND and the number of entries.  Whatever bytes the names hold, each entry
 // is one line and no name can pass for the end.  A journal of the earlier
 // layout (head line OLDHEAD, four lines an entry) is read only for the
 // names it lists.
@@ -245,7 +247,7 @@ constexpr std::string_view JOURNALEND = "end";
 // run drops the files no longer there, and the list with the last.  A
 // file of the list's name that is not this user's own list (another
 // user's, in a shared folder) leaves the list to a name of the user's own
-// (kept_names()).
+// (own_names(KEPTLIST)).
 constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
 static_assert(JOURNAL.starts_with(NOTESMARK) && KEPTLIST.starts_with(NOTESMARK));
 constexpr std::string_view KEPTHEAD = "ZORVA kept results 2";
@@ -274,42 +276,35 @@ std::string quoted(std::string_view name) {
     }
     return out + '"';
 }
-// The name that quoted() gave as TOKEN; false when TOKEN is none.
-bool unquoted(std::string_view token, std::string& name) {
+// The name that quoted() gave as TOKEN; false when TOKEN is none.  A name
+// holding a NUL (which would end it at every system call) or a '/' written
+// as %2F (quoted() never escapes one: the name would lead into a folder
+// that it does not show) is none either, and sets UNSAFE.
+bool unquoted(std::string_view token, std::string& name, bool* unsafe = nullptr) {
     name.clear();
     if (token.size() < 2 || token.front() != '"' || token.back() != '"') return false;
     auto digit = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
     for (std::size_t k = 1; k + 1 < token.size(); ++k) {
-        const char c = token[k];
+        char c = token[k];
         if (c == '"') return false;
-        if (c != '%') {
-            name += c;
-            continue;
+        if (c == '%') {
+            if (k + 3 >= token.size() || digit(token[k + 1]) < 0 || digit(token[k + 2]) < 0) return false;
+            c = static_cast<char>(digit(token[k + 1]) * 16 + digit(token[k + 2]));
+            k += 2;
+            if (c == '/') {
+                if (unsafe) *unsafe = true;
+                return false;
+            }
         }
-        if (k + 3 >= token.size() || digit(token[k + 1]) < 0 || digit(token[k + 2]) < 0) return false;
-        name += static_cast<char>(digit(token[k + 1]) * 16 + digit(token[k + 2]));
-        k += 2;
+        if (c == '\0') {
+            if (unsafe) *unsafe = true;
+            return false;
+        }
+        name += c;
     }
     return true;
-}
-// NAME for a message: its control characters shown as \xNN, never sent
-// to the screen as they are.
-std::string shown(std::string_view name) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
 }
 
 // What a file name carries after its last ".zrvtmp": the staged file
@@ -656,14 +651,17 @@ struct Journal {
     std::vector<std::string> names;  // every name it lists (not whole: each line that may be one)
     std::string why;                 // not whole: why
     bool unread = false;             // a line of it could not be read (the names it lists may be more)
+    bool unsafe = false;             // a name of it holds a NUL or an escaped '/'
+    bool lost = false;               // its end line does not count the entries it holds: one may be lost
 };
 
-// The entry of the journal line LINE; false when it is none.
-bool parse_entry(const std::string& line, Entry& e) {
+// The entry of the journal line LINE; false when it is none (UNSAFE set
+// when a name of it holds a NUL or an escaped '/').
+bool parse_entry(const std::string& line, Entry& e, bool* unsafe = nullptr) {
     std::istringstream in(line);
     std::string word, t, n, b;
-    if (!(in >> word >> t >> n >> b) || word != "entry" || !unquoted(t, e.target) || !unquoted(n, e.temp) ||
-        !unquoted(b, e.backup))
+    if (!(in >> word >> t >> n >> b) || word != "entry" || !unquoted(t, e.target, unsafe) ||
+        !unquoted(n, e.temp, unsafe) || !unquoted(b, e.backup, unsafe))
         return false;
     for (FileId* id : {&e.made, &e.earlier})
         if (!(in >> id->dev >> id->ino >> id->size >> id->sec >> id->nsec)) return false;
@@ -713,18 +711,21 @@ Journal parse_journal(const std::vector<std::string>& lines) {
     // number of entries; no name given twice.
     bool whole = false, bad = false;
     std::set<std::string> seen;
+    std::string counted;  // the end line's number as it is written ("" no end line)
     for (std::size_t k = 1; k < lines.size(); ++k) {
         if (lines[k].starts_with(JOURNALEND)) {
             std::istringstream in(lines[k].substr(JOURNALEND.size()));
             std::size_t n = 0;
             std::string rest;
-            whole = !bad && k + 1 == lines.size() && static_cast<bool>(in >> n) && !(in >> rest) &&
-                    n == j.entries.size() && lines[k].size() > JOURNALEND.size() && lines[k][JOURNALEND.size()] == ' ';
+            const bool read = static_cast<bool>(in >> n) && !(in >> rest) && lines[k].size() > JOURNALEND.size() &&
+                              lines[k][JOURNALEND.size()] == ' ';
+            counted = read ? std::to_string(n) : "?";
+            whole = !bad && k + 1 == lines.size() && read && n == j.entries.size();
             bad = bad || !whole;
             continue;
         }
         Entry e;
-        if (!parse_entry(lines[k], e)) j.unread = true;
+        if (!parse_entry(lines[k], e, &j.unsafe)) j.unread = true;
         if (!e.known || !seen.insert(e.target).second) bad = true;
         if (e.known) {
             j.entries.push_back(e);
@@ -732,7 +733,18 @@ Journal parse_journal(const std::vector<std::string>& lines) {
         }
     }
     j.read = whole && !bad ? Read::Whole : Read::Damaged;
-    if (j.read == Read::Damaged) j.why = "it is cut short, or a line of it is damaged or repeated";
+    // An end line that does not count the names of the entries it closes
+    // (a line repeated counts once) tells of an entry lost, maybe one
+    // whose rename was made.
+    j.lost = !counted.empty() && counted != std::to_string(seen.size());
+    if (j.unsafe)
+        j.why = "a name in it holds a NUL or an escaped \"/\", which no run writes";
+    else if (j.lost && !j.unread)
+        j.why = counted == "?" ? "its end line is damaged"
+                               : "its end line counts " + counted + " entries, and it holds " +
+                                     std::to_string(seen.size());
+    else if (j.read == Read::Damaged)
+        j.why = "it is cut short, or a line of it is damaged or repeated";
     return j;
 }
 
@@ -831,11 +843,14 @@ std::string place_note(std::string_view base, const std::vector<std::string>& na
     return placed;
 }
 
-// The names the journal of a commit may take: zorva.zrvtmpj, then
-// zorva.zrvtmpj2 to zorva.zrvtmpj99.
-std::vector<std::string> journal_names() {
-    std::vector<std::string> v;
-    for (int k = 1; k < 100; ++k) v.push_back(std::string(JOURNAL) + (k > 1 ? std::to_string(k) : std::string()));
+// The names a note of BASE (journal, kept list) of this user may take:
+// BASE, and, while that name is another's (another user's file, a folder,
+// this user's note kept from an earlier run), names of the user's own:
+// BASE.uUID, then .2 to .9 after it.
+std::vector<std::string> own_names(std::string_view base) {
+    const std::string own = std::string(base) + ".u" + std::to_string(::geteuid());
+    std::vector<std::string> v = {std::string(base), own};
+    for (int k = 2; k <= 9; ++k) v.push_back(own + "." + std::to_string(k));
     return v;
 }
 
@@ -876,23 +891,13 @@ std::string write_journal(const std::vector<Entry>& entries, int& fd, std::strin
         text += "entry " + quoted(t) + ' ' + quoted(n) + ' ' + quoted(b) + ' ' + id(e.made) + ' ' + id(e.earlier) + '\n';
     }
     text += std::string(JOURNALEND) + ' ' + std::to_string(entries.size()) + '\n';
-    return place_note(JOURNAL, journal_names(), text, false, why, &fd);
-}
-
-// The names the kept list of this user may take: zorva.zrvtmpk, and, while
-// that name is another's, names of the user's own (zorva.zrvtmpk.uUID,
-// then .2 to .9 after it).
-std::vector<std::string> kept_names() {
-    const std::string own = std::string(KEPTLIST) + ".u" + std::to_string(::geteuid());
-    std::vector<std::string> v = {std::string(KEPTLIST), own};
-    for (int k = 2; k <= 9; ++k) v.push_back(own + "." + std::to_string(k));
-    return v;
+    return place_note(JOURNAL, own_names(JOURNAL), text, false, why, &fd);
 }
 
 // The entries of the kept lists of this user's own (target, temp).
 std::vector<Entry> read_kept() {
     std::vector<Entry> v;
-    for (const std::string& name : kept_names()) {
+    for (const std::string& name : own_names(KEPTLIST)) {
         std::string why;
         const int fd = open_own(name, why);
         if (fd < 0) continue;
@@ -931,8 +936,8 @@ std::string write_kept(const std::vector<Entry>& entries) {
             any = true;
         }
     std::string why, placed;
-    if (any) placed = place_note(KEPTLIST, kept_names(), text, true, why);
-    for (const std::string& name : kept_names()) {
+    if (any) placed = place_note(KEPTLIST, own_names(KEPTLIST), text, true, why);
+    for (const std::string& name : own_names(KEPTLIST)) {
         if (name == placed) continue;
         std::string unfit;
         if (const int fd = open_own(name, unfit); fd >= 0) {
@@ -956,9 +961,12 @@ std::string note_kept(const std::vector<Entry>& entries) {
     return write_kept(all);
 }
 
-// The journals of the working folder (NAME, NAME2, ...), and with PRIVATE
-// the private files a run writes them and the kept list under.
+// The journals of the working folder: those of this user's names
+// (own_names), and those an earlier version of the program named
+// zorva.zrvtmpj2 and on; with PRIVATE, the private files a run writes them
+// and the kept list under.
 std::vector<std::string> journals(bool priv = false) {
+    const std::vector<std::string> own = own_names(JOURNAL);
     std::vector<std::string> found;
     DIR* d = ::opendir(".");
     if (!d) return found;
@@ -968,7 +976,9 @@ std::vector<std::string> journals(bool priv = false) {
     while (const dirent* e = ::readdir(d)) {
         const std::string_view n = e->d_name;
         if (!priv) {
-            if (n.substr(0, JOURNAL.size()) == JOURNAL && digits(n.substr(JOURNAL.size()), "")) found.emplace_back(n);
+            if ((n.substr(0, JOURNAL.size()) == JOURNAL && digits(n.substr(JOURNAL.size()), "")) ||
+                std::find(own.begin(), own.end(), n) != own.end())
+                found.emplace_back(n);
             continue;
         }
         for (const std::string_view base : {JOURNAL, KEPTLIST})
@@ -981,11 +991,20 @@ std::vector<std::string> journals(bool priv = false) {
     return found;
 }
 
-// The journal of a commit that a live run holds in the working folder (it
-// is putting its outputs in place): its name, "" when there is none.
+// The journal of a commit that a live run of this user holds in the
+// working folder (it is putting its outputs in place): its name, "" when
+// there is none.  A file of a journal's name that is not this user's own
+// journal (another user's file, a folder) is no run of the user's, whoever
+// holds it: the run's own journal takes another name.
 std::string held_journal() {
-    for (const std::string& j : journals())
-        if (live(j)) return j;
+    for (const std::string& j : journals()) {
+        std::string why;
+        const int fd = open_own(j, why);
+        if (fd < 0) continue;
+        const bool held = !lock(fd, false);
+        ::close(fd);
+        if (held) return j;
+    }
     return {};
 }
 
@@ -1295,7 +1314,13 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         const std::string& target = plan[k].target;
         if (!plan[k].backup.empty()) {
             if (!back_up(target, plan[k].backup)) {
-                why_ = "its earlier file could not be moved aside to " + plan[k].backup + ": " + error_text(errno);
+                // The backup's name, free when it was chosen, taken since:
+                // by another run's commit of the same outputs.
+                why_ = errno == EEXIST ? "another run is putting its outputs in place at the same time (it took " +
+                                             plan[k].backup + ", the name for the backup of its earlier file); run "
+                                             "again once it has ended"
+                                       : "its earlier file could not be moved aside to " + plan[k].backup + ": " +
+                                             error_text(errno);
                 break;
             }
             backup[k] = plan[k].backup;
@@ -1448,10 +1473,24 @@ int leftover(std::string_view file) {
     std::string name;
     if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return 0;
     if (mark_of(path) == Mark::None || mark_of(path) == Mark::Backup || kept_of(file, name) != 0) return 0;
+    // A journal left in the working folder may name it: one of this
+    // user's that cannot be read whole may name any file, a whole one
+    // names the new files and the backups of its entries.  Such a file may
+    // hold the only copy of the new results of its commit.
+    const Id id{sb.st_dev, sb.st_ino};
+    for (const std::string& j : journals()) {
+        struct stat jb;
+        if (::lstat(j.c_str(), &jb) != 0 || !S_ISREG(jb.st_mode) || jb.st_uid != ::geteuid()) continue;
+        const Journal jr = read_journal(j);
+        if (jr.read != Read::Whole) return 0;
+        for (const Entry& e : jr.entries)
+            for (const std::string* f : {&e.temp, &e.backup})
+                if (Id got; !f->empty() && id_of(*f, got) && got == id) return 0;
+    }
     // The kept list would name it: this user may write the working folder,
     // and a name of the list is free or the user's own list.
     if (::access(".", W_OK | X_OK) != 0) return 0;
-    for (const std::string& n : kept_names()) {
+    for (const std::string& n : own_names(KEPTLIST)) {
         std::string why;
         const int fd = open_own(n, why);
         if (fd >= 0) ::close(fd);
@@ -1477,7 +1516,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
     // The kept lists: only the files still there.  A list of this user's
     // that is not fit to be read is named.
     bool lists = false;
-    for (const std::string& n : kept_names()) {
+    for (const std::string& n : own_names(KEPTLIST)) {
         std::string why;
         struct stat sb;
         if (const int fd = open_own(n, why); fd >= 0) {
@@ -1485,7 +1524,8 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             lists = true;
         } else if (!why.empty() && ::lstat(n.c_str(), &sb) == 0 && sb.st_uid == me)
             told.push_back("WARNING: " + n + " is left alone: " + why +
-                           "; only this user's own list of kept results is read");
+                           "; it is this user's own, but a run never writes its list of kept results so, and it is "
+                           "not read");
     }
     if (lists)
         if (const std::string no = write_kept(read_kept()); !no.empty())
@@ -1495,9 +1535,15 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         std::string why;
         const int fd = open_own(j, why);
         if (fd < 0) {
+            // Of the user's own, the reason alone: it is no journal as a
+            // run writes one.
+            struct stat sb;
+            const bool own = ::lstat(j.c_str(), &sb) == 0 && sb.st_uid == me;
             if (!why.empty())
                 told.push_back("WARNING: " + j + " is left alone: " + why +
-                               "; only this user's own journal of a commit is followed");
+                               (own ? "; it is this user's own, but a run never writes its journal so, and it is not "
+                                      "followed"
+                                    : "; only this user's own journal of a commit is followed"));
             continue;
         }
         // A commit under way in a live run is waited for; one that goes on
@@ -1519,7 +1565,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             bool cut = false;
             for (const std::string& n : jr.names) cut = cut || in_cut_state(n);
             for (const Entry& e : entries) cut = cut || in_cut_state(e.target, &e);
-            if (jr.read == Read::Damaged && !jr.names.empty() && !jr.unread && !cut) {
+            if (jr.read == Read::Damaged && !jr.names.empty() && !jr.unread && !jr.lost && !cut) {
                 ::unlink(j.c_str());
             } else {
                 std::string line = "WARNING: " + j;

@@ -59,14 +59,16 @@ public:
     // those files).
     //
     // The new files are on the disk before the first rename.  A journal in
-    // the working folder (zorva.zrvtmpj, mode 0600, held locked while the
-    // commit lasts) lists every file, its temporary file, the backup of its
+    // the working folder (zorva.zrvtmpj, or while that name is taken a name
+    // of the user's own, zorva.zrvtmpj.uUID and on; mode 0600, held locked
+    // while the commit lasts) lists every file, its temporary file, the backup of its
     // earlier file and the identity (device, inode, size and modification
     // time) of both, from before the first rename until the commit is
     // whole or wholly undone: recover_commits() puts back the earlier files
     // of a commit that a run did not finish.  A commit whose journal cannot
     // be written is not made (FAILED is then the first name, why() says
-    // so), nor one while another run holds a journal in the working folder.
+    // so), nor one while another run of this user's holds a journal in the
+    // working folder.
     // A commit that fails while a signal waits for its end keeps no new
     // file.  KEPT names each new file where it is now (in a folder renamed
     // since, by the folder's new place), and leaves out one that is no
@@ -94,7 +96,7 @@ private:
 // Only this user's own journals are read: a plain file of this user that
 // neither the group nor others may write, with no other hard link, of a
 // journal's size.  Any other file of a journal's name is left alone and
-// named.  An entry is undone only when its files are those its commit
+// named (and, whoever holds it locked, is no run of the user's).  An entry is undone only when its files are those its commit
 // made (by device, inode, size and modification time), under the names a
 // commit gives them, and its output is a file below the working folder,
 // reached through real folders (no symbolic link, each folder checked as
@@ -102,9 +104,11 @@ private:
 // a name is no output: an input, a log, no name of the run's outputs);
 // any other entry is left as it is, named with the reason, and so is the
 // journal.  A journal that cannot be read whole (cut short, damaged, a
-// line repeated, emptied, of the earlier layout) goes only when it lists
-// names, each of its lines read, and none of them is in the middle of a
-// commit; else it is kept and named.
+// line repeated, emptied, of the earlier layout, a name holding a NUL or
+// an escaped '/', an end line that does not count its entries) goes only
+// when it lists names, each of its lines read, its end line (if any)
+// counting them, and none of them is in the middle of a commit; else it
+// is kept and named.
 std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output);
 std::vector<std::string> recover_commits();
 
@@ -160,7 +164,8 @@ int backup_of(std::string_view file, std::string& name);
 // did not finish, and may be deleted: a plain file of this user, no
 // backup, that no kept list names while this user's kept list could name
 // it (the working folder writable, a name of the list free or the user's
-// own); else 0.
+// own), and that no journal left in the working folder may name (one of
+// this user's that cannot be read whole may name any file); else 0.
 int leftover(std::string_view file);
 
 // 1 when FILE holds the new results of a commit that could not be made (a

@@ -66,17 +66,20 @@ std::vector<std::string> run_folders() {
 }  // namespace
 
 void WARNSTALE() {
-    for (const std::string& f : chan::stale_temporaries(run_folders())) {
+    // The names are read from the folders: their control characters are
+    // shown as \xNN, never sent to the screen as they are.
+    for (const std::string& file : chan::stale_temporaries(run_folders())) {
         std::string name;
-        if (chan::kept_of(f, name) != 0)
-            ERRMSG(" WARNING: " + f + " holds the new " + name +
+        const std::string f = shown(file);
+        if (chan::kept_of(file, name) != 0)
+            ERRMSG(" WARNING: " + f + " holds the new " + shown(name) +
                        " of a run whose outputs could not be put in place; it is the only copy of those results",
                    0);
-        else if (chan::backup_of(f, name) != 0)
-            ERRMSG(" WARNING: " + f + " is the earlier " + name +
+        else if (chan::backup_of(file, name) != 0)
+            ERRMSG(" WARNING: " + f + " is the earlier " + shown(name) +
                        ", kept aside by a run that did not finish; it may be the only copy of those results",
                    0);
-        else if (chan::leftover(f) != 0)
+        else if (chan::leftover(file) != 0)
             ERRMSG(" WARNING: " + f +
                        " is a temporary file left by a run that did not finish; it is not used and may be deleted",
                    0);

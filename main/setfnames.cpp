@@ -98,41 +98,6 @@ std::string normalised(const std::string& name) {
     return out;
 }
 
-// The length of the control character at the start of S (0 when there is
-// none): a byte below 32, DEL (127), or one of the controls 128 to 159
-// written in UTF-8 (two bytes, the first 0xC2), which a terminal may obey
-// as it obeys ESC.
-std::size_t control_at(std::string_view s) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    if (c < 0x20 || c == 0x7f) return 1;
-    if (c == 0xc2 && s.size() > 1) {
-        const auto d = static_cast<unsigned char>(s[1]);
-        if (d >= 0x80 && d <= 0x9f) return 2;
-    }
-    return 0;
-}
-
-// TEXT as it may be shown on the screen: each byte of a control character
-// written as \xNN.
-std::string shown(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = control_at(text.substr(i));
-        if (n == 0) {
-            out += text[i++];
-            continue;
-        }
-        for (std::size_t k = 0; k < n; ++k, ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 // A name typed at a prompt: blanks around it are dropped, and it is taken
 // normalised.  "" when it is taken (ANSWER then holds the name), else why
 // not: a name is one word of at most 20 characters, without a control

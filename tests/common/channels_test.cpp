@@ -36,13 +36,15 @@
 // the signal `stop_signal` at the call numbered `stop_at` (from 1, counted
 // in `renames`) before it is made, and passes every other call to the
 // system.  link fails, as on a file system without hard links, while
-// `no_links` is set.
+// `no_links` is set; a link to the name `taken_first` (when set) meets a
+// file that another run made there just before.
 namespace {
 const char* fail_onto = nullptr;
 int stop_at = 0;
 int stop_signal = 0;
 int renames = 0;
 bool no_links = false;
+const char* taken_first = nullptr;
 }  // namespace
 // at_rename, when set, is called before each rename.  The test's own
 // renameat2 first makes a file of the name it renames to (with the text
@@ -91,6 +93,10 @@ extern "C" int fsync(int fd) {
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 extern "C" int link(const char* from, const char* to) {
+    if (taken_first && std::string(to) == taken_first) {
+        const int fd = ::open(to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     if (no_links) {
         errno = EPERM;
         return -1;
@@ -319,11 +325,16 @@ TEST_F(Channels, CommitIsAllOrNone) {
         const char* name;
         const char* dir;   // made a directory after the open (the check finds it)
         const char* fail;  // the rename onto this name fails
+        const char* taken = nullptr;  // another run's commit takes this backup name first
+        const char* why = nullptr;    // the reason begins so
     };
     const Case cases[] = {
         {"directory met by the check", "c.3", nullptr},
         {"second rename fails", nullptr, "b.2"},
         {"last rename fails", nullptr, "c.3"},
+        {"a backup name taken by another run's commit", nullptr, nullptr, "b.2.zrvtmp101",
+         "another run is putting its outputs in place at the same time (it took b.2.zrvtmp101, the name for the "
+         "backup of its earlier file); run again once it has ended"},
     };
     const std::vector<std::string> names = {"a.1", "b.2", "c.3"};
     for (const Case& c : cases) {
@@ -341,10 +352,15 @@ TEST_F(Channels, CommitIsAllOrNone) {
             }
             if (c.dir) fs::create_directory(c.dir);
             fail_onto = c.fail;
+            taken_first = c.taken;
             EXPECT_EQ(staging.commit(failed, kept), 1);
             fail_onto = nullptr;
+            taken_first = nullptr;
+            if (c.why) {
+                EXPECT_EQ(staging.why(), c.why);
+            }
         }
-        EXPECT_EQ(failed, c.dir ? c.dir : c.fail);
+        EXPECT_EQ(failed, c.dir ? c.dir : c.fail ? c.fail : "b.2");
         EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
         EXPECT_EQ(read_file("b.2"), "earlier b.2\n");
         EXPECT_EQ(fs::exists("c.3"), c.dir != nullptr);
@@ -352,7 +368,7 @@ TEST_F(Channels, CommitIsAllOrNone) {
         EXPECT_EQ(kept, temps);
         for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(read_file(temps[k]), "new " + names[k] + "\n");
         // No backup left; the list of the files that hold new results.
-        EXPECT_EQ(count_entries("."), 6 + (c.dir ? 1 : 0));
+        EXPECT_EQ(count_entries("."), 6 + (c.dir || c.taken ? 1 : 0));
         EXPECT_TRUE(fs::exists("zorva.zrvtmpk"));
     }
 }
@@ -717,8 +733,9 @@ constexpr uid_t kNobody = 65534;
 // is never read (a FIFO does not make the run wait, a link to /dev/zero is
 // not read without end, one that the group or others may write or that
 // has another hard link may have been made or changed by another user): it
-// is named in one warning with the reason and left as it is, and nothing
-// it names is moved.  Another user's journal in
+// is named in one warning with the reason (of a file of the user's own,
+// that reason alone, not its owner) and left as it is, and nothing it
+// names is moved.  Another user's journal in
 // a shared sticky folder (naming a file of this user elsewhere and one of
 // its own to take its place) is one of them, whether the run is the
 // superuser's or an ordinary user's.
@@ -792,6 +809,11 @@ TEST_F(Channels, JournalsNotTheRunsOwnAreLeftAlone) {
         ASSERT_TRUE(recover_in_child(told, c.run_as)) << "the recovery did not end";
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].rfind(std::string("WARNING: zorva.zrvtmpj is left alone: ") + c.why, 0), 0u) << told[0];
+        // Of a file of the user's own, the reason alone is given.
+        EXPECT_TRUE(told[0].ends_with(c.others ? "; only this user's own journal of a commit is followed"
+                                               : "; it is this user's own, but a run never writes its journal so, "
+                                                 "and it is not followed"))
+            << told[0];
         EXPECT_EQ(read_file(secret), "secret\n");
         EXPECT_EQ(read_file("evil.txt"), "evil\n");
         EXPECT_TRUE(fs::exists(fs::symlink_status("zorva.zrvtmpj")));
@@ -904,6 +926,11 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
             }
         }
         EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+        // A file the kept journal names may hold new results: never one
+        // that may be deleted.
+        if (fs::exists(bad.temp)) {
+            EXPECT_EQ(chan::leftover(bad.temp), 0) << bad.temp;
+        }
         chan::reset();
     }
     fs::current_path("..");
@@ -917,7 +944,10 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
 // it is, since the outputs it names are in the middle of a commit (an
 // emptied one names none, and is kept all the same).  Cut before any
 // rename, a journal without its end line only goes; one with a line that
-// cannot be read may name more, and stays.
+// cannot be read may name more, and stays; so does one whose end line
+// counts an entry more than it holds (the line of the entry whose rename
+// was made removed).  While a journal is kept, no file of the new set is
+// called one that may be deleted.
 TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     struct Case {
         const char* name;
@@ -968,6 +998,12 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
              return t.replace(second, t.find('\n', second) - second, "entry \"a.1\" damaged");
          },
          3},
+        {"the line of the entry renamed removed", 2,
+         [](std::string t) {
+             const std::size_t second = t.find('\n') + 1;
+             return t.erase(second, t.find('\n', second) + 1 - second);
+         },
+         3, "its end line counts 3 entries, and it holds 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1009,6 +1045,13 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
             EXPECT_EQ(told, std::vector<std::string>());
             EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
             EXPECT_EQ(read_file("a.1"), a1);
+        }
+        if (fs::exists("zorva.zrvtmpj")) {
+            for (const std::string& f : listing()) {
+                if (f.find(".zrvtmp") != std::string::npos && !f.starts_with("zorva.")) {
+                    EXPECT_EQ(chan::leftover(f), 0) << f;
+                }
+            }
         }
         chan::reset();
     }
@@ -1174,6 +1217,15 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
         EXPECT_FALSE(fs::exists(own));
         EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
     }
+    // Every name of the user's list taken (here by folders): no list could
+    // name the new results of a refused commit, and no temporary file is
+    // shown to be a leftover.
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::create_directory("zorva.zrvtmpk");
+    fs::create_directory(own);
+    for (int k = 2; k <= 9; ++k) fs::create_directory(own + "." + std::to_string(k));
+    write_file("x.1.zrvtmp", "new x.1\n");
+    EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
 }
 
 // An output that is a symbolic link of another user (or leads through one)
@@ -1369,11 +1421,12 @@ TEST_F(Channels, CommitWithoutAJournalReplacesNothing) {
 }
 
 // Names of any bytes (one named "end", one holding a line end, a blank,
-// '"' and '%') and a journal larger than 64 kB (names of 240 bytes, each
-// written as three times that many characters): a commit cut short is put
-// back whole, as the journal was written.
+// '"' and '%', a C0 and a UTF-8 C1 control character) and a journal larger
+// than 64 kB (names of 240 bytes, each written as three times that many
+// characters): a commit cut short is put back whole, as the journal was
+// written; the messages show each byte of a control character as \xNN.
 TEST_F(Channels, JournalOfAnyNamesIsReadAsWritten) {
-    std::vector<std::string> names = {"end", "two\nlines", "a b\"%c.1", std::string("bell\x07.2")};
+    std::vector<std::string> names = {"end", "two\nlines", "a b\"%c.1", std::string("bell\x07.2"), "csi\xc2\x9b.3"};
     std::string wide;
     for (int k = 0; k < 120; ++k) wide += "\xc3\xa9";
     for (int k = 0; k < 30; ++k) names.push_back(wide + "." + std::to_string(k));
@@ -1405,11 +1458,54 @@ TEST_F(Channels, JournalOfAnyNamesIsReadAsWritten) {
     EXPECT_EQ(told[1], "  end: the earlier file is in place; the new one is kept as end.zrvtmp");
     EXPECT_EQ(told[2], "  two\\x0alines: the earlier file is in place; the new one is kept as two\\x0alines.zrvtmp");
     EXPECT_EQ(told[4], "  bell\\x07.2: the earlier file is in place; the new one is kept as bell\\x07.2.zrvtmp");
+    EXPECT_EQ(told[5], "  csi\\xc2\\x9b.3: the earlier file is in place; the new one is kept as csi\\xc2\\x9b.3.zrvtmp");
     for (const std::string& n : names) {
         EXPECT_EQ(read_file(n), "earlier " + n + "\n") << n;
         EXPECT_EQ(read_file(n + ".zrvtmp"), "new " + n + "\n") << n;
     }
     EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+}
+
+// A journal of the user's own whose name decodes to one holding a NUL
+// (every system call would see the name cut there: here the user's
+// mynotes.txt, given as the new file and the earlier one of an output
+// mynotes.txt%00.1) or a '/' written as %2F (which no run escapes) cannot
+// be read whole: it is kept and named, and every file stays as it is.
+TEST_F(Channels, JournalNameWithANulOrAnEscapedSlashIsNotFollowed) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // made before the journal
+        test::JournalEntry entry;
+        std::pair<std::string, std::string> edit;  // a text of the journal replaced by another
+    };
+    const std::string nul("mynotes.txt\0.1", 14);
+    const Case cases[] = {
+        {"%00", {{"mynotes.txt", "my notes\n"}}, {nul, nul + ".zrvtmp", nul + ".zrvtmp101", "mynotes.txt", "mynotes.txt"}, {}},
+        {"%2F",
+         {{"d/n.1", "new d/n.1\n"}, {"d/n.1.zrvtmp101", "earlier d/n.1\n"}},
+         {"d/n.1", "d/n.1.zrvtmp", "d/n.1.zrvtmp101", "d/n.1", "d/n.1.zrvtmp101"},
+         {"d/n.1", "d%2Fn.1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("d");
+        for (const auto& [f, text] : c.files) write_file(f, text);
+        std::string journal = test::journal_text({c.entry});
+        if (!c.edit.first.empty())
+            for (std::size_t at; (at = journal.find(c.edit.first)) != std::string::npos;)
+                journal.replace(at, c.edit.first.size(), c.edit.second);
+        write_file("zorva.zrvtmpj", journal);
+        ::chmod("zorva.zrvtmpj", 0600);
+        const std::vector<std::string> before = listing(), in_d = listing("d");
+        const std::vector<std::string> told = chan::recover_commits();
+        EXPECT_EQ(told, std::vector<std::string>{"WARNING: zorva.zrvtmpj cannot be read whole (a name in it holds a "
+                                                 "NUL or an escaped \"/\", which no run writes); it is left as it is"});
+        for (const auto& [f, text] : c.files) EXPECT_EQ(read_file(f), text) << f;
+        EXPECT_EQ(read_file("zorva.zrvtmpj"), journal);
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(listing("d"), in_d);
+    }
 }
 
 // The recovery renames no file over another: a file that takes the name a
@@ -1497,18 +1593,74 @@ TEST_F(Channels, LockedJournalRefusesTheOutputs) {
     EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
 }
 
+// A file of the journal's name that is no journal of this user's (a
+// folder; another user's file, in a shared folder), held locked by another
+// process as long as it likes, is no run of the user's: no output is
+// refused for it, the commit's journal takes a name of the user's own, and
+// the next run puts a commit cut short back from there while the other
+// file is still held, leaving that file alone.
+TEST_F(Channels, HeldFileOfTheJournalsNameIsNoRunOfTheUser) {
+    struct Case {
+        const char* name;
+        bool others;  // needs a second user
+        std::function<void()> make;
+        const char* why;
+    };
+    const std::string own = "zorva.zrvtmpj.u" + std::to_string(::geteuid());
+    const Case cases[] = {
+        {"a folder", false, [] { fs::create_directory("zorva.zrvtmpj"); }, "it is not a plain file"},
+        {"another user's file", true,
+         [] {
+             std::ofstream("zorva.zrvtmpj") << "a teammate's notes\n";
+             ::chmod("zorva.zrvtmpj", 0644);
+             ::chown("zorva.zrvtmpj", kNobody, kNobody);
+         },
+         "it belongs to another user ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.others && ::geteuid() != 0) continue;  // a second user needs the superuser
+        const int st = commit_in_child([&] {
+            c.make();
+            const int held = ::open("zorva.zrvtmpj", O_RDONLY | O_CLOEXEC);
+            if (held < 0 || ::flock(held, LOCK_EX) != 0) ::_exit(7);
+            stop_at = 2;
+            stop_signal = SIGKILL;
+        });
+        ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "the commit was not made: " << st;
+        ASSERT_TRUE(fs::exists(own));
+        const pid_t holder = test::hold_lock("zorva.zrvtmpj", std::chrono::seconds(30));
+        ASSERT_GT(holder, 0);
+        EXPECT_EQ(chan::unreplaceable("a.1"), "");
+        const std::vector<std::string> told = chan::recover_commits();
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ASSERT_EQ(told.size(), 5u);
+        EXPECT_EQ(told[0].rfind(std::string("WARNING: zorva.zrvtmpj is left alone: ") + c.why, 0), 0u) << told[0];
+        EXPECT_EQ(told[1], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+        EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+        EXPECT_EQ(read_file("a.1.zrvtmp"), "new a.1\n");
+        EXPECT_FALSE(fs::exists(own));
+        EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+        chan::reset();
+    }
+}
+
 // A commit refused because its journal cannot be written says why: every
 // name of the journal taken (here by folders), or a working folder that
 // this user may not write.
 TEST_F(Channels, CommitWithoutAJournalSaysWhy) {
     write_file("a.1", "earlier a.1\n");
-    for (int k = 1; k < 100; ++k) fs::create_directory("zorva.zrvtmpj" + (k > 1 ? std::to_string(k) : ""));
+    const std::string own = "zorva.zrvtmpj.u" + std::to_string(::geteuid());
+    fs::create_directory("zorva.zrvtmpj");
+    fs::create_directory(own);
+    for (int k = 2; k <= 9; ++k) fs::create_directory(own + "." + std::to_string(k));
     const Committed refused = commit_one("a.1", "new a.1");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.failed, "a.1");
     EXPECT_EQ(refused.why,
               "the journal of the commit could not be written in the working folder (zorva.zrvtmpj and the names "
-              "after it, to zorva.zrvtmpj99, are all taken by files that are not this run's); without it no earlier "
+              "after it, to " + own + ".9, are all taken by files that are not this run's); without it no earlier "
               "file is replaced");
     NOTREPLACED("Unable to replace the output file ", refused.failed, refused.kept, refused.why);
     EXPECT_NE(screen.str().find(" Unable to replace the output file a.1: the journal of the commit could not be "

@@ -146,6 +146,39 @@ TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
     EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
 }
 
+// A journal kept because it cannot be read whole (here cut short, of a
+// commit cut right after its rename onto box.1) may be all that tells that
+// box.2.zrvtmp and box.3.zrvtmp hold the rest of the new results: a later
+// run keeps it, says so, and names those files as possibly the only copy
+// of new results, never as files that may be deleted.
+TEST_F(StopLeft, FilesAKeptJournalMayNameAreNeverCalledDeletable) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    fs::rename("box.1", "box.1.zrvtmp101");
+    write_file("box.1", "new box.1\n");
+    write_file("box.2.zrvtmp", "new box.2\n");
+    write_file("box.3.zrvtmp", "new box.3\n");
+    const std::string whole =
+        journal_text({{"box.1", "box.1.zrvtmp", "box.1.zrvtmp101", "box.1", "box.1.zrvtmp101"},
+                      {"box.2", "box.2.zrvtmp", "box.2.zrvtmp101", "box.2.zrvtmp", "box.2"},
+                      {"box.3", "box.3.zrvtmp", "box.3.zrvtmp101", "box.3.zrvtmp", "box.3"}});
+    write_file("zorva.zrvtmpj", whole.substr(0, whole.rfind("end ")));
+    ::chmod("zorva.zrvtmpj", 0600);
+    ASSERT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 0) << screen;
+    EXPECT_NE(screen.find(" WARNING: zorva.zrvtmpj cannot be read whole ("), std::string::npos) << screen;
+    for (const std::string f : {"box.2.zrvtmp", "box.3.zrvtmp"}) {
+        EXPECT_NE(screen.find(" WARNING: " + f +
+                              " is a temporary file that no list of kept results names; it is not used, and it may "
+                              "hold the only copy of the new results"),
+                  std::string::npos)
+            << f << "\n" << screen;
+        EXPECT_EQ(read_file(f), "new " + f.substr(0, 5) + "\n");
+    }
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
+    EXPECT_TRUE(fs::exists("zorva.zrvtmpj"));
+}
+
 // A journal that is not the user's own, or whose entries are not a
 // commit's outputs, moves nothing: another user's journal planted in a
 // shared sticky folder (naming a file of the user's elsewhere and its own

@@ -87,5 +87,20 @@ TEST_F(RunLog, RecoveryTakesTheRuleOfTheQuestions) {
         << screen.str();
 }
 
+// The names of the temporary files that a run left are read from the
+// folder: each byte of a control character (C0, or C1 written in UTF-8) is
+// shown as \xNN, never sent to the screen as it is.
+TEST_F(RunLog, LeftFilesAreNamedWithoutTheirControlCharacters) {
+    write_file("esc\x1b[2J.1.zrvtmp", "x");
+    write_file("csi\xc2\x9b.2.zrvtmp101", "x");
+    WARNSTALE();
+    const std::string text = screen.str();
+    EXPECT_NE(text.find(" WARNING: esc\\x1b[2J.1.zrvtmp is a temporary file"), std::string::npos) << text;
+    EXPECT_NE(text.find(" WARNING: csi\\xc2\\x9b.2.zrvtmp101 is the earlier csi\\xc2\\x9b.2, kept aside"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find_first_of("\x1b\x9b"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zorva
