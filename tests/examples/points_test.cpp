@@ -233,6 +233,32 @@ const std::vector<Case>& cases() {
          {"on the hull", "field point N=3 "},
          "hemiq.6",
          2 * 1 * 3},
+        // The box with a lid of IRR=1 (32 panels of 0.25 in z = 0, anticlockwise
+        // seen from above), the pressure alone so that the free-surface image
+        // takes the logarithmic part: points at vertices of the lid, within
+        // the waterline and on it, take the values their neighbours close in
+        // on, with the warnings of points inside the body and on its hull.
+        {"FieldPointsAtVerticesOfALid", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             PanelSet p = box_panels(2, 1, 0.5, 0.25);
+             for (int i = 0; i < 8; ++i)
+                 for (int j = 0; j < 4; ++j) {
+                     const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
+                     p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
+                 }
+             f.write("box.gdf", gdf_text(p));
+             f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
+             f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
+             field_points(f, "box.frc", " 3  NFIELD\n -0.75 -0.25 0\n -1 -0.5 0\n 0.25 0.5 0");
+         },
+         0,
+         {"Warning: field point N=1 (-0.75, -0.25, 0) of force control file box.frc lies inside body 1",
+          "Warning: field point N=2 (-1, -0.5, 0) of force control file box.frc lies on the hull of body 1",
+          "Warning: field point N=3 (0.25, 0.5, 0) of force control file box.frc lies on the hull of body 1"},
+         {"Rankine"},
+         "box.6",
+         2 * 2 * 3},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
