@@ -416,6 +416,8 @@ Hull::Where Hull::locate(const float* x) const {
                 if (d > q.tol + q.dep) continue;
                 if (q.uv[0] < q.uv[1] && exact_) {
                     float e = 0.0f;
+                    u = 0.5f * (q.uv[0] + q.uv[1]);
+                    v = 0.5f * (q.uv[2] + q.uv[3]);
                     if (exact_(q, xi, e, u, v)) d = e;
                 }
                 if (d <= q.tol && (d < best || (d == best && q.id < r.id))) {

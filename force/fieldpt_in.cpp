@@ -8,7 +8,9 @@
 // on the sea bed, by the bed, wind once around it (force/fieldpt_hull.cpp).
 // Higher-order patches are taken as flat pieces over their spline panels,
 // fine enough that they depart from the patch by less than the on-hull
-// tolerance.
+// tolerance; a point near them is on the hull by its distance to the patch
+// itself, and takes half the body's values at the patch's point nearest
+// to it (force/fieldpt_hi.cpp).
 #include <algorithm>
 #include <array>
 #include <atomic>
