@@ -4,6 +4,8 @@
 // .bpi files, and their report sections and numeric files.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,14 @@ void BPBVSOL(int IP, const float* BU, const float* BV, int ILEFT, int KIND, int 
              const cplx* A, const int* IPIV, float S, int IB, int NF, const int* IMG, int IPRS, int IVEL, int IPERFL,
              cplx* P, cplx* V, const float* BU2 = nullptr, const float* BV2 = nullptr, int ILEFT2 = 0,
              int IROW2 = 0);
+// Potential and velocity at the point (U, V) of patch IP, on the copy of
+// image id IMG, as at a body point there: PUT(kind, q, P, V) for the
+// radiation columns (kind 1, S times the coefficients) and the headings
+// (kind 0), the velocity in the global axes.  IPRS, IVEL and IPERFL as for
+// BPBV.  False after a message (IERR 1).
+using HullPut = std::function<void(int, int, cplx, const cplx*)>;
+bool BPHULL(int IP, float U, float V, int IMG, float S, int IPRS, int IVEL, int IPERFL, const HullPut& PUT,
+            int& IERR);
 // Factors the surface-gradient matrix of rows XU, XV, EN into A, IPIV;
 // false when it is singular.
 bool gradient_matrix(const float* XU, const float* XV, const float* EN, cplx* A, int* IPIV);

@@ -21,7 +21,8 @@ void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IER
 // Warns of each field point (options 6 and 7) that lies on a body's hull
 // or inside a body, where the panel sums give no value of the fluid; the
 // points against the bodies on the run's threads, the warnings in the
-// points' order.
+// points' order.  Keeps, in IFPHULL and UVFPHULL, where a point on a
+// higher-order hull lies on its patch.
 void FPINSIDE();
 // A low-order body's hull as flat quadrilaterals, vertices in the global
 // frame, nondimensional, all turned the same way: the hull panels of body
@@ -50,7 +51,8 @@ private:
 // The bodies' contributions, low-order panels: F the frequency factor.
 void FLDPTLO(float F, const int* NSYMRHS, int ONE, int IPERFL, int& IERR);
 // The same from the B-spline potentials of the higher-order patches
-// (potential representation only).
+// (potential representation only); a point that FPINSIDE found on a hull
+// takes half the body's values at the patch's point nearest to it.
 void FLDPTHI(float F, const int* NSYMRHS, int ONE, int IPERFL, int& IERR);
 
 // Report section and "optn.6" records of the field pressure.

@@ -136,6 +136,7 @@ void span_sums(const float* x, int ti, float F, int IPERFL, bool grad, bool fiel
 
 void FLDPTHI(float F, const int* /*NSYMRHS*/, int /*ONE*/, int IPERFL, int& IERR) {
     using namespace frc;
+    auto on_hull = [](int i) { return IFPHULL.allocated() && i <= IFPHULL.extent(2) && IFPHULL(1, i) > 0; };
     const int o6 = run::IOPTN[6], o7 = run::IOPTN[7];
     const bool pot = o6 == 1, vel = o7 == 1;
     IERR = 0;
@@ -143,7 +144,7 @@ void FLDPTHI(float F, const int* /*NSYMRHS*/, int /*ONE*/, int IPERFL, int& IERR
     std::atomic<int> failed{0};
     thr::parallel_for(NFIELD, [&](int ipt, int) {
         const int i = ipt + 1;
-        if (failed.load() != 0) return;
+        if (failed.load() != 0 || on_hull(i)) return;
         const float x[3] = {XFIELD(1, i) * model::ULENI, XFIELD(2, i) * model::ULENI, XFIELD(3, i) * model::ULENI};
         const int ti = IFPTANK.allocated() ? IFPTANK(i) : 0;
         // Radiation per column without the motion, times F; diffraction per
@@ -161,6 +162,25 @@ void FLDPTHI(float F, const int* /*NSYMRHS*/, int /*ONE*/, int IPERFL, int& IERR
         sums.store();
     });
     IERR = failed.load() != 0 ? 1 : 0;
+    if (IERR != 0) return;
+    // A point on a body's hull, where the sums give half the body's value
+    // (the mean of the fluid's and the interior solution's): half the
+    // body's value at the patch's point nearest to it, as at a body point
+    // there.  Its diffraction value stands for the incident wave too.
+    constexpr float PI2 = 6.2831855f;
+    const bool dif = NBETAF > 0 && model::IDIFF >= 0 && IPERFL == 0;
+    for (int i = 1; i <= NFIELD; ++i) {
+        if (!on_hull(i)) continue;
+        auto put = [&](int kind, int q, cplx p, const cplx* v) {
+            if (kind == 0 && !dif) return;
+            if (pot) (kind == 1 ? PRADF(i, q) : PDIFF(i, q)) = PI2 * p;
+            if (vel)
+                for (int d = 1; d <= 3; ++d) (kind == 1 ? VRADF(d, i, q) : VDIFF(d, i, q)) = PI2 * v[d - 1];
+        };
+        if (!BPHULL(IFPHULL(1, i), UVFPHULL(1, i), UVFPHULL(2, i), IFPHULL(2, i), F, pot ? 1 : 0, vel ? 1 : 0, IPERFL,
+                    put, IERR))
+            return;
+    }
 }
 
 }  // namespace zorva

@@ -148,8 +148,8 @@ float hull_tolerance(float size, float scale, Tolerance& why) {
     return std::max(t, r);
 }
 
-Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed)
-    : pieces_(std::move(pieces)), images_(std::move(images)), hbed_(hbed) {
+Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed, Exact exact)
+    : pieces_(std::move(pieces)), images_(std::move(images)), exact_(std::move(exact)), hbed_(hbed) {
     if (pieces_.empty()) return;
     // One vertex for the vertices within rounding of each other: the pieces
     // of a closed hull then share their edges exactly.
@@ -223,7 +223,7 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed)
         Vec clo = nd.lo, chi = nd.hi;
         for (int i = first; i < first + count; ++i) {
             const Piece& q = pieces_[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
-            nd.maxtol = std::max(nd.maxtol, q.tol);
+            nd.maxtol = std::max(nd.maxtol, q.tol + q.dep);
             for (std::size_t k = 0; k < 3; ++k) {
                 for (const Vec& v : q.v) {
                     nd.lo[k] = std::min(nd.lo[k], v[k]);
@@ -391,10 +391,13 @@ float Hull::winding(const float* x) const {
 Hull::Where Hull::locate(const float* x) const {
     Where r;
     if (nodes_.empty()) return r;
-    // On the hull: the nearest piece of those within their tolerance.
+    // On the hull: the nearest piece of those within their tolerance; a
+    // piece of a curved surface is a candidate within its tolerance and its
+    // departure, and the point is judged by its distance to the surface.
     float best = FLT_MAX;
     bool near = false;
-    for (const Image& m : images_) {
+    for (std::size_t im = 0; im < images_.size(); ++im) {
+        const Image& m = images_[im];
         const float xi[3] = {m.sx * x[0], m.sy * x[1], x[2]};
         near = near || !outside(lo_, hi_, xi);
         int stack[64], top = 0;
@@ -409,10 +412,17 @@ Hull::Where Hull::locate(const float* x) const {
             }
             for (int i = n.first; i < n.first + n.count; ++i) {
                 const Piece& q = pieces_[static_cast<std::size_t>(i)];
-                const float d = quad_dist(q, xi);
+                float d = quad_dist(q, xi), u = 0.0f, v = 0.0f;
+                if (d > q.tol + q.dep) continue;
+                if (q.uv[0] < q.uv[1] && exact_) {
+                    float e = 0.0f;
+                    u = 0.5f * (q.uv[0] + q.uv[1]);
+                    v = 0.5f * (q.uv[2] + q.uv[3]);
+                    if (exact_(q, xi, e, u, v)) d = e;
+                }
                 if (d <= q.tol && (d < best || (d == best && q.id < r.id))) {
                     best = d;
-                    r = {1, q.id, d, q.tol, q.why};
+                    r = {1, q.id, d, q.tol, q.why, static_cast<int>(im), u, v};
                 }
             }
         }

@@ -8,10 +8,13 @@
 // on the sea bed, by the bed, wind once around it (force/fieldpt_hull.cpp).
 // Higher-order patches are taken as flat pieces over their spline panels,
 // fine enough that they depart from the patch by less than the on-hull
-// tolerance.
+// tolerance; a point near them is on the hull by its distance to the patch
+// itself, and takes half the body's values at the patch's point nearest
+// to it (force/fieldpt_hi.cpp).
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "force/fieldpt_in.hpp"
 #include "geometry/hogeom.hpp"
 #include "geometry/model.hpp"
+#include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
 #include "geometry/patchwhere.hpp"
 #include "main/config.hpp"
@@ -193,10 +197,49 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
                 q.tol = std::max(tol[k], 2.0f * dep[k]);
                 q.why = q.tol > tol[k] ? fpin::Tolerance::Curvature : why[k];
                 q.id = ip;
+                q.dep = dep[k];
+                q.uv = {U[2 * a], U[2 * a + 2], V[2 * b], V[2 * b + 2]};
                 out.push_back(q);
             }
         return true;
     }
+}
+
+// The point of the patch of piece Q (body IB) nearest to X (global frame,
+// nondimensional): Newton's method on the squared distance, from the middle
+// of the piece's parameters, kept within the patch.  Its distance and
+// parameters; false when the patch cannot be evaluated there.
+bool nearest_on_patch(int ib, const Piece& q, const float* x, float& dist, float& u, float& v) {
+    constexpr int MAXIT = 12;
+    float uu = 0.5f * (q.uv[0] + q.uv[1]), vv = 0.5f * (q.uv[2] + q.uv[3]);
+    dist = FLT_MAX;
+    for (int it = 0; it < MAXIT; ++it) {
+        float X[3], n[3], xu[3], xv[3], aj = 0.0f;
+        int e = 0;
+        BODYGEOM(uu, vv, ib, q.id, X, n, xu, xv, aj, 1, 1, e);
+        if (e != 0) return dist < FLT_MAX;
+        BODY2GLBV(xu, ib);
+        BODY2GLBV(xv, ib);
+        double r[3], a = 0.0, b = 0.0, c = 0.0, gu = 0.0, gv = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double tu = static_cast<double>(xu[k]), tv = static_cast<double>(xv[k]);
+            r[k] = static_cast<double>(X[k]) - static_cast<double>(x[k]);
+            a += tu * tu;
+            b += tu * tv;
+            c += tv * tv;
+            gu += r[k] * tu;
+            gv += r[k] * tv;
+        }
+        const float d = static_cast<float>(std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]));
+        if (d < dist) dist = d, u = uu, v = vv;
+        const double det = a * c - b * b;
+        if (!(det > 1.0e-12 * a * c)) break;  // the tangents have collapsed (a pole)
+        const float un = std::clamp(uu - static_cast<float>((c * gu - b * gv) / det), -1.0f, 1.0f);
+        const float vn = std::clamp(vv - static_cast<float>((a * gv - b * gu) / det), -1.0f, 1.0f);
+        if (std::fabs(un - uu) <= 1.0e-7f && std::fabs(vn - vv) <= 1.0e-7f) break;
+        uu = un, vv = vn;
+    }
+    return true;
 }
 
 // The hulls of the bodies; a body whose patches cannot be evaluated has
@@ -223,7 +266,12 @@ std::vector<fpin::Hull> hulls() {
                 }
             }
         }
-        out.emplace_back(std::move(q), images, hbed);
+        fpin::Exact exact;
+        if (cfg::ILOWHI != 0)
+            exact = [ib](const Piece& p, const float* x, float& d, float& u, float& v) {
+                return nearest_on_patch(ib, p, x, d, u, v);
+            };
+        out.emplace_back(std::move(q), images, hbed, std::move(exact));
     }
     return out;
 }
@@ -271,6 +319,20 @@ void FPINSIDE() {
         where[static_cast<std::size_t>(k)] = in;
         body[static_cast<std::size_t>(k)] = bin;
     });
+    // A point on a higher-order hull takes half the body's values at the
+    // patch's point nearest to it: the patch, the image and the parameters.
+    if (cfg::ILOWHI != 0 && IFPHULL.allocate(2, std::max(NFIELD, 1)) && UVFPHULL.allocate(2, std::max(NFIELD, 1))) {
+        IFPHULL.fill(0);
+        UVFPHULL.fill(0.0f);
+        for (int i = 1; i <= NFIELD; ++i) {
+            const fpin::Hull::Where& w = where[static_cast<std::size_t>(i - 1)];
+            if (w.kind != 1) continue;
+            IFPHULL(1, i) = w.id;
+            IFPHULL(2, i) = sym::IMAGEID[static_cast<std::size_t>(w.image + 1)];
+            UVFPHULL(1, i) = w.u;
+            UVFPHULL(2, i) = w.v;
+        }
+    }
     const float L = model::ULEN.allocated() ? model::ULEN(1) : 1.0f;
     int nin = 0, non = 0;
     for (int i = 1; i <= NFIELD; ++i) {

@@ -404,13 +404,11 @@ namespace {
 // along the collapsed edge, so the second row is taken at the point of the
 // same edge parameter whose tangent makes the widest angle with the
 // point's own.  Returns false on a failed evaluation.
-bool pole_row(int J, PoleRow& pole, int& IERR) {
+bool pole_row(int ip, float u, float v, const float* XU, const float* XV, PoleRow& pole, int& IERR) {
     using namespace model;
-    using namespace frc;
-    const int ip = IBPPAT(J), dir = collapsed_direction(&XUBP(1, J), &XVBP(1, J));
+    const int dir = collapsed_direction(XU, XV);
     if (dir == 0) return true;
-    const float* own = dir == 1 ? &XVBP(1, J) : &XUBP(1, J);
-    const float u = UVBP(1, J), v = UVBP(2, J);
+    const float* own = dir == 1 ? XV : XU;
     float best = COLLAPSED, s[3], n[3], su[3], sv[3], aj = 0.0f, w = 0.0f;
     for (float c : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
         BODYGEOM(dir == 1 ? c : u, dir == 1 ? v : c, IBPTH(ip), ip, s, n, su, sv, aj, 2, 0, IERR);
@@ -441,7 +439,7 @@ void BPBVBPTH(float S, int IPRS, int IVEL, int IPERFL, int& IERR) {
     for (int j = 1; j <= NBPTT; ++j) {
         const int ip = IBPPAT(j), img = IBPIMG(j);
         PoleRow pole;
-        if (IVEL == 1 && !pole_row(j, pole, IERR)) {
+        if (IVEL == 1 && !pole_row(ip, UVBP(1, j), UVBP(2, j), &XUBP(1, j), &XVBP(1, j), pole, IERR)) {
             ERRMSG(" Error evaluating the patch at a pole in BPBVBPTH", 0);
             IERR = 1;
             return;
@@ -456,6 +454,39 @@ void BPBVBPTH(float S, int IPRS, int IVEL, int IPERFL, int& IERR) {
                           put, pole))
             return;
     }
+}
+
+bool BPHULL(int IP, float U, float V, int IMG, float S, int IPRS, int IVEL, int IPERFL, const HullPut& PUT,
+            int& IERR) {
+    using namespace model;
+    IERR = 0;
+    std::vector<float> bu(2 * static_cast<std::size_t>(MAXKU)), bv(2 * static_cast<std::size_t>(MAXKV));
+    int intv = 0;
+    BASEF(&HOTAB1(1, IP), NBU(IP), KU(IP), U, 1, 1, bu.data(), MAXKU, intv, IERR);
+    if (IERR == 0) BASEF(&HOTAB2(1, IP), NBV(IP), KV(IP), V, 1, 1, bv.data(), MAXKV, intv, IERR);
+    if (IERR != 0) {
+        ERRMSG(" Error calling BASEF in BPHULL", 0);
+        IERR = 1;
+        return false;
+    }
+    float s[3], en[3], xu[3], xv[3], aj = 0.0f;
+    BODYGEOM(U, V, IBPTH(IP), IP, s, en, xu, xv, aj, 2, 0, IERR);
+    if (IERR != 0) {
+        ERRMSG(" Error calling BODYGEOM in BPHULL", 0);
+        IERR = 1;
+        return false;
+    }
+    std::vector<float> vn(static_cast<std::size_t>(std::max(NMODT, 1)));
+    for (int m = 1; m <= NMODT; ++m) vn[static_cast<std::size_t>(m - 1)] = VNPT(m);
+    PoleRow pole;
+    if (IVEL == 1 && !pole_row(IP, U, V, xu, xv, pole, IERR)) {
+        ERRMSG(" Error evaluating the patch at a pole in BPHULL", 0);
+        IERR = 1;
+        return false;
+    }
+    return point_values(IP, bu.data(), bv.data(), span_left(IP, U, V), xu, xv, en, vn.data(), S, IPRS, IVEL, IPERFL,
+                        1, &IMG, " Error in matrix inversion in BPHULL", IERR,
+                        [&](int kind, int q, int, cplx p, const cplx* v) { PUT(kind, q, p, v); }, pole);
 }
 
 }  // namespace zorva

@@ -348,13 +348,19 @@ void RANKPI(float& X, float& Y, float& Z, const float* XV, const float* YV, cons
                 }
                 const float Pk = vertex_arg(dx[k], dy[k], zz, rk, E);
                 const float Pkp = vertex_arg(dx[kp], dy[kp], zz, rkp, E);
-                if (Pk < 1.0e-6f * rk || Pkp < 1.0e-6f * rkp) {
+                // A point at the vertex itself, in the panel's plane (within
+                // eps of it): the vertex's logarithm enters only under the
+                // factors s and be, which vanish there with the point's
+                // distance; the limit of the points that close in on the
+                // vertex is taken with the logarithm at the rounding scale.
+                const bool atk = rk <= 2.0f * eps, atkp = rkp <= 2.0f * eps;
+                if ((Pk < 1.0e-6f * rk && !atk) || (Pkp < 1.0e-6f * rkp && !atkp)) {
                     degenerate = true;
                     continue;
                 }
                 const float tk = s >= 0.0f ? s + rk : dz2 / (rk - s);
                 const float tkp = sp >= 0.0f ? sp + rkp : dz2 / (rkp - sp);
-                const float lPk = std::log(Pk), lPkp = std::log(Pkp);
+                const float lPk = std::log(std::max(Pk, 1.0e-6f * rk)), lPkp = std::log(std::max(Pkp, 1.0e-6f * rkp));
                 const float dLam = std::log(tk / tkp) - be * (lPk - lPkp);
                 const float omb2 = (ae / rho) * (ae / rho) + nu * nu;
                 float J, K;

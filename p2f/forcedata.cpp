@@ -17,6 +17,8 @@ Arr3<float> XPRDCT;
 Arr3<float> EXTMAT, EXTMATND;
 Arr2<float> XFIELD;
 Arr1<int> IFPTANK;
+Arr2<int> IFPHULL;
+Arr2<float> UVFPHULL;
 Arr2<float> VMOMB;
 Arr1<float> CZ33, CZ34, CZ35;
 Arr2<cplx> RADPOT, RADSRC;
@@ -51,6 +53,8 @@ void reset() {
     EXTMATND.deallocate();
     XFIELD.deallocate();
     IFPTANK.deallocate();
+    IFPHULL.deallocate();
+    UVFPHULL.deallocate();
     VMOMB.deallocate();
     CZ33.deallocate();
     CZ34.deallocate();

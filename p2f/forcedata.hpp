@@ -38,6 +38,11 @@ extern Arr3<float> XPRDCT;               // (3, 3, NBODY) radii of gyration, dim
 extern Arr3<float> EXTMAT, EXTMATND;     // (3, NMODT, NMODT) external matrices as read, nondimensional
 extern Arr2<float> XFIELD;               // (3, NFIELD) field points, dimensional
 extern Arr1<int> IFPTANK;                // (NFIELD) tank of each field point, 0 outside
+// Field points on a higher-order hull (the FORCE set-up's check): the
+// patch (0: none) and the image id of its copy that holds the point, and
+// the parameters u, v of the patch's point nearest to it.
+extern Arr2<int> IFPHULL;                // (2, NFIELD)
+extern Arr2<float> UVFPHULL;             // (2, NFIELD)
 
 // Per-body hydrostatic products (set-up step and tank hydrostatics).
 extern Arr2<float> VMOMB;                // (2, NBODY)

@@ -7,6 +7,9 @@
 // refused before its solve.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +43,25 @@ std::function<void(RunFolder&)> at_field_points(const std::string& base, const s
         two_periods(f, base, base + ".frc", 6);
         field_points(f, base + ".frc", points);
     };
+}
+
+// The B-spline box of hoboxbs with its side y = 0.5 bent in to y = 0.4 +
+// 0.1 x^2 (the control point of its middle at y = 0.3), the bottom's edge
+// with it.
+void concave_side(RunFolder& f) {
+    std::string g = f.text("hoboxbs.gdf");
+    // The bottom and the side y = 0.5 are the file's first two patches,
+    // eight lines each after the four of its head.
+    std::size_t a = 0;
+    for (int n = 0; n < 4; ++n) a = g.find('\n', a) + 1;
+    std::size_t b = a;
+    for (int n = 0; n < 16; ++n) b = g.find('\n', b) + 1;
+    g.replace(a, b - a,
+              " 1 1\n 2 3\n 0. 0. 1. 1.\n 0. 0. 0. 1. 1. 1.\n -1 0.5 -0.5\n -1 -0.5 -0.5\n 0 0.3 -0.5\n"
+              " 0 -0.5 -0.5\n 1 0.5 -0.5\n 1 -0.5 -0.5\n"
+              " 1 1\n 3 2\n 0. 0. 0. 1. 1. 1.\n 0. 0. 1. 1.\n 1 0.5 0\n 0 0.3 0\n -1 0.5 0\n 1 0.5 -0.5\n"
+              " 0 0.3 -0.5\n -1 0.5 -0.5\n");
+    f.write("hoboxbs.gdf", g);
 }
 
 struct Case {
@@ -193,19 +215,7 @@ const std::vector<Case>& cases() {
         {"FieldPointsBesideAConcaveHigherOrderSide", "hoboxbs",
          [](RunFolder& f) {
              two_periods(f, "hoboxbs", "hoboxbs.frc", 6);
-             std::string g = f.text("hoboxbs.gdf");
-             // The bottom and the side y = 0.5 are the file's first two
-             // patches, eight lines each after the four of its head.
-             std::size_t a = 0;
-             for (int n = 0; n < 4; ++n) a = g.find('\n', a) + 1;
-             std::size_t b = a;
-             for (int n = 0; n < 16; ++n) b = g.find('\n', b) + 1;
-             g.replace(a, b - a,
-                       " 1 1\n 2 3\n 0. 0. 1. 1.\n 0. 0. 0. 1. 1. 1.\n -1 0.5 -0.5\n -1 -0.5 -0.5\n 0 0.3 -0.5\n"
-                       " 0 -0.5 -0.5\n 1 0.5 -0.5\n 1 -0.5 -0.5\n"
-                       " 1 1\n 3 2\n 0. 0. 0. 1. 1. 1.\n 0. 0. 1. 1.\n 1 0.5 0\n 0 0.3 0\n -1 0.5 0\n 1 0.5 -0.5\n"
-                       " 0 0.3 -0.5\n -1 0.5 -0.5\n");
-             f.write("hoboxbs.gdf", g);
+             concave_side(f);
              field_points(f, "hoboxbs.frc",
                           " 4  NFIELD\n -0.125 0.4027625 -0.25\n -0.125 0.4003625 -0.25\n 0 0.4012 -0.3\n 0 0.3988 -0.3");
          },
@@ -233,6 +243,73 @@ const std::vector<Case>& cases() {
          {"on the hull", "field point N=3 "},
          "hemiq.6",
          2 * 1 * 3},
+        // The box with a lid of IRR=1 (32 panels of 0.25 in z = 0, anticlockwise
+        // seen from above), the pressure alone so that the free-surface image
+        // takes the logarithmic part: points at vertices of the lid, within
+        // the waterline and on it, take the values their neighbours close in
+        // on, with the warnings of points inside the body and on its hull.
+        {"FieldPointsAtVerticesOfALid", "box",
+         [](RunFolder& f) {
+             two_periods(f, "box", "box.frc", 6);
+             PanelSet p = box_panels(2, 1, 0.5, 0.25);
+             for (int i = 0; i < 8; ++i)
+                 for (int j = 0; j < 4; ++j) {
+                     const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
+                     p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
+                 }
+             f.write("box.gdf", gdf_text(p));
+             f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
+             f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
+             field_points(f, "box.frc", " 3  NFIELD\n -0.75 -0.25 0\n -1 -0.5 0\n 0.25 0.5 0");
+         },
+         0,
+         {"Warning: field point N=1 (-0.75, -0.25, 0) of force control file box.frc lies inside body 1",
+          "Warning: field point N=2 (-1, -0.5, 0) of force control file box.frc lies on the hull of body 1",
+          "Warning: field point N=3 (0.25, 0.5, 0) of force control file box.frc lies on the hull of body 1"},
+         {"Rankine"},
+         "box.6",
+         2 * 2 * 3},
+        // Points exactly on the patches of the higher-order box: on the
+        // faces, an edge and the waterline corner.  They take half the
+        // body's values on the hull (below) and the run goes on.
+        {"FieldPointsOnHigherOrderPatches", "hobox",
+         at_field_points("hobox", " 4  NFIELD\n 1 0.1 -0.3\n 0.5 0.5 -0.25\n 0 0 -0.5\n 1 0.5 -0.5"),
+         0,
+         {"Warning: field point N=1 (1, 0.1, -0.3) of force control file hobox.frc lies on the hull of body 1",
+          "Warning: field point N=2 (0.5, 0.5, -0.25) of force control file hobox.frc lies on the hull of body 1",
+          "Warning: field point N=3 (0, 0, -0.5) of force control file hobox.frc lies on the hull of body 1",
+          "Warning: field point N=4 (1, 0.5, -0.5) of force control file hobox.frc lies on the hull of body 1"},
+         {"Error", "exceeds", "inside"},
+         "hobox.6",
+         2 * 2 * 4},
+        // The half of the higher-order box x >= 0 (4 flat patches, ISX=1) at
+        // x = 0.5: the run makes the mirror image's patches, whose parameters
+        // turn the other way round.  Points inside the whole box, on its
+        // plane of symmetry and in each half, and one in the fluid.
+        {"FieldPointsInsideAHigherOrderHalfAndItsImage", "hobox",
+         [](RunFolder& f) {
+             two_periods(f, "hobox", "hobox.frc", 6);
+             f.write("hobox.gdf",
+                     "Half box 1 x 1 x 0.5 (x >= 0), mirrored in x = 0\n 1.0  9.80665  ULEN GRAV\n 1  0  ISX  ISY\n"
+                     " 4  0  NPATCH IGDEF\n"
+                     " 0 -0.5 -0.5  0 0.5 -0.5  1 0.5 -0.5  1 -0.5 -0.5\n"
+                     " 0 0.5 0  1 0.5 0  1 0.5 -0.5  0 0.5 -0.5\n"
+                     " 1 -0.5 0  0 -0.5 0  0 -0.5 -0.5  1 -0.5 -0.5\n"
+                     " 1 0.5 0  1 -0.5 0  1 -0.5 -0.5  1 0.5 -0.5\n");
+             std::string spl = "Half box, spline panels of 0.5\n";
+             for (const char* n : {" 2  2", " 2  1", " 2  1", " 2  1"})
+                 spl += std::string(n) + "  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n";
+             f.write("hobox.spl", spl);
+             f.replace_line("hobox.pot", "0.0  0. 0. 0. 0.", " 0.0  0.5 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY");
+             field_points(f, "hobox.frc", " 4  NFIELD\n 0.5 0 -0.25\n 1.4 0.4 -0.45\n -0.4 0.4 -0.45\n 3.5 0 -0.25");
+         },
+         0,
+         {"Warning: field point N=1 (0.5, 0, -0.25) of force control file hobox.frc lies inside body 1",
+          "Warning: field point N=2 (1.4, 0.4, -0.45) of force control file hobox.frc lies inside body 1",
+          "Warning: field point N=3 (-0.4, 0.4, -0.45) of force control file hobox.frc lies inside body 1"},
+         {"field point N=4 "},
+         "hobox.6",
+         2 * 2 * 4},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
@@ -297,6 +374,118 @@ TEST_F(HeldPoints, WarnedOrRefused) {
             continue;
         }
         EXPECT_EQ(numeric_rows(f.path(c.output)).size(), static_cast<std::size_t>(c.rows));
+    }
+}
+
+// A point exactly on a higher-order patch: the panel sums there give the
+// mean of the fluid's value and the interior solution, which is 0 for the
+// potentials of the run, so half the fluid's value as the point closes in
+// on the hull from outside.  Each point on the hull against that limit,
+// taken linearly from two points 0.002 and 0.004 off it along the normal:
+// the box's end and side (pressure and velocity), and the exact
+// hemisphere, a point of its surface and its pole.
+TEST_F(HeldPoints, OnAHigherOrderHullHalfTheFluidValue) {
+    struct Body {
+        const char* example;
+        const char* base;
+        bool velocity;
+        std::vector<std::array<double, 3>> on, normal;  // points on the hull and outward normals
+    };
+    const std::vector<Body> bodies = {
+        {"hobox", "hobox", true, {{1, 0.1, -0.3}, {0.5, 0.5, -0.25}, {0.3, 0.1, -0.5}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+        {"hohemi", "hohemi", false, {{0.6, 0, -0.8}, {0, 0, -1}}, {{0.6, 0, -0.8}, {0, 0, -1}}},
+    };
+    for (const Body& b : bodies) {
+        SCOPED_TRACE(b.example);
+        RunFolder f(std::string("half_") + b.example, b.example);
+        two_periods(f, b.base, std::string(b.base) + ".frc", 6);
+        if (b.velocity)
+            f.replace_line(std::string(b.base) + ".frc", "1  1  1  1  0  1  0  0  0",
+                           " 1  1  1  1  0  1  1  0  0    IOPTN(1..9)");
+        std::string pts = " " + std::to_string(3 * b.on.size()) + "  NFIELD\n";
+        for (std::size_t n = 0; n < b.on.size(); ++n)
+            for (double h : {0.0, 0.002, 0.004}) {
+                char line[96];
+                std::snprintf(line, sizeof line, " %.6f %.6f %.6f\n", b.on[n][0] + h * b.normal[n][0],
+                              b.on[n][1] + h * b.normal[n][1], b.on[n][2] + h * b.normal[n][2]);
+                pts += line;
+            }
+        field_points(f, std::string(b.base) + ".frc", pts);
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        // Rows: period, heading, point, modulus, phase, real, imaginary.  The
+        // velocity on the hull comes from the derivatives of the B-spline
+        // potential, the fluid's from the sums: the scale of a velocity
+        // component is the largest component there, and it is held to 1 %.
+        std::vector<std::vector<std::vector<double>>> files;
+        for (const char* ext : {".6", ".7x", ".7y", ".7z"})
+            if (b.velocity || std::string(ext) == ".6") {
+                files.push_back(numeric_rows(f.path(std::string(b.base) + ext)));
+                ASSERT_EQ(files.back().size(), 2 * 2 * 3 * b.on.size()) << ext;
+            }
+        for (std::size_t n = 0; n < files.size(); ++n) {
+            SCOPED_TRACE(n == 0 ? "pressure" : "velocity component " + std::to_string(n));
+            const auto& rows = files[n];
+            for (std::size_t r = 0; r < rows.size(); r += 3) {
+                double scale = 0.0;
+                for (std::size_t m = n == 0 ? 0 : 1; m < (n == 0 ? 1 : files.size()); ++m)
+                    for (std::size_t k = r; k < r + 3; ++k) scale = std::max(scale, files[m][k][3]);
+                for (std::size_t c : {5, 6}) {
+                    const double limit = 2 * rows[r + 1][c] - rows[r + 2][c];
+                    EXPECT_NEAR(rows[r][c], 0.5 * limit, (n == 0 ? 3e-3 : 1e-2) * scale)
+                        << "period " << rows[r][0] << ", heading " << rows[r][1] << ", point " << rows[r][2];
+                }
+            }
+        }
+    }
+}
+
+// The distance that the warning of a point on a higher-order hull gives is
+// the distance to the patch, and a point is on the hull by it: the concave
+// side y = 0.4 + 0.1 x^2 of the box (tolerance 0.00078, the flat pieces
+// that stand for it within 0.00035 of it on the fluid's side) and the
+// exact hemisphere of radius 1.  Points along the normal of the side at a
+// distance of 0.0005 (on the hull) and 0.001 (in the fluid) by hand; on
+// the hemisphere 0.0002 and 0.0003 inside its surface.
+TEST_F(HeldPoints, OnAHigherOrderHullByTheDistanceToThePatch) {
+    struct Pt {
+        double x, y, z, dist;  // dist < 0: not on the hull
+    };
+    auto side = [](double x1, double d) {
+        const double nx = -0.2 * x1, l = std::sqrt(1 + nx * nx);
+        return Pt{x1 + d * nx / l, 0.4 + 0.1 * x1 * x1 + d / l, -0.25, d <= 0.0005 ? d : -1};
+    };
+    auto sphere = [](double d) { return Pt{0.6 * (1 - d), 0, -0.8 * (1 - d), d}; };
+    const std::vector<Pt> concave = {side(-0.125, 0.0005), side(0, 0.0005), side(0.5, 0.0005),
+                                     side(-0.125, 0.001),  side(0, 0.001),  side(0.5, 0.001)};
+    const std::vector<Pt> hemi = {sphere(0.0002), sphere(0.0003)};
+    for (const bool box : {true, false}) {
+        SCOPED_TRACE(box ? "concave side" : "hemisphere");
+        const std::string base = box ? "hoboxbs" : "hohemi";
+        const std::vector<Pt>& pts = box ? concave : hemi;
+        RunFolder f(box ? "concave" : "hemisphere", base);
+        two_periods(f, base, base + ".frc", 6);
+        if (box) concave_side(f);
+        std::string text = " " + std::to_string(pts.size()) + "  NFIELD\n";
+        for (const Pt& p : pts) {
+            char line[96];
+            std::snprintf(line, sizeof line, " %.9f %.9f %.9f\n", p.x, p.y, p.z);
+            text += line;
+        }
+        field_points(f, base + ".frc", text);
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        const std::string log = f.text("errorf.log");
+        for (std::size_t n = 0; n < pts.size(); ++n) {
+            const std::string said = "field point N=" + std::to_string(n + 1) + " (";
+            const std::size_t at = log.find(said);
+            if (pts[n].dist < 0) {
+                EXPECT_EQ(at, std::string::npos) << said << "\n" << log;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << said << "\n" << log;
+            const std::size_t from = log.find(": ", log.find("lies on the hull of body 1", at));
+            ASSERT_NE(from, std::string::npos) << log;
+            EXPECT_NEAR(std::stod(log.substr(from + 2)), pts[n].dist, 2e-6) << log.substr(at, 200);
+        }
     }
 }
 

@@ -316,6 +316,33 @@ TEST(RankinePanel, DegenerateLogarithmAndPointShift) {
     EXPECT_EQ(plain.ierr, 0);
 }
 
+// A lid panel (in the free surface, facing down) seen from its own vertex,
+// where the free-surface image of a field point at the vertex lies: the
+// logarithm of r + Z vanishes there, but only under factors that vanish
+// with it, and the integrals are those of the points that close in on the
+// vertex within the panel's plane.
+TEST(RankinePanel, LogarithmsAtAVertexInThePlane) {
+    const std::vector<std::array<double, 2>> lid = {{-0.7, 0.6}, {-1.1, -1.0}, {1.3, -0.8}, {0.9, 1.1}};
+    Quad q = make_panel(lid, 0, {0.3, -0.2, 0});
+    zorva::test::build_panels({q});
+    ASSERT_LT(zorva::pnl::PAXES(3, 3, 1), 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Vertex v = q[static_cast<std::size_t>(k)], c = {zorva::pnl::PCENT(1, 1), zorva::pnl::PCENT(2, 1), 0.0};
+        auto toward = [&](double t) { return Vertex{v[0] + t * (c[0] - v[0]), v[1] + t * (c[1] - v[1]), 0.0}; };
+        for (int ivel : {0, 1}) {
+            const Eval e = eval(v, 1, ivel), a = eval(toward(1e-4), 1, ivel), b = eval(toward(2e-4), 1, ivel);
+            EXPECT_EQ(e.ierr, 0);
+            EXPECT_EQ(a.ierr, 0);
+            // The limit from the two points near the vertex, linearly.
+            auto lim = [](float x1, float x2) { return 2.0 * x1 - x2; };
+            EXPECT_NEAR(e.S, lim(a.S, b.S), 1e-4 * std::fabs(lim(a.S, b.S)));
+            EXPECT_NEAR(e.LS, lim(a.LS, b.LS), 1e-4 * std::fabs(lim(a.LS, b.LS)));
+            EXPECT_NEAR(e.LD, lim(a.LD, b.LD), 1e-4 * std::fabs(lim(a.LD, b.LD)));
+        }
+    }
+}
+
 // A point at a vertex of a small panel (side 0.01, so that the in-plane
 // point is raised to 1e-6 of the panel scale, 7e-9): the denominator of the
 // vertex terms of the dipole gradient, z^6, falls below the smallest float.
