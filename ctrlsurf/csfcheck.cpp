@@ -1,13 +1,15 @@
 // Checks of a control surface's own shape, made once the surface is read
 // and before any drift is summed.  Each surface of a body leaves its
-// outline: its low-order panels, or the cells of a grid over each of its
-// patches, with the mirror images that the file asks for.  On the body's
-// whole outline: low-order panels on the free surface face up, as patches
-// there must; every panel or patch faces the way of its neighbours (their
-// common sides run opposite ways); the surface, closed by the free surface
-// inside it, leaves no opening (the area vectors of its faces and of that
-// free surface sum to zero); and it faces out of the fluid it encloses (its
-// enclosed volume is positive).
+// outline: its low-order panels, or two by two flat faces over each
+// sub-panel of its patches, with the mirror images that the file asks for.
+// On the body's whole outline: low-order panels on the free surface face
+// up, as patches there must; every panel or patch faces the way of its
+// neighbours (their common sides run opposite ways); the surface leaves no
+// opening (every side of its faces is covered by sides of other faces, but
+// on the sea bed and on the free surface, which close it; a free-surface
+// part given in the file is open only along the body's waterline); and it
+// faces out of the fluid it encloses (its enclosed volume, with the bed
+// where it closes the surface, is positive).
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -70,11 +70,12 @@ struct Points {
     }
 };
 
-// Outline of one body's control surface for the checks of its shape:
-// four-sided faces (each low-order panel, or the cells of a grid over each
-// patch), vertices in the order of the file's rule (their normal out of the
-// fluid between the body and the surface), nondimensional, body frame, the
-// mirror images the file asks for included.
+// Outline of one body's control surface for the checks of its shape and of
+// its hold on the bodies: four-sided faces (each low-order panel, or two by
+// two faces over each sub-panel of a patch), vertices in the order of the
+// file's rule (their normal out of the fluid between the body and the
+// surface), nondimensional, body frame, the mirror images the file asks for
+// included.
 struct Outline {
     std::vector<std::string> files;  // the files read, in order
     std::vector<int> patches;        // per file: 1 patches, 0 panels
