@@ -530,7 +530,9 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             }
     };
     auto place = [&](const D3& x) {
-        return "(" + num(x[0] * ul) + ", " + num(x[1] * ul) + ", " + num(x[2] * ul) + ")";
+        std::string t = "(";
+        for (int m = 0; m < 3; ++m) t += num(x[m] * ul) + (m < 2 ? ", " : ")");
+        return t;
     };
     double len = 0.0;
     D3 mean{}, vec{}, run{};
