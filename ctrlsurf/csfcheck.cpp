@@ -11,6 +11,8 @@
 // faces out of the fluid it encloses (its enclosed volume, with the bed
 // where it closes the surface, is positive).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <map>
@@ -60,16 +62,21 @@ void add_face(csf::Outline& O, const float (&Q)[4][3], int FILE, int ITEM, int M
 
 // Rounding of heights on the free surface (nondimensional).
 constexpr double ZTOL = 1.0e-4;
-// Sides run parallel when the cosine of their angle is at least PARALLEL;
-// a side lies along another when within ALONG of their size.
+// Sides run parallel when the cosine of their angle is at least PARALLEL
+// (2.6 degrees); a side lies along another when its middle lies within
+// ALONG of their size from it.
 constexpr double PARALLEL = 0.999;
 constexpr double ALONG = 0.01;
-// A side is covered where a side of another face runs within COVER of
-// their size from it.
-constexpr double COVER = 0.05;
+// A side is covered where a side of another face runs within COVER of the
+// longer of the two from it and turns from it by less than the angle whose
+// cosine is SEAM (25 degrees): so the chords of one curve cut in different
+// places, at least 10 to a circle, meet.
+constexpr double COVER = 0.08;
+constexpr double SEAM = 0.906;
 // An opening: open sides joined end to end longer than OPEN times the size
-// of the panels.
+// of the panels, and wider on the mean than WIDE times it.
 constexpr double OPEN = 0.05;
+constexpr double WIDE = 0.02;
 
 std::string num(double x) {
     std::ostringstream o;
@@ -240,8 +247,8 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     // other (to 1 % of the longer side, or of a face's width across it)
     // and the two run parallel (to 2.6 degrees): the two face the same way
     // when the sides run opposite ways.  A side is closed where the sides
-    // of other faces that run along it cover it (to the same distance);
-    // what no side covers is open.
+    // of other faces that run along it cover it; what no side covers is
+    // open.
     const double L = std::sqrt(atot);
     struct Side {
         D3 a, b, d;
@@ -343,11 +350,14 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                                 }
                             }
                             // The part of E that G runs along, within COVER of
-                            // their size: the sides of curved patches cut in
-                            // different places run along each other as chords
-                            // of one curve.
-                            if (std::fabs(c) < 0.5) continue;
-                            const double near = COVER * size + 1.0e-6 * L;
+                            // the longer (and of four times the narrower face's
+                            // width across them): the sides of curved patches cut in
+                            // different places are chords of one curve that
+                            // turn by up to the angle they span and part by
+                            // up to the sagitta of the longer (an eighth of
+                            // that angle times its length).
+                            if (std::fabs(c) < SEAM) continue;
+                            const double near = COVER * std::min(std::max(e.len, g.len), 4.0 * width) + 1.0e-6 * L;
                             const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
                             const double t0 = std::max(0.0, std::min(ta, tb)), t1 = std::min(e.len, std::max(ta, tb));
                             if (!(t1 > t0)) continue;
@@ -474,6 +484,10 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             if (!top[static_cast<std::size_t>(shore[k].f)] || (k < in.size() && !in[k])) keep.push_back(shore[k]);
         shore.swap(keep);
     }
+    if (std::getenv("CSFDBG")) {
+        for (const Piece& p : shore) std::fprintf(stderr, "shore %d top%d %g %g %g -> %g %g %g\n", p.f, top[p.f], p.a[0], p.a[1], p.a[2], p.b[0], p.b[1], p.b[2]);
+        for (const Piece& p : hole) std::fprintf(stderr, "hole %d %g %g %g -> %g %g %g\n", p.f, p.a[0], p.a[1], p.a[2], p.b[0], p.b[1], p.b[2]);
+    }
     // The chains of pieces joined end to end, the longest.
     auto longest = [&](const std::vector<Piece>& P, double& len, D3& mean, D3& vec, D3& run) {
         const std::size_t n = P.size();
@@ -517,27 +531,39 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                 c[7 + static_cast<std::size_t>(m)] += d[m];
             }
         }
+        // An opening: a chain longer than OPEN and wider on the mean than
+        // WIDE times the panels' size (its area about its middle over its
+        // length): the seams of curved patches leave slivers.
         len = 0.0;
-        for (const auto& [r, c] : chains)
-            if (c[0] > len) {
+        for (const auto& [r, c] : chains) {
+            D3 m, v, d;
+            for (int k = 0; k < 3; ++k) {
+                m[k] = c[1 + static_cast<std::size_t>(k)] / c[0];
+                v[k] = c[4 + static_cast<std::size_t>(k)];
+                d[k] = c[7 + static_cast<std::size_t>(k)];
+            }
+            const D3 md = cross(m, d);
+            const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
+            if (std::getenv("CSFDBG")) std::fprintf(stderr, "chain %g wide %g h %g\n", c[0], norm(about) / c[0], h);
+            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0]) {
                 len = c[0];
-                for (int m = 0; m < 3; ++m) {
-                    mean[m] = c[1 + static_cast<std::size_t>(m)] / c[0];
-                    vec[m] = c[4 + static_cast<std::size_t>(m)];
-                    run[m] = c[7 + static_cast<std::size_t>(m)];
-                }
+                mean = m;
+                vec = v;
+                run = d;
                 mean[2] += zfs;
             }
+        }
     };
     auto place = [&](const D3& x) {
         std::string t = "(";
-        for (int m = 0; m < 3; ++m) t += num(x[m] * ul) + (m < 2 ? ", " : ")");
+        // Rounding below a millionth of the surface's size is shown as 0.
+        for (int m = 0; m < 3; ++m) t += num(std::fabs(x[m]) > 1.0e-6 * L ? x[m] * ul : 0.0) + (m < 2 ? ", " : ")");
         return t;
     };
     double len = 0.0;
     D3 mean{}, vec{}, run{};
     longest(hole, len, mean, vec, run);
-    if (len > OPEN * h) {
+    if (len > 0.0) {
         // Its area: half the sum of x cross dx round it, x from a point of
         // the free surface; of an opening that reaches the free surface,
         // whose sides make an open chain, the area seen from the side (its
@@ -549,7 +575,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                       " (the geometry file's frame)");
     }
     longest(shore, len, mean, vec, run);
-    if (len > OPEN * h)
+    if (len > 0.0)
         return refuse(what + " is not closed on the free surface: its free-surface part leaves open sides " +
                       num(len * ul) + " long about " + place(mean) +
                       " (the geometry file's frame) that lie neither on the body's waterline nor along the "

@@ -95,6 +95,10 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
          " Error: control surface file box.csf of body 1 is not closed: with the free surface inside it, it leaves an "
          "opening of 0.07031 (square units of the geometry file;",
          "box.csf"},
+        {"a free-surface panel of the nine of box.csf left out", {{"box.csf", joined(box, 0, 3) + " 8  0  0.50\n" + joined(box, 4, 9) + joined(box, 10, 13)}},
+         " Error: control surface file box.csf of body 1 is not closed on the free surface: its free-surface part "
+         "leaves open sides 5.828 long about (1.757, 0, 0) (the geometry file's frame)",
+         "box.csf"},
         {"five free-surface panels next to the body left out", {{"box.csf", five}},
          " Error: control surface file box.csf of body 1 is not closed on the free surface: its free-surface part "
          "leaves open sides 1.077 long about (1.108, 0.08136, 0) (the geometry file's frame) that lie neither on the "
