@@ -11,8 +11,6 @@
 // faces out of the fluid it encloses (its enclosed volume, with the bed
 // where it closes the surface, is positive).
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <map>
@@ -484,10 +482,6 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             if (!top[static_cast<std::size_t>(shore[k].f)] || (k < in.size() && !in[k])) keep.push_back(shore[k]);
         shore.swap(keep);
     }
-    if (std::getenv("CSFDBG")) {
-        for (const Piece& p : shore) std::fprintf(stderr, "shore %d top%d %g %g %g -> %g %g %g\n", p.f, top[p.f], p.a[0], p.a[1], p.a[2], p.b[0], p.b[1], p.b[2]);
-        for (const Piece& p : hole) std::fprintf(stderr, "hole %d %g %g %g -> %g %g %g\n", p.f, p.a[0], p.a[1], p.a[2], p.b[0], p.b[1], p.b[2]);
-    }
     // The chains of pieces joined end to end, the longest.
     auto longest = [&](const std::vector<Piece>& P, double& len, D3& mean, D3& vec, D3& run) {
         const std::size_t n = P.size();
@@ -544,7 +538,6 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             }
             const D3 md = cross(m, d);
             const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
-            if (std::getenv("CSFDBG")) std::fprintf(stderr, "chain %g wide %g h %g\n", c[0], norm(about) / c[0], h);
             if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0]) {
                 len = c[0];
                 mean = m;
