@@ -432,7 +432,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     // gives a free-surface part, they are its own sides along the body's
     // waterline (the walls' sides meet the free-surface part).  Open parts
     // elsewhere, joined end to end, bound an opening: refused when longer
-    // than a rounding of the panels' size.
+    // and wider than the rounding and the seams of the panels leave.
     const double h = std::sqrt(atot / std::max(O.nsub, 1.0));
     const float ztop = static_cast<float>(zfs);
     const double zbed = model::HBOT > 0.0f ? -static_cast<double>(model::HBOT) + zfs : -1.0e30;
@@ -455,8 +455,9 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             hole.push_back(p);
         } else if (given) {
             shore.push_back(p);
-            // Across the side from its face, a fiftieth of the face's
-            // width, and as far below the free surface.
+            // Across the side from its face, a fiftieth of the face's width
+            // (twice the distance of its middle from the side), and as far
+            // below the free surface.
             D3 c = {0, 0, 0};
             for (int m = 0; m < 4; ++m)
                 for (int n = 0; n < 3; ++n) c[n] += vert(p.f, m)[n] / 4;
@@ -468,7 +469,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             const double along = dot(out, d);
             for (int n = 0; n < 3; ++n) out[n] -= along * d[n];
             const double lo = norm(out);
-            const double step = 0.02 * norm(area[static_cast<std::size_t>(p.f)]) / std::max(ld, lo);
+            const double step = lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)]));
             for (int n = 0; n < 2; ++n) probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
             probe.push_back(ztop - static_cast<float>(step));
         }
@@ -482,8 +483,8 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
             if (!top[static_cast<std::size_t>(shore[k].f)] || (k < in.size() && !in[k])) keep.push_back(shore[k]);
         shore.swap(keep);
     }
-    // The chains of pieces joined end to end, the longest.
-    auto longest = [&](const std::vector<Piece>& P, double& len, D3& mean, D3& vec, D3& run) {
+    // The chains of pieces joined end to end: the longest opening.
+    auto worst = [&](const std::vector<Piece>& P, double& len, D3& mean, D3& vec, D3& run) {
         const std::size_t n = P.size();
         std::vector<std::size_t> up(n);
         for (std::size_t k = 0; k < n; ++k) up[k] = k;
@@ -555,7 +556,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     };
     double len = 0.0;
     D3 mean{}, vec{}, run{};
-    longest(hole, len, mean, vec, run);
+    worst(hole, len, mean, vec, run);
     if (len > 0.0) {
         // Its area: half the sum of x cross dx round it, x from a point of
         // the free surface; of an opening that reaches the free surface,
@@ -567,7 +568,7 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                       " across), its open sides " + num(len * ul) + " long about " + place(mean) +
                       " (the geometry file's frame)");
     }
-    longest(shore, len, mean, vec, run);
+    worst(shore, len, mean, vec, run);
     if (len > 0.0)
         return refuse(what + " is not closed on the free surface: its free-surface part leaves open sides " +
                       num(len * ul) + " long about " + place(mean) +
