@@ -185,7 +185,8 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
     }
 }
 
-void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
+void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
+    ONBED = false;
     const int nf = O.nf();
     if (nf == 0) return;
     const double zfs = -static_cast<double>(cfg::XBODY(3, IB));
@@ -578,8 +579,10 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     // Faces out of the fluid it encloses, the sea bed closing it where it
     // leaves its bottom out (the bed's part of the volume from its sides
     // there, the bed running them the other way).
-    double volume = 0.0;
-    for (const Piece& p : bed) volume -= (p.a[0] * p.b[1] - p.a[1] * p.b[0]) / 2 * (zbed - zfs);
+    double volume = 0.0, cap = 0.0;
+    for (const Piece& p : bed) cap -= (p.a[0] * p.b[1] - p.a[1] * p.b[0]) / 2;
+    ONBED = std::fabs(cap) > 0.25 * h * h;
+    volume += cap * (zbed - zfs);
     for (double v : vol) volume += v;
     if (!(volume > 0.0))
         return refuse(what + " faces into the fluid it encloses (enclosed volume " + num(volume * ul * ul * ul) +

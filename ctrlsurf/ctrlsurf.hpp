@@ -125,8 +125,9 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
 // neighbour's, but on the free surface and on the sea bed, which close it;
 // with a free-surface part, its own open sides lie on the body's
 // waterline), and it faces out of the fluid it encloses.  A failure names
-// the file and the body (an opening, where it lies).
-void CSFCHECK(int IB, const csf::Outline& O, int& IERR);
+// the file and the body (an opening, where it lies).  ONBED: the sea bed
+// closes the surface where it leaves its bottom out.
+void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR);
 
 // Potential and velocity of every heading at the control-surface points
 // and their images, for the period of NU = omega^2/g and wavenumber WK.

@@ -257,9 +257,17 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
 // leaves out the free surface between itself and the body: with ICTRSURF=1
 // its horizontal drift (surge, sway, yaw) holds, but the free surface's
 // part of the heave force and of the roll and pitch moments is missing.
-void warn_open(int ib, const std::string& file, const BodyPoints& B) {
-    if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
+// So is the sea bed's part where the surface stands on the bed without a
+// bottom there (ONBED).
+void warn_open(int ib, const std::string& file, const BodyPoints& B, bool ONBED) {
     auto row = [&](int k) { return std::to_string(6 * (ib - 1) + k); };
+    if (ONBED)
+        ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
+                   " stands on the sea bed without a bottom there: its heave, roll and pitch drift in .9c (rows " +
+                   row(3) + ", " + row(4) + ", " + row(5) + ", -" + row(4) + " and -" + row(5) +
+                   ") leave out the bed's part; give the bottom on the bed for them",
+               0);
+    if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
     ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
                " meets the free surface but gives no free-surface part between the surface and the body: "
                "its heave, roll and pitch drift in .9c (rows " + row(3) + ", " + row(4) + ", " + row(5) + ", -" +
@@ -403,9 +411,10 @@ void RDCSF(int& IERR) {
             }
         }
         if (IERR == 0) store_body(ib, B, IERR);
-        if (IERR == 0) CSFCHECK(ib, B.O, IERR);
+        bool onbed = false;
+        if (IERR == 0) CSFCHECK(ib, B.O, onbed, IERR);
         if (IERR == 0) CSFHULL(ib, bodyfile, B.O, IERR);
-        if (IERR == 0) warn_open(ib, bodyfile, B);
+        if (IERR == 0) warn_open(ib, bodyfile, B, onbed);
     }
     finish();
     if (IERR != 0) return;

@@ -244,22 +244,27 @@ std::string cylinder_gdf() {
 
 // Surfaces that the bed closes, round the box of examples/boxcsf standing
 // on the sea bed 0.5 deep, run: the cylinder the program makes down to the
-// bed, flat patches with their bottom on the bed or without it; one whose
+// bed, flat patches with their bottom on the bed or without it (warned:
+// the heave, roll and pitch drift then miss the bed's part); one whose
 // bottom goes below the bed, or lies above the keel, is refused.  A
 // curved surface round a curved body (the cylinder of radius 2.2 and depth
 // 1.6 in sub-panels of 0.17 round a cylinder of 40 sides, radius 1 and
 // draft 1) runs, its surge drift through the surface within 5 % of the
 // momentum drift at 3 s.
 TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
+    const std::string bare = " WARNING: control surface file box.csf of body 1 stands on the sea bed without a bottom "
+                             "there: its heave, roll and pitch drift in .9c (rows 3, 4, 5, -4 and -5) leave out the "
+                             "bed's part";
     const struct {
         const char* what;
         std::string csf;
         const char* refused;  // the message, "" for none
+        bool bare = false;    // warned of the bottom left out
     } bed[] = {
         {"the program's cylinder to the bed", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", ""},
         {"the cylinder to the bed without the free surface", "Cylinder\n 1\n 0 0\n -1 0 0.25\n 2.0 0.5\n 0\n", ""},
         {"flat patches with the bottom on the bed", box(2, 1.5, 0.5, true), ""},
-        {"flat patches to the bed, no bottom", box(2, 1.5, 0.5, true, false), ""},
+        {"flat patches to the bed, no bottom", box(2, 1.5, 0.5, true, false), "", true},
         {"the bottom 0.01 below the bed", box(2, 1.5, 0.51, true), " Control surface below bottom for body 1: file box.csf"},
         {"the bottom 0.05 above the bed and the keel", box(2, 1.5, 0.45, true),
          " Control surface file box.csf of body 1 does not enclose its body: hull point ("},
@@ -274,6 +279,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         EXPECT_EQ(f.run(), refused.empty() ? 0 : 1) << f.screen;
         if (refused.empty()) {
             EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+            EXPECT_EQ(count_in(f.screen, bare), c.bare ? 1 : 0) << f.screen;
             EXPECT_TRUE(fs::exists(f.path("box.9c")));
         } else {
             EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
