@@ -290,33 +290,61 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     std::vector<Piece> open;
     if (!sides.empty()) {
         // Cells of the mean side, or larger, so that no side's box spans
-        // more than 9 cells along any axis.
+        // more than 9 cells along any axis; each side in the cells of its
+        // box widened by COVER of its length (two sides within COVER of the
+        // longer share a cell), as (cell, side) pairs in the order of cells.
         const double cell = std::max(lsum / static_cast<double>(sides.size()), lmax / 8.0);
         auto index = [&](double x) { return static_cast<long long>(std::floor(x / cell)); };
         auto key = [](long long i, long long j, long long k) {
             return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
         };
-        std::unordered_map<long long, std::vector<int>> grid;
         auto span = [&](const Side& e, long long (&lo)[3], long long (&hi)[3]) {
-            const double pad = ALONG * e.len + 1.0e-6 * L;
+            const double pad = COVER * e.len + 1.0e-6 * L;
             for (int c = 0; c < 3; ++c) {
                 lo[c] = index(std::min(e.a[c], e.b[c]) - pad);
                 hi[c] = index(std::max(e.a[c], e.b[c]) + pad);
             }
         };
+        std::vector<std::pair<long long, int>> grid;
+        grid.reserve(8 * sides.size());
         for (std::size_t s = 0; s < sides.size(); ++s) {
             long long lo[3], hi[3];
             span(sides[s], lo, hi);
             for (long long i = lo[0]; i <= hi[0]; ++i)
                 for (long long j = lo[1]; j <= hi[1]; ++j)
-                    for (long long k = lo[2]; k <= hi[2]; ++k) grid[key(i, j, k)].push_back(static_cast<int>(s));
+                    for (long long k = lo[2]; k <= hi[2]; ++k) grid.emplace_back(key(i, j, k), static_cast<int>(s));
         }
+        std::sort(grid.begin(), grid.end());
+        // A side whose ends another side, and only one, runs the other
+        // way between exactly (as the pieces of one sub-panel, or panels
+        // given with the same vertices, meet) is covered by it, and the two
+        // faces face the same way; the others are sought in the cells.
+        using Ends = std::array<double, 6>;
+        std::vector<std::pair<Ends, std::size_t>> ends(sides.size());
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            ends[k] = {Ends{sides[k].a[0], sides[k].a[1], sides[k].a[2], sides[k].b[0], sides[k].b[1], sides[k].b[2]}, k};
+        std::sort(ends.begin(), ends.end());
+        auto only = [&](const Ends& x) -> std::size_t {
+            auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(x, std::size_t{0}));
+            if (it == ends.end() || it->first != x) return sides.size();
+            const std::size_t k = it->second;
+            return ++it != ends.end() && it->first == x ? sides.size() : k;
+        };
         std::vector<std::size_t> seen(sides.size(), sides.size());
         std::vector<std::pair<double, double>> cover;
         for (std::size_t se = 0; se < sides.size(); ++se) {
             const Side& e = sides[se];
-            const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
             const int ne = node[static_cast<std::size_t>(e.f)];
+            {
+                const std::size_t tw = only({e.b[0], e.b[1], e.b[2], e.a[0], e.a[1], e.a[2]});
+                if (tw < sides.size() && sides[tw].f != e.f &&
+                    only({e.a[0], e.a[1], e.a[2], e.b[0], e.b[1], e.b[2]}) == se) {
+                    const int nt = node[static_cast<std::size_t>(sides[tw].f)];
+                    if (nt != ne) web.join(ne, nt, 0);
+                    continue;
+                }
+            }
+            const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
             const double we = norm(area[static_cast<std::size_t>(e.f)]) / e.len;
             cover.clear();
             long long lo[3], hi[3];
@@ -324,9 +352,10 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             for (long long i = lo[0]; i <= hi[0]; ++i)
                 for (long long j = lo[1]; j <= hi[1]; ++j)
                     for (long long k = lo[2]; k <= hi[2]; ++k) {
-                        const auto it = grid.find(key(i, j, k));
-                        if (it == grid.end()) continue;
-                        for (int s : it->second) {
+                        const long long at = key(i, j, k);
+                        auto it = std::lower_bound(grid.begin(), grid.end(), std::make_pair(at, -1));
+                        for (; it != grid.end() && it->first == at; ++it) {
+                            const int s = it->second;
                             const Side& g = sides[static_cast<std::size_t>(s)];
                             if (g.f == e.f || seen[static_cast<std::size_t>(s)] == se) continue;
                             seen[static_cast<std::size_t>(s)] = se;
