@@ -1,13 +1,15 @@
 // Checks of a control surface's own shape, made once the surface is read
 // and before any drift is summed.  Each surface of a body leaves its
-// outline: its low-order panels, or the cells of a grid over each of its
-// patches, with the mirror images that the file asks for.  On the body's
-// whole outline: low-order panels on the free surface face up, as patches
-// there must; every panel or patch faces the way of its neighbours (their
-// common sides run opposite ways); the surface, closed by the free surface
-// inside it, leaves no opening (the area vectors of its faces and of that
-// free surface sum to zero); and it faces out of the fluid it encloses (its
-// enclosed volume is positive).
+// outline: its low-order panels, or two by two flat faces over each
+// sub-panel of its patches, with the mirror images that the file asks for.
+// On the body's whole outline: low-order panels on the free surface face
+// up, as patches there must; every panel or patch faces the way of its
+// neighbours (their common sides run opposite ways); the surface leaves no
+// opening (every side of its faces is covered by sides of other faces, but
+// on the sea bed and on the free surface, which close it; a free-surface
+// part given in the file is open only along the body's waterline); and it
+// faces out of the fluid it encloses (its enclosed volume, with the bed
+// where it closes the surface, is positive).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,6 +57,24 @@ void add_face(csf::Outline& O, const float (&Q)[4][3], int FILE, int ITEM, int M
             O.copy.push_back(copy);
         }
 }
+
+// Rounding of heights on the free surface (nondimensional).
+constexpr double ZTOL = 1.0e-4;
+// Sides run parallel when the cosine of their angle is at least PARALLEL
+// (2.6 degrees); a side lies along another when its middle lies within
+// ALONG of their size from it.
+constexpr double PARALLEL = 0.999;
+constexpr double ALONG = 0.01;
+// A side is covered where a side of another face runs within COVER of the
+// longer of the two from it and turns from it by less than the angle whose
+// cosine is SEAM (25 degrees): so the chords of one curve cut in different
+// places, at least 10 to a circle, meet.
+constexpr double COVER = 0.08;
+constexpr double SEAM = 0.906;
+// An opening: open sides joined end to end longer than OPEN times the size
+// of the panels, and wider on the mean than WIDE times it.
+constexpr double OPEN = 0.05;
+constexpr double WIDE = 0.02;
 
 std::string num(double x) {
     std::ostringstream o;
@@ -120,12 +140,12 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
         O.nsub += images * std::max(NPAN, 0);
         return;
     }
-    // The corners of a sub-panel from its 3 x 3 quadrature points: the
-    // quadratic through the three points of each row and column taken out
-    // to the sides (exact for flat and bilinear patches).
-    double lag[2][3];
-    for (int e = 0; e < 2; ++e) {
-        const double s = e == 0 ? -1.0 : 1.0;
+    // The points of a sub-panel at u, v = -1, 0, 1 from its 3 x 3
+    // quadrature points: the quadratic through the three points of each row
+    // and column (exact for flat and bilinear patches).
+    double lag[3][3];
+    for (int e = 0; e < 3; ++e) {
+        const double s = static_cast<double>(e - 1);
         for (int l = 1; l <= 3; ++l) {
             double w = 1.0;
             for (int q = 1; q <= 3; ++q)
@@ -138,27 +158,35 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
         for (int j = 1; j <= NVC(ip); ++j)
             for (int i = 1; i <= NUC(ip); ++i) {
                 if (at + 27 > G.size()) return;
+                double X[3][3][3];  // node (a, b) at u = a - 1, v = b - 1
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b)
+                        for (int c = 0; c < 3; ++c) {
+                            double x = 0.0;
+                            for (int m = 0; m < 3; ++m)
+                                for (int l = 0; l < 3; ++l)
+                                    x += lag[a][l] * lag[b][m] *
+                                         static_cast<double>(G[at + 3 * static_cast<std::size_t>(3 * m + l) +
+                                                               static_cast<std::size_t>(c)]);
+                            X[a][b][c] = x;
+                        }
+                at += 27;
                 // Corners (u, v) low-low, low-high, high-high, high-low: a
                 // panel's order, its normal dx/dv x dx/du.
-                const int cu[4] = {0, 0, 1, 1}, cv[4] = {0, 1, 1, 0};
-                for (int k = 0; k < 4; ++k)
-                    for (int c = 0; c < 3; ++c) {
-                        double x = 0.0;
-                        for (int m = 0; m < 3; ++m)
-                            for (int l = 0; l < 3; ++l)
-                                x += lag[cu[k]][l] * lag[cv[k]][m] *
-                                     static_cast<double>(G[at + 3 * static_cast<std::size_t>(3 * m + l) +
-                                                           static_cast<std::size_t>(c)]);
-                        Q[k][c] = static_cast<float>(x);
+                for (int a = 0; a < 2; ++a)
+                    for (int b = 0; b < 2; ++b) {
+                        const int cu[4] = {a, a, a + 1, a + 1}, cv[4] = {b, b + 1, b + 1, b};
+                        for (int k = 0; k < 4; ++k)
+                            for (int c = 0; c < 3; ++c) Q[k][c] = static_cast<float>(X[cu[k]][cv[k]][c]);
+                        add_face(O, Q, f, ip, mx, my);
                     }
-                at += 27;
-                add_face(O, Q, f, ip, mx, my);
             }
         O.nsub += images * NUC(ip) * NVC(ip);
     }
 }
 
-void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
+void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
+    ONBED = false;
     const int nf = O.nf();
     if (nf == 0) return;
     const double zfs = -static_cast<double>(cfg::XBODY(3, IB));
@@ -217,7 +245,9 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     // side of a neighbouring one when the middle of either lies on the
     // other (to 1 % of the longer side, or of a face's width across it)
     // and the two run parallel (to 2.6 degrees): the two face the same way
-    // when the sides run opposite ways.
+    // when the sides run opposite ways.  A side is closed where the sides
+    // of other faces that run along it cover it; what no side covers is
+    // open.
     const double L = std::sqrt(atot);
     struct Side {
         D3 a, b, d;
@@ -253,50 +283,137 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
     }
     Sides web(static_cast<int>(named.size()));
     int against = 0;
+    struct Piece {
+        D3 a, b;  // as its face runs it
+        int f;
+    };
+    std::vector<Piece> open;
     if (!sides.empty()) {
         // Cells of the mean side, or larger, so that no side's box spans
-        // more than 9 cells along any axis.
+        // more than 9 cells along any axis; each side in the cells of its
+        // box widened by COVER of its length (two sides within COVER of the
+        // longer share a cell), as (cell, side) pairs in the order of cells.
         const double cell = std::max(lsum / static_cast<double>(sides.size()), lmax / 8.0);
         auto index = [&](double x) { return static_cast<long long>(std::floor(x / cell)); };
         auto key = [](long long i, long long j, long long k) {
             return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
         };
-        std::unordered_map<long long, std::vector<int>> grid;
-        for (std::size_t s = 0; s < sides.size(); ++s) {
-            const Side& e = sides[s];
-            const double pad = 0.01 * e.len + 1.0e-6 * L;
-            long long lo[3], hi[3];
+        auto span = [&](const Side& e, long long (&lo)[3], long long (&hi)[3]) {
+            const double pad = COVER * e.len + 1.0e-6 * L;
             for (int c = 0; c < 3; ++c) {
                 lo[c] = index(std::min(e.a[c], e.b[c]) - pad);
                 hi[c] = index(std::max(e.a[c], e.b[c]) + pad);
             }
+        };
+        std::vector<std::pair<long long, int>> grid;
+        grid.reserve(8 * sides.size());
+        for (std::size_t s = 0; s < sides.size(); ++s) {
+            long long lo[3], hi[3];
+            span(sides[s], lo, hi);
             for (long long i = lo[0]; i <= hi[0]; ++i)
                 for (long long j = lo[1]; j <= hi[1]; ++j)
-                    for (long long k = lo[2]; k <= hi[2]; ++k) grid[key(i, j, k)].push_back(static_cast<int>(s));
+                    for (long long k = lo[2]; k <= hi[2]; ++k) grid.emplace_back(key(i, j, k), static_cast<int>(s));
         }
-        for (const Side& e : sides) {
-            const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
-            const auto it = grid.find(key(index(mid[0]), index(mid[1]), index(mid[2])));
-            if (it == grid.end()) continue;
+        std::sort(grid.begin(), grid.end());
+        // A side whose ends another side, and only one, runs the other
+        // way between exactly (as the pieces of one sub-panel, or panels
+        // given with the same vertices, meet) is covered by it, and the two
+        // faces face the same way; the others are sought in the cells.
+        using Ends = std::array<double, 6>;
+        std::vector<std::pair<Ends, std::size_t>> ends(sides.size());
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            ends[k] = {Ends{sides[k].a[0], sides[k].a[1], sides[k].a[2], sides[k].b[0], sides[k].b[1], sides[k].b[2]}, k};
+        std::sort(ends.begin(), ends.end());
+        auto only = [&](const Ends& x) -> std::size_t {
+            auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(x, std::size_t{0}));
+            if (it == ends.end() || it->first != x) return sides.size();
+            const std::size_t k = it->second;
+            return ++it != ends.end() && it->first == x ? sides.size() : k;
+        };
+        std::vector<std::size_t> seen(sides.size(), sides.size());
+        std::vector<std::pair<double, double>> cover;
+        for (std::size_t se = 0; se < sides.size(); ++se) {
+            const Side& e = sides[se];
             const int ne = node[static_cast<std::size_t>(e.f)];
-            for (int s : it->second) {
-                const Side& g = sides[static_cast<std::size_t>(s)];
-                const int ng = node[static_cast<std::size_t>(g.f)];
-                if (ng == ne) continue;
-                const double c = dot(e.d, g.d);
-                if (std::fabs(c) < 0.999) continue;
-                const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
-                const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
-                // Within a hundredth of the longer side, and of the width of
-                // either face across its side: the slanting end of a thin
-                // strip runs close to its own long side, not along it.
-                const double width = std::min(norm(area[static_cast<std::size_t>(e.f)]) / e.len,
-                                              norm(area[static_cast<std::size_t>(g.f)]) / g.len);
-                if (norm(sub(mid, foot)) > 0.01 * std::min(std::max(e.len, g.len), width) + 1.0e-6 * L) continue;
-                const int rel = c > 0.0 ? 1 : 0;
-                against += rel;
-                web.join(ne, ng, rel);
+            {
+                const std::size_t tw = only({e.b[0], e.b[1], e.b[2], e.a[0], e.a[1], e.a[2]});
+                if (tw < sides.size() && sides[tw].f != e.f &&
+                    only({e.a[0], e.a[1], e.a[2], e.b[0], e.b[1], e.b[2]}) == se) {
+                    const int nt = node[static_cast<std::size_t>(sides[tw].f)];
+                    if (nt != ne) web.join(ne, nt, 0);
+                    continue;
+                }
             }
+            const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
+            const double we = norm(area[static_cast<std::size_t>(e.f)]) / e.len;
+            cover.clear();
+            long long lo[3], hi[3];
+            span(e, lo, hi);
+            for (long long i = lo[0]; i <= hi[0]; ++i)
+                for (long long j = lo[1]; j <= hi[1]; ++j)
+                    for (long long k = lo[2]; k <= hi[2]; ++k) {
+                        const long long at = key(i, j, k);
+                        auto it = std::lower_bound(grid.begin(), grid.end(), std::make_pair(at, -1));
+                        for (; it != grid.end() && it->first == at; ++it) {
+                            const int s = it->second;
+                            const Side& g = sides[static_cast<std::size_t>(s)];
+                            if (g.f == e.f || seen[static_cast<std::size_t>(s)] == se) continue;
+                            seen[static_cast<std::size_t>(s)] = se;
+                            const double c = dot(e.d, g.d);
+                            // Within a hundredth of the longer side, and of the
+                            // width of either face across its side: the
+                            // slanting end of a thin strip runs close to its
+                            // own long side, not along it.
+                            const double width = std::min(we, norm(area[static_cast<std::size_t>(g.f)]) / g.len);
+                            const double size = std::min(std::max(e.len, g.len), width);
+                            const double tol = ALONG * size + 1.0e-6 * L;
+                            const int ng = node[static_cast<std::size_t>(g.f)];
+                            if (ng != ne && std::fabs(c) >= PARALLEL) {
+                                const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
+                                const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
+                                if (norm(sub(mid, foot)) <= tol) {
+                                    const int rel = c > 0.0 ? 1 : 0;
+                                    against += rel;
+                                    web.join(ne, ng, rel);
+                                }
+                            }
+                            // The part of E that G runs along, within COVER of
+                            // the longer (and of four times the narrower face's
+                            // width across them): the sides of curved patches cut in
+                            // different places are chords of one curve that
+                            // turn by up to the angle they span and part by
+                            // up to the sagitta of the longer (an eighth of
+                            // that angle times its length).
+                            if (std::fabs(c) < SEAM) continue;
+                            const double near = COVER * std::min(std::max(e.len, g.len), 4.0 * width) + 1.0e-6 * L;
+                            const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
+                            const double t0 = std::max(0.0, std::min(ta, tb)), t1 = std::min(e.len, std::max(ta, tb));
+                            if (!(t1 > t0)) continue;
+                            auto off = [&](double t) {
+                                const double w = (t - ta) / (tb - ta);
+                                D3 q;
+                                for (int n = 0; n < 3; ++n) q[n] = g.a[n] + w * (g.b[n] - g.a[n]) - e.a[n] - t * e.d[n];
+                                return norm(q);
+                            };
+                            if (off(t0) <= near && off(t1) <= near) cover.emplace_back(t0, t1);
+                        }
+                    }
+            std::sort(cover.begin(), cover.end());
+            double reach = 0.0;
+            auto gap = [&](double t0, double t1) {
+                if (t1 - t0 <= 1.0e-6 * L) return;
+                Piece p{{}, {}, e.f};
+                for (int n = 0; n < 3; ++n) {
+                    p.a[n] = e.a[n] + t0 * e.d[n];
+                    p.b[n] = e.a[n] + t1 * e.d[n];
+                }
+                open.push_back(p);
+            };
+            for (const auto& [t0, t1] : cover) {
+                if (t0 > reach) gap(reach, t0);
+                reach = std::max(reach, t1);
+            }
+            gap(reach, e.len);
         }
     }
     if (against > 0 || web.clash) {
@@ -340,34 +457,161 @@ void CSFCHECK(int IB, const csf::Outline& O, int& IERR) {
                       " the other way from " + (items.size() > 1 ? "their" : "its") + " neighbours");
     }
 
-    // Closed with the free surface inside it: the sides that do not lie on
-    // the free surface bound the opening, whose area vector is half the
-    // sum of x cross dx round them, x from a point of the free surface.
-    // An opening that reaches the free surface leaves those sides an open
-    // chain: its size is then that of its horizontal part, the vertical
-    // part depending on the point chosen.
-    D3 hole = {0, 0, 0}, run = {0, 0, 0};
-    for (int f = 0; f < nf; ++f)
-        for (int m = 0; m < 4; ++m) {
-            D3 a = vert(f, m), b = vert(f, (m + 1) % 4);
-            if (std::fabs(a[2] - zfs) <= 1.0e-4 && std::fabs(b[2] - zfs) <= 1.0e-4) continue;
+    // Closed: the open parts of the sides lie on the sea bed, which closes
+    // the surface there, or on the free surface; there, where the file
+    // gives a free-surface part, they are its own sides along the body's
+    // waterline (the walls' sides meet the free-surface part).  Open parts
+    // elsewhere, joined end to end, bound an opening: refused when longer
+    // and wider than the rounding and the seams of the panels leave.
+    const double h = std::sqrt(atot / std::max(O.nsub, 1.0));
+    const float ztop = static_cast<float>(zfs);
+    const double zbed = model::HBOT > 0.0f ? -static_cast<double>(model::HBOT) + zfs : -1.0e30;
+    auto at_bed = [&](const D3& x) { return std::fabs(x[2] - zbed) <= static_cast<double>(model::BEDTOL); };
+    auto at_top = [&](const D3& x) { return std::fabs(x[2] - zfs) <= static_cast<double>(ZTOL); };
+    bool given = false;  // a free-surface part given
+    std::vector<char> top(static_cast<std::size_t>(nf), 0);
+    for (int f = 0; f < nf; ++f) {
+        bool t = true;
+        for (int m = 0; m < 4; ++m) t = t && at_top(vert(f, m));
+        top[static_cast<std::size_t>(f)] = t ? 1 : 0;
+        given = given || t;
+    }
+    std::vector<Piece> hole, shore, bed;
+    std::vector<float> probe;  // beside each open side of the free-surface part, below it
+    for (const Piece& p : open) {
+        if (at_bed(p.a) && at_bed(p.b)) {
+            bed.push_back(p);
+        } else if (!(at_top(p.a) && at_top(p.b))) {
+            hole.push_back(p);
+        } else if (given) {
+            shore.push_back(p);
+            // Across the side from its face, a fiftieth of the face's width
+            // (twice the distance of its middle from the side), and as far
+            // below the free surface.
+            D3 c = {0, 0, 0};
+            for (int m = 0; m < 4; ++m)
+                for (int n = 0; n < 3; ++n) c[n] += vert(p.f, m)[n] / 4;
+            const D3 mid = {(p.a[0] + p.b[0]) / 2, (p.a[1] + p.b[1]) / 2, zfs};
+            D3 d = sub(p.b, p.a), out = sub(mid, c);
+            out[2] = 0.0;
+            const double ld = norm(d);
+            for (double& x : d) x /= ld;
+            const double along = dot(out, d);
+            for (int n = 0; n < 3; ++n) out[n] -= along * d[n];
+            const double lo = norm(out);
+            const double step = lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)]));
+            for (int n = 0; n < 2; ++n) probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
+            probe.push_back(ztop - static_cast<float>(step));
+        }
+    }
+    if (!shore.empty()) {
+        // The free-surface part's own sides lie on the waterline where the
+        // point beside them lies in the body (or on its hull).
+        const std::vector<char> in = CSFINHULL(IB, probe);
+        std::vector<Piece> keep;
+        for (std::size_t k = 0; k < shore.size(); ++k)
+            if (!top[static_cast<std::size_t>(shore[k].f)] || (k < in.size() && !in[k])) keep.push_back(shore[k]);
+        shore.swap(keep);
+    }
+    // The chains of pieces joined end to end: the longest opening.
+    auto worst = [&](const std::vector<Piece>& P, double& len, D3& mean, D3& vec, D3& run) {
+        const std::size_t n = P.size();
+        std::vector<std::size_t> up(n);
+        for (std::size_t k = 0; k < n; ++k) up[k] = k;
+        auto find = [&](std::size_t k) {
+            while (up[k] != k) k = up[k] = up[up[k]];
+            return k;
+        };
+        const double eps = 1.0e-3 * h;
+        std::unordered_map<long long, std::vector<std::size_t>> ends;
+        auto cell = [&](const D3& x, int di, int dj, int dk) {
+            const long long i = static_cast<long long>(std::floor(x[0] / eps)) + di,
+                            j = static_cast<long long>(std::floor(x[1] / eps)) + dj,
+                            k = static_cast<long long>(std::floor(x[2] / eps)) + dk;
+            return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
+        };
+        for (std::size_t k = 0; k < n; ++k)
+            for (const D3* x : {&P[k].a, &P[k].b}) {
+                for (int di = -1; di <= 1; ++di)
+                    for (int dj = -1; dj <= 1; ++dj)
+                        for (int dk = -1; dk <= 1; ++dk) {
+                            const auto it = ends.find(cell(*x, di, dj, dk));
+                            if (it == ends.end()) continue;
+                            for (std::size_t o : it->second) up[find(o)] = find(k);
+                        }
+                ends[cell(*x, 0, 0, 0)].push_back(k);
+            }
+        std::map<std::size_t, std::array<double, 10>> chains;  // length, mean x 3, x cross dx 3, dx 3
+        for (std::size_t k = 0; k < n; ++k) {
+            auto& c = chains[find(k)];
+            D3 a = P[k].a, b = P[k].b;
+            const double l = norm(sub(b, a));
             a[2] -= zfs;
             b[2] -= zfs;
-            const D3 d = sub(b, a), h = cross(a, d);
-            for (int c = 0; c < 3; ++c) {
-                hole[c] += h[c] / 2;
-                run[c] += d[c];
+            const D3 d = sub(b, a), x = cross(a, d);
+            c[0] += l;
+            for (int m = 0; m < 3; ++m) {
+                c[1 + static_cast<std::size_t>(m)] += l * (a[m] + b[m]) / 2;
+                c[4 + static_cast<std::size_t>(m)] += x[m] / 2;
+                c[7 + static_cast<std::size_t>(m)] += d[m];
             }
         }
-    const double opening = norm(run) > 1.0e-4 * L ? std::hypot(hole[0], hole[1]) : norm(hole);
-    const double h2 = atot / std::max(O.nsub, 1.0);
-    if (opening > 0.25 * h2)
+        // An opening: a chain longer than OPEN and wider on the mean than
+        // WIDE times the panels' size (its area about its middle over its
+        // length): the seams of curved patches leave slivers.
+        len = 0.0;
+        for (const auto& [r, c] : chains) {
+            D3 m, v, d;
+            for (int k = 0; k < 3; ++k) {
+                m[k] = c[1 + static_cast<std::size_t>(k)] / c[0];
+                v[k] = c[4 + static_cast<std::size_t>(k)];
+                d[k] = c[7 + static_cast<std::size_t>(k)];
+            }
+            const D3 md = cross(m, d);
+            const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
+            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0]) {
+                len = c[0];
+                mean = m;
+                vec = v;
+                run = d;
+                mean[2] += zfs;
+            }
+        }
+    };
+    auto place = [&](const D3& x) {
+        std::string t = "(";
+        // Rounding below a millionth of the surface's size is shown as 0.
+        for (int m = 0; m < 3; ++m) t += num(std::fabs(x[m]) > 1.0e-6 * L ? x[m] * ul : 0.0) + (m < 2 ? ", " : ")");
+        return t;
+    };
+    double len = 0.0;
+    D3 mean{}, vec{}, run{};
+    worst(hole, len, mean, vec, run);
+    if (len > 0.0) {
+        // Its area: half the sum of x cross dx round it, x from a point of
+        // the free surface; of an opening that reaches the free surface,
+        // whose sides make an open chain, the area seen from the side (its
+        // horizontal area vector), the vertical part depending on the point.
+        const double opening = norm(run) > 1.0e-4 * L ? std::hypot(vec[0], vec[1]) : norm(vec);
         return refuse(what + " is not closed: with the free surface inside it, it leaves an opening of " +
-                      num(opening * ul * ul) + " (square units of the geometry file; its panels " +
-                      num(std::sqrt(h2) * ul) + " across)");
+                      num(opening * ul * ul) + " (square units of the geometry file; its panels " + num(h * ul) +
+                      " across), its open sides " + num(len * ul) + " long about " + place(mean) +
+                      " (the geometry file's frame)");
+    }
+    worst(shore, len, mean, vec, run);
+    if (len > 0.0)
+        return refuse(what + " is not closed on the free surface: its free-surface part leaves open sides " +
+                      num(len * ul) + " long about " + place(mean) +
+                      " (the geometry file's frame) that lie neither on the body's waterline nor along the "
+                      "surface's walls (its panels " + num(h * ul) + " across)");
 
-    // Faces out of the fluid it encloses.
-    double volume = 0.0;
+    // Faces out of the fluid it encloses, the sea bed closing it where it
+    // leaves its bottom out (the bed's part of the volume from its sides
+    // there, the bed running them the other way).
+    double volume = 0.0, cap = 0.0;
+    for (const Piece& p : bed) cap -= (p.a[0] * p.b[1] - p.a[1] * p.b[0]) / 2;
+    ONBED = std::fabs(cap) > 0.25 * h * h;
+    volume += cap * (zbed - zfs);
     for (double v : vol) volume += v;
     if (!(volume > 0.0))
         return refuse(what + " faces into the fluid it encloses (enclosed volume " + num(volume * ul * ul * ul) +

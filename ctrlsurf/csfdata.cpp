@@ -1,6 +1,8 @@
 #include "ctrlsurf/csfdata.hpp"
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "common/channels.hpp"
 #include "common/fnamext.hpp"
@@ -63,14 +65,24 @@ std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FI
     return out;
 }
 
-bool CSFCHECKED(int IB, const std::string& STAMP) {
-    return IB >= 1 && static_cast<std::size_t>(IB) <= CHECKED.size() && CHECKED[static_cast<std::size_t>(IB - 1)] == STAMP;
+namespace {
+// Follows the stamp of a surface that stands on the bed without a bottom.
+constexpr std::string_view ONBEDMARK = "\non the bed";
+}  // namespace
+
+bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED) {
+    ONBED = false;
+    if (IB < 1 || static_cast<std::size_t>(IB) > CHECKED.size()) return false;
+    const std::string& c = CHECKED[static_cast<std::size_t>(IB - 1)];
+    if (c == STAMP) return true;
+    ONBED = c.size() == STAMP.size() + ONBEDMARK.size() && c.starts_with(STAMP) && c.ends_with(ONBEDMARK);
+    return ONBED;
 }
 
-void CSFPASSED(int IB, const std::string& STAMP) {
+void CSFPASSED(int IB, const std::string& STAMP, bool ONBED) {
     if (IB < 1) return;
     if (PASSED.size() < static_cast<std::size_t>(IB)) PASSED.resize(static_cast<std::size_t>(IB));
-    PASSED[static_cast<std::size_t>(IB - 1)] = STAMP;
+    PASSED[static_cast<std::size_t>(IB - 1)] = ONBED ? STAMP + std::string(ONBEDMARK) : STAMP;
 }
 
 void reset() {

@@ -70,11 +70,12 @@ struct Points {
     }
 };
 
-// Outline of one body's control surface for the checks of its shape:
-// four-sided faces (each low-order panel, or the cells of a grid over each
-// patch), vertices in the order of the file's rule (their normal out of the
-// fluid between the body and the surface), nondimensional, body frame, the
-// mirror images the file asks for included.
+// Outline of one body's control surface for the checks of its shape and of
+// its hold on the bodies: four-sided faces (each low-order panel, or two by
+// two faces over each sub-panel of a patch), vertices in the order of the
+// file's rule (their normal out of the fluid between the body and the
+// surface), nondimensional, body frame, the mirror images the file asks for
+// included.
 struct Outline {
     std::vector<std::string> files;  // the files read, in order
     std::vector<int> patches;        // per file: 1 patches, 0 panels
@@ -96,9 +97,11 @@ extern std::vector<std::string> PASSED, CHECKED;
 // .csp files; each name with the size and a hash of its text (or as
 // missing).  Uses the channel of the .csf files, closed on return.
 std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES);
-// Whether CHECKED holds STAMP for body IB; CSFPASSED puts it in PASSED.
-bool CSFCHECKED(int IB, const std::string& STAMP);
-void CSFPASSED(int IB, const std::string& STAMP);
+// Whether CHECKED holds STAMP for body IB, with ONBED, whether the checks
+// found the surface standing on the sea bed without a bottom; CSFPASSED
+// puts STAMP and ONBED in PASSED.
+bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED);
+void CSFPASSED(int IB, const std::string& STAMP, bool ONBED);
 
 // Everything above released and cleared, the record of the checks too.
 void reset();

@@ -1,13 +1,14 @@
 // A control surface held to the bodies: every point of its body's hull
 // below the free surface lies inside it, no point of another body does, and
-// none lies on it.  The submerged part of the surface is kept as flat
-// quadrilaterals while it is read (the panels of a low-order file, the
-// sub-panel grid of each patch); closed by the free surface above it, it
-// bounds the fluid it encloses.  A point lies inside when a ray from it
-// going down (tilted a little off the vertical) crosses the surface an odd
-// number of times: the ray never meets the free surface that closes it, so
-// the test holds whether the file gives the free-surface part or not, and
-// whichever way the panels face.
+// none lies on it.  The submerged part of the surface is taken from its
+// outline (the panels of a low-order file, the flat faces over each
+// sub-panel of a patch); closed by its mirror image in the free surface,
+// which closes it whether the file gives the free-surface part or not,
+// and by the sea bed where it stands on it, it bounds the fluid it
+// encloses.  A point lies inside when the solid angle of that closed
+// surface seen from it is about 4 pi (0 outside): a sum over the faces
+// that small gaps at the seams of curved patches change only a little,
+// whichever way the faces run.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/fieldpt.hpp"
+#include "force/fieldpt_in.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
@@ -36,10 +38,6 @@ constexpr float ZFS = 1.0e-4f;
 // A hull point nearer to the surface than this fraction of the size of the
 // panel there lies on the surface.
 constexpr float TOUCH = 0.01f;
-// Directions of the rays, each a little off the vertical; a ray that
-// grazes an edge or a corner of the surface is replaced by the next.
-constexpr float TILT[3][2] = {{0.0123f, 0.0071f}, {-0.0097f, 0.0139f}, {0.0059f, -0.0113f}};
-
 using V3 = std::array<float, 3>;
 
 V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -53,6 +51,7 @@ V3 cross(const V3& a, const V3& b) {
 struct Tri {
     V3 a, b, c, lo, hi;
     float tol;
+    bool bed;  // on the sea bed
 };
 
 // Distance from P to triangle T.
@@ -90,44 +89,42 @@ float box_distance(const V3& p, const Tri& t) {
     return std::sqrt(s);
 }
 
-// Crossings of the ray from P along D (D[2] = -1) with the surface: their
-// parity, or -1 when the ray passes too near an edge or corner to tell.
-int crossings(const V3& p, const V3& d, const std::vector<Tri>& T) {
-    constexpr float EDGE = 1.0e-5f;
-    int n = 0;
-    for (const Tri& t : T) {
-        if (p[2] < t.lo[2]) continue;
-        const float drop = p[2] - t.lo[2];
-        bool miss = false;
-        for (std::size_t c = 0; c < 2 && !miss; ++c) {
-            const float a = p[c] + std::min(0.0f, d[c] * drop), b = p[c] + std::max(0.0f, d[c] * drop);
-            miss = b < t.lo[c] || a > t.hi[c];
-        }
-        if (miss) continue;
-        const V3 e1 = sub(t.b, t.a), e2 = sub(t.c, t.a), h = cross(d, e2);
-        const float det = dot(e1, h);
-        const float scale = std::sqrt(dot(e1, e1) * dot(e2, e2));
-        if (!(std::fabs(det) > 1.0e-7f * scale)) continue;  // the ray runs along the triangle's plane
-        const V3 s = sub(p, t.a), q = cross(s, e1);
-        const float u = dot(s, h) / det, v = dot(d, q) / det, w = dot(e2, q) / det;
-        if (u < -EDGE || v < -EDGE || u + v > 1.0f + EDGE || w < 0.0f) continue;
-        if (u < EDGE || v < EDGE || u + v > 1.0f - EDGE) return -1;
-        ++n;
-    }
-    return n % 2;
+// Whether the low-order panel tables hold body JB.
+bool low_hull(int JB) {
+    using model::NPANB;
+    long np = 0;
+    for (int ib = 1; ib <= JB && NPANB.allocated() && ib <= NPANB.extent(1); ++ib) np += NPANB(ib);
+    return NPANB.allocated() && NPANB.extent(1) >= JB && pnl::PCENT.allocated() && pnl::PCENT.extent(2) >= np &&
+           pnl::PAXES.allocated() && pnl::PAXES.extent(3) >= np && pnl::PNLARR5.allocated() &&
+           pnl::PNLARR5.extent(2) >= np && pnl::PNLARR6.allocated() && pnl::PNLARR6.extent(2) >= np;
 }
 
-// Whether P lies inside the surface T (rays that graze an edge are
-// replaced; after the last, the majority of the rays that could tell).
-bool inside(const V3& p, const std::vector<Tri>& T) {
-    int in = 0, out = 0;
-    for (const auto& tilt : TILT) {
-        const int k = crossings(p, V3{tilt[0], tilt[1], -1.0f}, T);
-        if (k == 1) ++in;
-        if (k == 0) ++out;
-        if (k >= 0 && in + out == 1) return k == 1;
+// Whether the higher-order quadrature tables hold body JB.
+bool high_hull(int JB) {
+    using namespace model;
+    if (!IPSTART.allocated() || IPSTART.extent(1) < JB || !NPATCHB.allocated() || NPATCHB.extent(1) < JB ||
+        !XQP.allocated() || XQP.extent(2) < NQP || !IBPTH.allocated())
+        return false;
+    for (auto* a : {&NU, &NV, &IQUI, &IQVI, &IBPTH})
+        if (a->extent(1) < NPATCHT) return false;
+    return true;
+}
+
+// Calls F(k) for the quadrature points k of the hull patches of body JB
+// (higher order).
+template <class F>
+void each_hull_point(int JB, F&& f) {
+    using namespace model;
+    const int lim = NPATCHLIM > 0 ? NPATCHLIM : NPATCHBD;
+    long q = 0;
+    for (int ip = 1; ip <= NPATCHT && ip <= IPSTART(JB) + NPATCHB(JB) - 1; ++ip) {
+        const long n = static_cast<long>(NU(ip)) * NV(ip) * IQUI(ip) * IQVI(ip);
+        const bool tank = ITANK.allocated() && ip <= ITANK.extent(1) && ITANK(ip) != 0;
+        const bool hull = ip >= IPSTART(JB) && ip <= lim && IBPTH(ip) == JB &&
+                          !(IFSPAT.allocated() && IFSPAT(ip) != 0) && !tank;
+        for (long k = q + 1; hull && k <= q + n && k <= NQP; ++k) f(k);
+        q += n;
     }
-    return in > out;
 }
 
 // The hull points of body JB below the free surface, with the symmetry
@@ -142,38 +139,18 @@ bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
     std::vector<V3> H;
     // A model without the body's panels or patches (their tables not set
     // up) leaves it unjudged.
-    using model::NPANB;
     if (cfg::ILOWHI == 0) {
-        long np = 0;
-        for (int ib = 1; ib <= JB && NPANB.allocated() && ib <= NPANB.extent(1); ++ib) np += NPANB(ib);
-        if (!NPANB.allocated() || NPANB.extent(1) < JB || !pnl::PCENT.allocated() || pnl::PCENT.extent(2) < np ||
-            !pnl::PAXES.allocated() || pnl::PAXES.extent(3) < np || !pnl::PNLARR5.allocated() ||
-            pnl::PNLARR5.extent(2) < np || !pnl::PNLARR6.allocated() || pnl::PNLARR6.extent(2) < np)
-            return false;
+        if (!low_hull(JB)) return false;
         std::vector<HullQuad> Q;
         if (!HULLQUADS(JB, Q)) return false;
         for (const HullQuad& q : Q) H.insert(H.end(), q.begin(), q.end());
     } else {
-        using namespace model;
-        if (!IPSTART.allocated() || IPSTART.extent(1) < JB || !NPATCHB.allocated() || NPATCHB.extent(1) < JB ||
-            !XQP.allocated() || XQP.extent(2) < NQP || !IBPTH.allocated())
-            return false;
-        for (auto* a : {&NU, &NV, &IQUI, &IQVI, &IBPTH})
-            if (a->extent(1) < NPATCHT) return false;
-        const int lim = NPATCHLIM > 0 ? NPATCHLIM : NPATCHBD;
-        long q = 0;
-        for (int ip = 1; ip <= NPATCHT && ip <= IPSTART(JB) + NPATCHB(JB) - 1; ++ip) {
-            const long n = static_cast<long>(NU(ip)) * NV(ip) * IQUI(ip) * IQVI(ip);
-            const bool tank = ITANK.allocated() && ip <= ITANK.extent(1) && ITANK(ip) != 0;
-            const bool hull = ip >= IPSTART(JB) && ip <= lim && IBPTH(ip) == JB &&
-                              !(IFSPAT.allocated() && IFSPAT(ip) != 0) && !tank;
-            for (long k = q + 1; hull && k <= q + n && k <= NQP; ++k) {
-                V3 x{XQP(1, k), XQP(2, k), XQP(3, k)};
-                if (NWALL == 0) BODY2GLB(&XQP(1, k), x.data(), JB);
-                H.push_back(x);
-            }
-            q += n;
-        }
+        if (!high_hull(JB)) return false;
+        each_hull_point(JB, [&](long k) {
+            V3 x{model::XQP(1, k), model::XQP(2, k), model::XQP(3, k)};
+            if (model::NWALL == 0) BODY2GLB(&model::XQP(1, k), x.data(), JB);
+            H.push_back(x);
+        });
     }
     for (const V3& v : H) {
         if (!(v[2] < -ZFS)) continue;
@@ -201,80 +178,20 @@ struct Fault {
 
 }  // namespace
 
-void CSFMESHL(int N, csf::Mesh& M) {
-    for (int k = 1; k <= N; ++k) {
-        std::array<float, 12> q{};
-        for (int m = 1; m <= 4; ++m)
-            for (int c = 1; c <= 3; ++c) q[static_cast<std::size_t>(3 * (m - 1) + c - 1)] = csf::XVERC(m, c, k);
-        M.quads.push_back(q);
-    }
-}
-
-void CSFMESHP(int IP, const csf::Points& S, int FIRST, csf::Mesh& M) {
-    using csf::XGCSF;
-    const int nu = csf::NUC(IP), nv = csf::NVC(IP);
-    if (S.n() - FIRST != 9 * nu * nv) return;
-    // Lagrange weights of the three Gauss points at the sub-panel's edges
-    // and middle (-1, 0, 1).
-    float L[3][3];
-    for (int e = 0; e < 3; ++e) {
-        const float t = static_cast<float>(e - 1);
-        for (int l = 0; l < 3; ++l) {
-            float w = 1.0f;
-            for (int k = 0; k < 3; ++k)
-                if (k != l) w *= (t - XGCSF[k + 1]) / (XGCSF[l + 1] - XGCSF[k + 1]);
-            L[e][l] = w;
-        }
-    }
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            const std::size_t p0 = static_cast<std::size_t>(FIRST + 9 * (j * nu + i));
-            float X[3][3][3];  // node (a, b) at u = a - 1, v = b - 1 of the sub-panel
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                    for (std::size_t c = 0; c < 3; ++c) {
-                        float x = 0.0f;
-                        for (int m = 0; m < 3; ++m)
-                            for (int l = 0; l < 3; ++l)
-                                x += L[a][l] * L[b][m] * S.x[3 * (p0 + static_cast<std::size_t>(3 * m + l)) + c];
-                        X[a][b][c] = x;
-                    }
-            for (int a = 0; a < 2; ++a)
-                for (int b = 0; b < 2; ++b) {
-                    const float* v[4] = {X[a][b], X[a][b + 1], X[a + 1][b + 1], X[a + 1][b]};
-                    std::array<float, 12> q{};
-                    for (std::size_t m = 0; m < 4; ++m)
-                        for (std::size_t c = 0; c < 3; ++c) q[3 * m + c] = v[m][c];
-                    M.quads.push_back(q);
-                }
-        }
-}
-
-void CSFMESHSYM(int IB, const csf::Mesh& M, csf::Mesh& OUT) {
-    const std::size_t n0 = OUT.quads.size();
-    OUT.quads.insert(OUT.quads.end(), M.quads.begin(), M.quads.end());
-    std::size_t c = M.quads.size();
-    for (int k = 0; k < 2; ++k) {
-        if (csf::ISCSF(k + 1, IB) != 1) continue;
-        for (std::size_t j = 0; j < c; ++j) {
-            std::array<float, 12> q = OUT.quads[n0 + j];
-            const auto c0 = static_cast<std::size_t>(k);
-            for (std::size_t m = 0; m < 4; ++m) q[3 * m + c0] = -q[3 * m + c0];
-            OUT.quads.push_back(q);
-        }
-        c *= 2;
-    }
-}
-
-void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
-    // The submerged part of the surface as triangles, global frame.
+void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) {
+    // The submerged faces of the surface, global frame: as pieces of the
+    // closed surface, and as triangles for the distance of a hull point.
+    const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
+    auto on_bed = [&](float z) { return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL; };
+    std::vector<fpin::Piece> pieces;
     std::vector<Tri> T;
-    for (const auto& q : M.quads) {
+    for (int f = 0; f < O.nf(); ++f) {
         V3 v[4];
-        bool fs = true;
+        bool fs = true, bed = true;
         for (std::size_t m = 0; m < 4; ++m) {
-            BODY2GLB(&q[3 * m], v[m].data(), IB);
+            BODY2GLB(&O.v[12 * static_cast<std::size_t>(f) + 3 * m], v[m].data(), IB);
             fs = fs && !(v[m][2] < -ZFS);
+            bed = bed && on_bed(v[m][2]);
         }
         if (fs) continue;
         float size = 0.0f;
@@ -282,8 +199,13 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
             const V3 e = sub(v[(m + 1) % 4], v[m]);
             size = std::max(size, std::sqrt(dot(e, e)));
         }
+        fpin::Piece q;
+        for (std::size_t m = 0; m < 4; ++m) q.v[m] = v[m];
+        q.tol = TOUCH * size;
+        q.id = f + 1;
+        pieces.push_back(q);
         for (const auto& [i, j, k] : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}}) {
-            Tri t{v[i], v[j], v[k], {}, {}, TOUCH * size};
+            Tri t{v[i], v[j], v[k], {}, {}, TOUCH * size, bed};
             const V3 n = cross(sub(t.b, t.a), sub(t.c, t.a));
             if (!(dot(n, n) > 1.0e-12f * size * size * size * size)) continue;  // a corner of a three-sided panel
             for (std::size_t c = 0; c < 3; ++c) {
@@ -294,10 +216,19 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
         }
     }
     if (T.empty()) return;
+    const fpin::Hull closed(std::move(pieces), {fpin::Image{}}, hbed);
+    // Inside: a point on the bed is seen from just above it, where the
+    // surface's bottom on the bed (or the bed) lies below it.
+    auto inside = [&](const V3& p) {
+        const float x[3] = {p[0], p[1], on_bed(p[2]) ? -hbed + 2.0f * model::BEDTOL : p[2]};
+        return std::fabs(closed.winding(x)) > 6.2831853f;
+    };
 
     auto nearest = [&](const V3& p, float& tol) {
         float d = 3.0e38f;
+        const bool bed = on_bed(p[2]);
         for (const Tri& t : T) {
+            if (bed && t.bed) continue;
             if (box_distance(p, t) >= d) continue;
             const float e = distance(p, t);
             if (e < d) d = e, tol = t.tol;
@@ -312,13 +243,15 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
         std::vector<Fault> F;
         for (const auto& [p, image] : P) {
             bool on = false;
+            const bool bed = on_bed(p[2]);
             for (const Tri& t : T) {
+                if (bed && t.bed) continue;
                 if (box_distance(p, t) < t.tol && distance(p, t) < t.tol) {
                     on = true;
                     break;
                 }
             }
-            if (on || inside(p, T) != (jb == IB)) F.push_back({p, image, on, 0.0f, 0.0f});
+            if (on || inside(p) != (jb == IB)) F.push_back({p, image, on, 0.0f, 0.0f});
         }
         if (F.empty()) continue;
         // The point named: the farthest on the wrong side, else the nearest
@@ -353,6 +286,82 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR) {
         IERR = 1;
         return;
     }
+}
+
+std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
+    const std::size_t n = X.size() / 3;
+    std::vector<char> in(n, 1);
+    std::vector<V3> P(n);
+    for (std::size_t k = 0; k < n; ++k) BODY2GLB(&X[3 * k], P[k].data(), IB);
+    // The run's symmetry images, and the mirror images of the surface: the
+    // hull given in part where the surface is.
+    std::vector<fpin::Image> images = {{}};
+    auto add = [&](float sx, float sy) {
+        for (const fpin::Image& m : images)
+            if (m.sx == sx && m.sy == sy) return;
+        images.push_back({sx, sy});
+    };
+    for (int m = 1; m <= sym::NIMAGE; ++m) {
+        const int g = sym::IMAGEID[static_cast<std::size_t>(m)];
+        add(static_cast<float>(sym::ISGNX(g)), static_cast<float>(sym::ISGNY(g)));
+    }
+    const bool mx = csf::ISCSF(1, IB) == 1, my = csf::ISCSF(2, IB) == 1;
+    if (mx) add(-1.0f, 1.0f);
+    if (my) add(1.0f, -1.0f);
+    if (mx && my) add(-1.0f, -1.0f);
+    if (cfg::ILOWHI == 0) {
+        std::vector<HullQuad> Q;
+        if (!low_hull(IB) || !HULLQUADS(IB, Q) || Q.empty()) return in;
+        std::vector<fpin::Piece> pieces;
+        for (const HullQuad& q : Q) {
+            fpin::Piece p;
+            p.v = q;
+            float size = 0.0f, scale = 0.0f;
+            for (std::size_t a = 0; a < 4; ++a) {
+                const V3 e = sub(q[(a + 1) % 4], q[a]);
+                size = std::max(size, std::sqrt(dot(e, e)));
+                for (std::size_t c = 0; c < 3; ++c) scale = std::max(scale, std::fabs(q[a][c]));
+            }
+            p.tol = fpin::hull_tolerance(size, scale + size, p.why);
+            pieces.push_back(p);
+        }
+        const fpin::Hull H(std::move(pieces), images, model::HBOT > 0.0f ? model::HBOT : 0.0f);
+        for (std::size_t k = 0; k < n; ++k) in[k] = H.locate(P[k].data()).kind != 0 ? 1 : 0;
+        return in;
+    }
+    // Higher order: the quadrature points of the hull patches with their
+    // normals, the normals turned out of the body (their sum of (x - mean)
+    // . n positive), and their symmetry images.
+    if (!high_hull(IB) || !model::ENQP.allocated() || model::ENQP.extent(2) < model::NQP) return in;
+    std::vector<std::pair<V3, V3>> H;
+    each_hull_point(IB, [&](long k) {
+        V3 x{model::XQP(1, k), model::XQP(2, k), model::XQP(3, k)};
+        V3 v{model::ENQP(1, k), model::ENQP(2, k), model::ENQP(3, k)};
+        if (model::NWALL == 0) {
+            BODY2GLB(&model::XQP(1, k), x.data(), IB);
+            BODY2GLBV(v.data(), IB);
+        }
+        for (const fpin::Image& m : images)
+            H.push_back({{m.sx * x[0], m.sy * x[1], x[2]}, {m.sx * v[0], m.sy * v[1], v[2]}});
+    });
+    if (H.empty()) return in;
+    V3 c{0.0f, 0.0f, 0.0f};
+    for (const auto& h : H)
+        for (std::size_t a = 0; a < 3; ++a) c[a] += h.first[a] / static_cast<float>(H.size());
+    double turn = 0.0;
+    for (const auto& h : H) turn += static_cast<double>(dot(sub(h.first, c), h.second));
+    const float out = turn < 0.0 ? -1.0f : 1.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        float best = 3.0e38f;
+        const std::pair<V3, V3>* near = nullptr;
+        for (const auto& h : H) {
+            const V3 d = sub(P[k], h.first);
+            const float e = dot(d, d);
+            if (e < best) best = e, near = &h;
+        }
+        in[k] = out * dot(sub(P[k], near->first), near->second) <= 0.0f ? 1 : 0;
+    }
+    return in;
 }
 
 }  // namespace zorva

@@ -21,34 +21,23 @@ inline constexpr int IUCSFP = 46;  // plot file "_csf.dat"
 // Reads the control-surface files of all bodies and builds the point set.
 void RDCSF(int& IERR);
 
-namespace csf {
-// A control surface as flat quadrilaterals (x, y, z of vertices 1 to 4;
-// body frame, nondimensional), kept while it is read for the checks of the
-// whole surface.
-struct Mesh {
-    std::vector<std::array<float, 12>> quads;
-};
-}  // namespace csf
-
-// The N low-order panels of csf::XVERC onto M.
-void CSFMESHL(int N, csf::Mesh& M);
-// Patch IP onto M from its submerged points collected in S from entry
-// FIRST on (3 x 3 Gauss points a sub-panel, as CSFFSCHK takes them): each
-// sub-panel as two by two flat pieces through the points of its edges and
-// middle, found from its Gauss points without evaluating the patch again.
-// A patch whose points are not all submerged is left out.
-void CSFMESHP(int IP, const csf::Points& S, int FIRST, csf::Mesh& M);
-// M with the mirror images its symmetry indices csf::ISCSF(:, IB) ask for
-// (in x, then in y of all so far), appended to OUT.
-void CSFMESHSYM(int IB, const csf::Mesh& M, csf::Mesh& OUT);
-// Holds the surface M of body IB (read from FILE) to the bodies: every
-// point of its body's hull below the free surface lies inside it and no
-// point of another body does (the surface closed by the free surface above
-// it), and no hull point lies on it, within a hundredth of the size of its
-// panel there.  Otherwise IERR = 1 after one message naming the file, the
-// body and the hull point farthest on the wrong side (or nearest to the
-// surface) with its distance from it.
-void CSFHULL(int IB, const std::string& FILE, const csf::Mesh& M, int& IERR);
+// Holds the surface of body IB (read from FILE), as its outline O, to the
+// bodies: every point of its body's hull below the free surface lies
+// inside it and no point of another body does (the surface closed by the
+// free surface above it and, where it stands on the sea bed, by the bed),
+// and no hull point lies on it, within a hundredth of the size of its
+// outline's face there (a hull point on the bed may lie on a part of the
+// surface that lies on the bed).  Otherwise IERR = 1 after one message
+// naming the file, the body and the hull point farthest on the wrong side
+// (or nearest to the surface) with its distance from it.
+void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR);
+// Whether each of the points X (x y z a point; body frame of body IB,
+// nondimensional, below the free surface) lies in the body or on its hull:
+// a low-order hull closed by its mirror image in the free surface, its
+// symmetry images and the bed; a higher-order hull by the side of its
+// nearest quadrature point's tangent plane.  Every point is taken as in
+// the body when its hull cannot be had.
+std::vector<char> CSFINHULL(int IB, const std::vector<float>& X);
 
 // Where a read of the .csf file open on IUCSF stands, for a message: "file
 // NAME, line N" (NAME the file being read), with " (past its end)" when N
@@ -124,13 +113,21 @@ void CSFPLTP(int IB, int IP, int N, int& IERR);
 
 // The outline of the surface just read from the file csf::FILECSF onto O:
 // its NPAN low-order panels of csf::XVERC, or the sub-panels of its NPATCSF
-// patches, each from its 3 x 3 quadrature points G as CSFFSCHK took them.
+// patches, each as two by two flat faces through the points of its
+// corners, the middles of its sides and its middle, found from its 3 x 3
+// quadrature points G as CSFFSCHK took them (no evaluation of the patch);
+// with the mirror images that csf::ISCSF(:, IB) asks for.  The one outline
+// serves the checks of the surface's shape and of its hold on the bodies.
 void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Outline& O);
 // Checks the shape of the surface of body IB from its outline: low-order
 // free-surface panels face up, every panel or patch faces the way of its
-// neighbours, the surface with the free surface inside it is closed, and it
-// faces out of the fluid it encloses.  A failure names the file and the body.
-void CSFCHECK(int IB, const csf::Outline& O, int& IERR);
+// neighbours, the surface is closed (every side of its faces is met by a
+// neighbour's, but on the free surface and on the sea bed, which close it;
+// with a free-surface part, its own open sides lie on the body's
+// waterline), and it faces out of the fluid it encloses.  A failure names
+// the file and the body (an opening, where it lies).  ONBED: the sea bed
+// closes the surface where it leaves its bottom out.
+void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR);
 
 // Potential and velocity of every heading at the control-surface points
 // and their images, for the period of NU = omega^2/g and wavenumber WK.

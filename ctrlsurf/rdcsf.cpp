@@ -33,8 +33,7 @@ using csf::Points;
 // waterline), images included, in the order they are stored.
 struct BodyPoints {
     Points F, S, W;
-    csf::Outline O;  // the surface's shape, for its checks
-    csf::Mesh M;  // the surface's panels, images included
+    csf::Outline O;  // the surface's shape, images included, for its checks
 };
 
 // Appends the N points of P from entry 0 to OUT, then their images in x
@@ -160,7 +159,6 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
     ICSFAUTO = 0;
     FOUND = 1;
     Points F, S, W;
-    csf::Mesh M;
     std::string header;
     int ilow = 0;
     auto fail = [&](const char* msg) {
@@ -189,8 +187,6 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
             return;
         }
         CSFOUTL(ib, npan, 0, {}, B.O);
-        CSFMESHL(npan, M);
-        CSFMESHSYM(ib, M, B.M);
         return store_surface(ib, F, S, W, B, IERR);
     }
     int npatcsf = 0;
@@ -240,12 +236,10 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
     for (int ip = 1; ip <= npatcsf; ++ip) {
         float du, dv, du2, dv2;
         int ifs = 0;
-        const int first = S.n();
         CSFFSCHK(ib, ip, 3, du, dv, du2, dv2, ifs, S, F, IERR, &gauss);
         if (IERR == 0 && cfg::ICTRSURF == 1 && ifs == 0) CSFWLCHK(ib, ip, 3, du, dv, du2, dv2, W, IERR);
         if (IERR == 0 && cfg::ILOWGDF > 0) CSFLOWP(ib, ip, nlowc, IERR);
         if (IERR == 0 && cfg::IPLTDAT > 0) CSFPLTP(ib, ip, npatcsf, IERR);
-        if (IERR == 0) CSFMESHP(ip, S, first, M);
         if (IERR != 0) return body_line();
     }
     CSFOUTL(ib, 0, npatcsf, gauss, B.O);
@@ -256,7 +250,6 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
         OPLOWCSF(ib, isurf, nlowc, header, IERR);
         if (IERR != 0) return body_line();
     }
-    CSFMESHSYM(ib, M, B.M);
     store_surface(ib, F, S, W, B, IERR);
 }
 
@@ -264,9 +257,17 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
 // leaves out the free surface between itself and the body: with ICTRSURF=1
 // its horizontal drift (surge, sway, yaw) holds, but the free surface's
 // part of the heave force and of the roll and pitch moments is missing.
-void warn_open(int ib, const std::string& file, const BodyPoints& B) {
-    if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
+// So is the sea bed's part where the surface stands on the bed without a
+// bottom there (ONBED).
+void warn_open(int ib, const std::string& file, const BodyPoints& B, bool ONBED) {
     auto row = [&](int k) { return std::to_string(6 * (ib - 1) + k); };
+    if (ONBED)
+        ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
+                   " stands on the sea bed without a bottom there: its heave, roll and pitch drift in .9c (rows " +
+                   row(3) + ", " + row(4) + ", " + row(5) + ", -" + row(4) + " and -" + row(5) +
+                   ") leave out the bed's part; give the bottom on the bed for them",
+               0);
+    if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
     ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
                " meets the free surface but gives no free-surface part between the surface and the body: "
                "its heave, roll and pitch drift in .9c (rows " + row(3) + ", " + row(4) + ", " + row(5) + ", -" +
@@ -413,11 +414,12 @@ void RDCSF(int& IERR) {
         if (IERR == 0) store_body(ib, B, IERR);
         // The shape checks, once a run for the same files.
         const std::string stamp = CSFSTAMP(bodyfile, files);
-        const bool check = !CSFCHECKED(ib, stamp);
-        if (IERR == 0 && check) CSFCHECK(ib, B.O, IERR);
-        if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.M, IERR);
-        if (IERR == 0) CSFPASSED(ib, stamp);
-        if (IERR == 0) warn_open(ib, bodyfile, B);
+        bool onbed = false;
+        const bool check = !CSFCHECKED(ib, stamp, onbed);
+        if (IERR == 0 && check) CSFCHECK(ib, B.O, onbed, IERR);
+        if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.O, IERR);
+        if (IERR == 0) CSFPASSED(ib, stamp, onbed);
+        if (IERR == 0) warn_open(ib, bodyfile, B, onbed);
     }
     finish();
     if (IERR != 0) return;

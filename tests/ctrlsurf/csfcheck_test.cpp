@@ -2,9 +2,11 @@
 // examples/boxcsf (a box 4 x 3 x 1.5: four walls, the bottom and the free
 // surface in four pieces out to the body's waterline 2 x 1), as low-order
 // panels, as flat patches, and as its quarter mirrored about both planes:
-// the whole surface passes, and each mistake a hand-written file makes is
-// refused with the file, the body and the fault; an opening is named by its
-// area, a surface facing into its fluid by its volume (both by hand).
+// the whole surface passes, and so does one standing on the sea bed with
+// or without its bottom; each mistake a hand-written file makes is refused
+// with the file, the body and the fault, openings whose area vectors
+// cancel (opposite walls, a hole and its mirror image) among them; an opening is named by its area, a surface facing into its
+// fluid by its volume (both by hand).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -55,6 +57,19 @@ std::vector<Panel> quarter() {
 
 Panel turned(const Panel& p) { return {p[0], p[3], p[2], p[1]}; }
 
+// The surface of box() with a square hole 0.2 across in the middle of its
+// wall x = 2 (centred at y = 0, z = -0.75): the wall as four panels round
+// the hole, and with FILL a fifth in it.
+std::vector<Panel> holed(bool fill = false) {
+    std::vector<Panel> ps = box();
+    ps[0] = {{{2.0, -0.1, 0.0}, {2.0, -1.5, 0.0}, {2.0, -1.5, -1.5}, {2.0, -0.1, -1.5}}};
+    ps.push_back({{{2.0, 1.5, 0.0}, {2.0, 0.1, 0.0}, {2.0, 0.1, -1.5}, {2.0, 1.5, -1.5}}});
+    ps.push_back({{{2.0, 0.1, 0.0}, {2.0, -0.1, 0.0}, {2.0, -0.1, -0.65}, {2.0, 0.1, -0.65}}});
+    ps.push_back({{{2.0, 0.1, -0.85}, {2.0, -0.1, -0.85}, {2.0, -0.1, -1.5}, {2.0, 0.1, -1.5}}});
+    if (fill) ps.push_back({{{2.0, 0.1, -0.65}, {2.0, -0.1, -0.65}, {2.0, -0.1, -0.85}, {2.0, 0.1, -0.85}}});
+    return ps;
+}
+
 // The panels as a low-order file (ILOWHICSF 0) or flat patches (1).
 std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0") {
     std::ostringstream o;
@@ -68,11 +83,13 @@ std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0"
 
 class CsfCheck : public test::CsfFixture {
 protected:
-    // Each read from the modules as they are at the start of a test.
-    int read(const std::string& text) {
+    // Each read from the modules as they are at the start of a test, in
+    // water HBOT deep (0: infinite).
+    int read(const std::string& text, float hbot = 0.0f) {
         chan::reset();
         test::reset_modules();
         SetUp();
+        if (hbot > 0.0f) model::HBOT = hbot;
         screen.str("");
         chan::set_screen(&screen);
         return CsfFixture::read(text);
@@ -93,6 +110,7 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         const char* what;
         std::string csf;
         const char* message;  // "" for none
+        float hbot = 0.0f;    // depth of the sea bed (0: infinite)
     } cases[] = {
         {"the whole surface as panels", file(b, 0), ""},
         {"the whole surface as flat patches", file(b, 1), ""},
@@ -113,10 +131,29 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         {"one wall left out (3 x 1.5)", file(with(b, {}, {0}), 0), "4.5 (square units"},
         {"the bottom patch left out", file(with(b, {}, {4}), 1), "12 (square units"},
         {"the quarter's bottom left out", file(with(q, {}, {2}), 0, "1 1"), "12 (square units"},
+        // Openings whose area vectors cancel: two opposite walls, a wall of
+        // the quarter and its image in x = 0.
+        {"two opposite walls left out", file(with(b, {}, {0, 2}), 0), "4.5 (square units"},
+        {"the quarter's wall x = 2 left out, cancelling its image", file(with(q, {}, {0}), 0, "1 1"),
+         "4.5 (square units"},
+        {"the same as patches", file(with(q, {}, {0}), 1, "1 1"), "4.5 (square units"},
+        // An opening a tenth of the panels' size: the square hole of 0.2
+        // (the panels' mean area 42.96 / 12).
+        {"a square hole 0.2 across in a wall", file(holed(), 0),
+         "0.04 (square units of the geometry file; its panels 1.892 across), its open sides 0.8 long about (2, 0, "
+         "-0.75)"},
+        {"the wall round that hole with the hole filled", file(holed(true), 0), ""},
+        // On the sea bed 1.5 deep the bed closes the surface: the bottom
+        // on it, or left out; walls ending above it leave an opening.
+        {"the whole surface on the sea bed", file(b, 0), "", 1.5f},
+        {"walls and free surface to the sea bed, no bottom", file(with(b, {}, {4}), 0), "", 1.5f},
+        {"walls alone to the sea bed", file(with(b, {}, {4, 5, 6, 7, 8}), 0), "", 1.5f},
+        {"patches to the sea bed, no bottom", file(with(b, {}, {4}), 1), "", 1.5f},
+        {"walls ending 0.5 above the sea bed, no bottom", file(with(b, {}, {4}), 0), "12 (square units", 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int ierr = read(c.csf);
+        const int ierr = read(c.csf, c.hbot);
         const std::string m = c.message;
         if (m.empty()) {
             EXPECT_EQ(ierr, 0);
@@ -131,6 +168,7 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
                                       : "faces the other way from its neighbours\n");
         else if (m.find("square units") != std::string::npos)
             want = open + m;
+
         EXPECT_NE(screen.str().find(want), std::string::npos) << want << "\n" << screen.str();
     }
 }

@@ -8,6 +8,7 @@
 // runs as before.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -40,14 +41,15 @@ std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0) {
 // A box |x| <= A, |y| <= B, -D <= z <= 0 of flat patches round the box of
 // examples/boxcsf (2 x 1, draft 0.5), in the vertex order of that
 // example's surface: four walls and the bottom, with LID the free surface
-// between the walls and the body's waterline.
-std::string box(double a, double b, double d, bool lid) {
+// between the walls and the body's waterline (BOTTOM false: the bottom left
+// out).
+std::string box(double a, double b, double d, bool lid, bool bottom = true) {
     std::vector<std::array<V, 4>> p = {
         {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
         {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
         {V{-a, -b, 0}, V{-a, b, 0}, V{-a, b, -d}, V{-a, -b, -d}},
-        {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}},
-        {V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}}};
+        {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}}};
+    if (bottom) p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}});
     if (lid) {
         p.push_back({V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}});
         p.push_back({V{a, b, 0}, V{-a, b, 0}, V{-1, 0.5, 0}, V{1, 0.5, 0}});
@@ -211,6 +213,95 @@ TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
     EXPECT_EQ(run_program(h.dir, screen, "Y\n"), 1) << screen;
     EXPECT_EQ(count_in(screen, " Control surface file boxm.csf of body 1 does not enclose its body: hull point ("), 1)
         << screen;
+}
+
+// A vertical cylinder of 40 sides, radius 1 and draft 1, as low-order
+// panels: four rows on the wall, three rings on the bottom.
+std::string cylinder_gdf() {
+    constexpr double PI = 3.14159265358979;
+    constexpr int N = 40;
+    std::ostringstream o;
+    o << "Cylinder R 1, draft 1, 40 sides\n 1.0 9.80665  ULEN GRAV\n 0 0  ISX ISY\n " << N * 7 << "  NPAN\n";
+    o.precision(9);
+    for (int k = 0; k < N; ++k) {
+        const double t1 = 2 * PI * k / N, t2 = 2 * PI * (k + 1) / N;
+        auto at = [&](double r, double t, double z) {
+            o << ' ' << r * std::cos(t) << ' ' << r * std::sin(t) << ' ' << z << ' ';
+        };
+        for (int r = 0; r < 4; ++r) {
+            const double z1 = -r / 4.0, z2 = -(r + 1) / 4.0;
+            at(1, t1, z1), at(1, t1, z2), at(1, t2, z2), at(1, t2, z1);
+            o << '\n';
+        }
+        for (int g = 0; g < 3; ++g) {
+            const double r1 = g / 3.0, r2 = (g + 1) / 3.0;
+            at(r1, t2, -1), at(r2, t2, -1), at(r2, t1, -1), at(r1, t1, -1);
+            o << '\n';
+        }
+    }
+    return o.str();
+}
+
+// Surfaces that the bed closes, round the box of examples/boxcsf standing
+// on the sea bed 0.5 deep, run: the cylinder the program makes down to the
+// bed, flat patches with their bottom on the bed or without it (warned:
+// the heave, roll and pitch drift then miss the bed's part); one whose
+// bottom goes below the bed, or lies above the keel, is refused.  A
+// curved surface round a curved body (the cylinder of radius 2.2 and depth
+// 1.6 in sub-panels of 0.17 round a cylinder of 40 sides, radius 1 and
+// draft 1) runs, its surge drift through the surface within 5 % of the
+// momentum drift at 3 s.
+TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
+    const std::string bare = " WARNING: control surface file box.csf of body 1 stands on the sea bed without a bottom "
+                             "there: its heave, roll and pitch drift in .9c (rows 3, 4, 5, -4 and -5) leave out the "
+                             "bed's part";
+    const struct {
+        const char* what;
+        std::string csf;
+        const char* refused;  // the message, "" for none
+        bool bare = false;    // warned of the bottom left out
+    } bed[] = {
+        {"the program's cylinder to the bed", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", ""},
+        {"the cylinder to the bed without the free surface", "Cylinder\n 1\n 0 0\n -1 0 0.25\n 2.0 0.5\n 0\n", ""},
+        {"flat patches with the bottom on the bed", box(2, 1.5, 0.5, true), ""},
+        {"flat patches to the bed, no bottom", box(2, 1.5, 0.5, true, false), "", true},
+        {"the bottom 0.01 below the bed", box(2, 1.5, 0.51, true), " Control surface below bottom for body 1: file box.csf"},
+        {"the bottom 0.05 above the bed and the keel", box(2, 1.5, 0.45, true),
+         " Control surface file box.csf of body 1 does not enclose its body: hull point ("},
+    };
+    for (const auto& c : bed) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("bed") + std::to_string(&c - bed), "boxcsf");
+        one_period(f, "box.pot");
+        f.replace_line("box.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
+        f.write("box.csf", c.csf);
+        const std::string refused = c.refused;
+        EXPECT_EQ(f.run(), refused.empty() ? 0 : 1) << f.screen;
+        if (refused.empty()) {
+            EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+            EXPECT_EQ(count_in(f.screen, bare), c.bare ? 1 : 0) << f.screen;
+            EXPECT_TRUE(fs::exists(f.path("box.9c")));
+        } else {
+            EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
+        }
+    }
+
+    RunFolder f("curved", "boxcsf");
+    one_period(f, "box.pot");
+    f.replace_line("box.pot", "2.                  PER (s)", " 3.                  PER (s)");
+    f.replace_line("box.frc", "-0.25                        ZCG", " -0.5                         ZCG");
+    f.write("box.gdf", cylinder_gdf());
+    f.write("box.csf", "Cylinder R 2.2, depth 1.6\n 1\n 0 0\n 0 0 0.17\n 2.2 1.6\n 0\n");
+    ASSERT_EQ(f.run(), 0) << f.screen;
+    const NumericFile momentum = read_numeric(f.path("box.8"), 4), surface = read_numeric(f.path("box.9c"), 4);
+    for (const double beta : {0.0, 45.0}) {
+        SCOPED_TRACE(beta);
+        const std::vector<double> key = {3.0, beta, beta, 1.0};
+        ASSERT_TRUE(momentum.count(key) && surface.count(key));
+        const double m = momentum.at(key)[2], s = surface.at(key)[2];
+        EXPECT_GT(std::fabs(m), 1e-4);
+        EXPECT_NEAR(s, m, 0.05 * std::fabs(m));
+    }
 }
 
 // A low-order file with a line after its last panel, or whose panel count

@@ -1,13 +1,16 @@
 // The control surfaces of a run, as the user meets them: in a run of both
 // stages a .csf file that the FORCE stage would refuse (its reader, or the
 // checks of the surface's shape) stops the run before the first period is
-// solved (no .p2f file), its message naming the file (and the line); and a surface that meets the free surface but leaves out
+// solved (no .p2f file), its message naming the file (and the line, or
+// where an opening lies); and a surface that meets the free surface but leaves out
 // the free surface between itself and the body, whose heave, roll and
 // pitch drift in .9c then do not hold, is warned once per body.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,31 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     const std::string panels = joined(low, 0, 579);
     const std::string raised =
         joined(low, 0, 4) + "  2.0 -1.125 0.1   2.0 -1.5 0.0   2.0 -1.5 -0.1875   2.0 -1.125 -0.1875\n" + joined(low, 5, 580);
+    // That surface without the panels for which LEAVE holds (given the
+    // mean x, y and z of its vertices), its count mended.
+    auto without = [&](const std::function<bool(double, double, double, double)>& leave) {
+        std::vector<std::string> kept;
+        for (std::size_t k = 4; k < low.size(); ++k) {
+            std::istringstream in(low[k]);
+            double v[12] = {}, c[3] = {}, xmax = -1e9;
+            for (int i = 0; i < 12; ++i) in >> v[i];
+            for (int i = 0; i < 12; ++i) c[i % 3] += v[i] / 4;
+            for (int i = 0; i < 12; i += 3) xmax = std::max(xmax, v[i]);
+            if (!leave(c[0], c[1], c[2], xmax)) kept.push_back(low[k]);
+        }
+        return joined(low, 0, 3) + " " + std::to_string(kept.size()) + "   NPAN\n" + joined(kept, 0, kept.size());
+    };
+    // A wall panel 0.375 x 0.1875 at mid-depth and its twin on the
+    // opposite wall: their area vectors cancel.
+    const std::string twin = without([](double x, double y, double z, double) {
+        return std::fabs(std::fabs(x) - 2) < 1e-9 && std::fabs(y - 0.1875) < 1e-9 && std::fabs(z + 0.84375) < 1e-9;
+    });
+    // The five free-surface panels of the ring next to the body's
+    // waterline x = 1 from y = -0.25 to 0.375: open sides along x = 1.125
+    // from y = -0.3125 to 0.46875 and the two ends, 1.0772 long.
+    const std::string five = without([](double x, double y, double z, double xmax) {
+        return z == 0.0 && x > 1.0 && xmax <= 1.125 && y > -0.25 && y < 0.38;
+    });
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // box.csf first
@@ -63,6 +91,19 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
          "box.csf"},
         {"a panel above the free surface", {{"box.csf", raised}},
          " CSF above free surface  PANEL 1 / BODY 1: file box.csf, line 5", "box.csf"},
+        {"a wall panel and its twin on the opposite wall left out", {{"box.csf", twin}},
+         " Error: control surface file box.csf of body 1 is not closed: with the free surface inside it, it leaves an "
+         "opening of 0.07031 (square units of the geometry file;",
+         "box.csf"},
+        {"a free-surface panel of the nine of box.csf left out", {{"box.csf", joined(box, 0, 3) + " 8  0  0.50\n" + joined(box, 4, 9) + joined(box, 10, 13)}},
+         " Error: control surface file box.csf of body 1 is not closed on the free surface: its free-surface part "
+         "leaves open sides 5.828 long about (1.757, 0, 0) (the geometry file's frame)",
+         "box.csf"},
+        {"five free-surface panels next to the body left out", {{"box.csf", five}},
+         " Error: control surface file box.csf of body 1 is not closed on the free surface: its free-surface part "
+         "leaves open sides 1.077 long about (1.108, 0.08136, 0) (the geometry file's frame) that lie neither on the "
+         "body's waterline nor along the surface's walls",
+         "box.csf"},
         {"a panel block one line short", {{"box.csf", panels}},
          " Error reading vertices from CSF for panel 576 / body 1: file box.csf, line 580 (past its end)", "box.csf"},
         // The fourth patch's line, the last of free.csf (line 8), ends
