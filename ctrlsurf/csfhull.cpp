@@ -18,6 +18,7 @@
 
 #include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
+#include "common/threads.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/fieldpt.hpp"
 #include "force/fieldpt_in.hpp"
@@ -240,19 +241,25 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
     for (int k = 0; k < cfg::NBODY; ++k) {
         const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
         if (!hull_points(jb, IB, P) || P.empty()) continue;
-        std::vector<Fault> F;
-        for (const auto& [p, image] : P) {
-            bool on = false;
+        // Each point on the surface or on the wrong side of it, judged on
+        // the run's threads into a slot of its own.
+        std::vector<char> on(P.size()), wrong(P.size());
+        thr::parallel_for(static_cast<int>(P.size()), [&](int i, int) {
+            const auto k = static_cast<std::size_t>(i);
+            const V3& p = P[k].first;
             const bool bed = on_bed(p[2]);
             for (const Tri& t : T) {
                 if (bed && t.bed) continue;
                 if (box_distance(p, t) < t.tol && distance(p, t) < t.tol) {
-                    on = true;
+                    on[k] = 1;
                     break;
                 }
             }
-            if (on || inside(p) != (jb == IB)) F.push_back({p, image, on, 0.0f, 0.0f});
-        }
+            wrong[k] = on[k] != 0 || inside(p) != (jb == IB);
+        });
+        std::vector<Fault> F;
+        for (std::size_t k = 0; k < P.size(); ++k)
+            if (wrong[k] != 0) F.push_back({P[k].first, P[k].second, on[k] != 0, 0.0f, 0.0f});
         if (F.empty()) continue;
         // The point named: the farthest on the wrong side, else the nearest
         // on the surface; of points alike, one as the geometry file gives it.
