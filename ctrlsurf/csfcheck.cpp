@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/messages.hpp"
+#include "common/threads.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "geometry/model.hpp"
 #include "main/config.hpp"
@@ -330,9 +331,21 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             const std::size_t k = it->second;
             return ++it != ends.end() && it->first == x ? sides.size() : k;
         };
-        std::vector<std::size_t> seen(sides.size(), sides.size());
-        std::vector<std::pair<double, double>> cover;
-        for (std::size_t se = 0; se < sides.size(); ++se) {
+        // Each side is judged on the run's threads into a slot of its own
+        // (its neighbours with their relation, and its open parts); the
+        // slots are then taken in the order of the sides.
+        struct Found {
+            std::vector<std::pair<int, int>> joins;  // (node, 1 when facing the other way)
+            std::vector<Piece> open;
+        };
+        std::vector<Found> found(sides.size());
+        std::vector<std::vector<std::size_t>> seens(static_cast<std::size_t>(std::max(thr::count(), 1)));
+        thr::parallel_for(static_cast<int>(sides.size()), [&](int sei, int tid) {
+            const auto se = static_cast<std::size_t>(sei);
+            std::vector<std::size_t>& seen = seens[static_cast<std::size_t>(tid)];
+            if (seen.empty()) seen.assign(sides.size(), sides.size());
+            Found& out = found[se];
+            std::vector<std::pair<double, double>> cover;
             const Side& e = sides[se];
             const int ne = node[static_cast<std::size_t>(e.f)];
             {
@@ -340,8 +353,8 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                 if (tw < sides.size() && sides[tw].f != e.f &&
                     only({e.a[0], e.a[1], e.a[2], e.b[0], e.b[1], e.b[2]}) == se) {
                     const int nt = node[static_cast<std::size_t>(sides[tw].f)];
-                    if (nt != ne) web.join(ne, nt, 0);
-                    continue;
+                    if (nt != ne) out.joins.emplace_back(nt, 0);
+                    return;
                 }
             }
             const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
@@ -371,11 +384,7 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                             if (ng != ne && std::fabs(c) >= PARALLEL) {
                                 const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
                                 const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
-                                if (norm(sub(mid, foot)) <= tol) {
-                                    const int rel = c > 0.0 ? 1 : 0;
-                                    against += rel;
-                                    web.join(ne, ng, rel);
-                                }
+                                if (norm(sub(mid, foot)) <= tol) out.joins.emplace_back(ng, c > 0.0 ? 1 : 0);
                             }
                             // The part of E that G runs along, within COVER of
                             // the longer (and of four times the narrower face's
@@ -407,13 +416,21 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                     p.a[n] = e.a[n] + t0 * e.d[n];
                     p.b[n] = e.a[n] + t1 * e.d[n];
                 }
-                open.push_back(p);
+                out.open.push_back(p);
             };
             for (const auto& [t0, t1] : cover) {
                 if (t0 > reach) gap(reach, t0);
                 reach = std::max(reach, t1);
             }
             gap(reach, e.len);
+        });
+        for (std::size_t se = 0; se < sides.size(); ++se) {
+            const int ne = node[static_cast<std::size_t>(sides[se].f)];
+            for (const auto& [ng, rel] : found[se].joins) {
+                against += rel;
+                web.join(ne, ng, rel);
+            }
+            open.insert(open.end(), found[se].open.begin(), found[se].open.end());
         }
     }
     if (against > 0 || web.clash) {
