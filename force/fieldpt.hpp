@@ -24,6 +24,11 @@ void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IER
 // points' order.  Keeps, in IFPHULL and UVFPHULL, where a point on a
 // higher-order hull lies on its patch.
 void FPINSIDE();
+// 1 after a message naming the force control file, the point and the patch
+// when a field point (options 6 and 7) lies on a higher-order body's dipole
+// patch (a thin plate), within the rounding of its points, where the
+// plate's integrals have no value; else 0.
+int FPONPLATE();
 // A low-order body's hull as flat quadrilaterals, vertices in the global
 // frame, nondimensional, all turned the same way: the hull panels of body
 // IB without their symmetry images, lids, tank walls and dipole panels.

@@ -287,6 +287,53 @@ bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
     return true;
 }
 
+int FPONPLATE() {
+    using namespace frc;
+    if (cfg::ILOWHI == 0 || (run::IOPTN[6] < 1 && run::IOPTN[7] < 1) || NFIELD < 1 || !model::IDIPWM.allocated())
+        return 0;
+    std::vector<fpin::Image> images;
+    for (int n = 1; n <= sym::NIMAGE; ++n) {
+        const int a = sym::IMAGEID[static_cast<std::size_t>(n)];
+        images.push_back({static_cast<float>(sym::ISGNX(a)), static_cast<float>(sym::ISGNY(a))});
+    }
+    const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
+    const float L = model::ULEN.allocated() ? model::ULEN(1) : 1.0f;
+    for (int ib = 1; ib <= cfg::NBODY; ++ib) {
+        // The body's dipole patches (thin plates), as flat pieces.
+        std::vector<Piece> q;
+        bool whole = true;
+        for (int ip = model::IPSTART(ib); ip < model::IPSTART(ib) + model::NPATCHB(ib); ++ip) {
+            if (ip > model::NPATCHLIM || ip > model::IDIPWM.extent(1) || model::IDIPWM(ip) == 0 ||
+                (model::IFSPAT.allocated() && model::IFSPAT(ip) != 0))
+                continue;
+            if (!patch_pieces(ib, ip, q)) whole = false;
+        }
+        if (q.empty() || !whole) continue;
+        const fpin::Hull plates(std::move(q), images, hbed,
+                                [ib](const Piece& p, const float* x, float& d, float& u, float& v) {
+                                    return nearest_on_patch(ib, p, x, d, u, v);
+                                });
+        for (int i = 1; i <= NFIELD; ++i) {
+            if (IFPTANK.allocated() && i <= IFPTANK.extent(1) && IFPTANK(i) != 0) continue;
+            const float x[3] = {XFIELD(1, i) * model::ULENI, XFIELD(2, i) * model::ULENI, XFIELD(3, i) * model::ULENI};
+            const fpin::Hull::Where w = plates.locate(x);
+            // Within the rounding of the plate's points: there the integrals
+            // over the plate cannot be taken (a point a millionth of its
+            // panel's size away can).
+            if (w.kind != 1 || w.dist > 1.0e-3f * w.tol) continue;
+            ERRMSG(" Error: field point N=" + std::to_string(i) + " (" + fmt::num(XFIELD(1, i)) + ", " +
+                       fmt::num(XFIELD(2, i)) + ", " + fmt::num(XFIELD(3, i)) + ") of force control file " +
+                       fnames::FILEFRC + " lies on the dipole patch (thin plate) of " + PATCHWHERE(ib, w.id) + ", " +
+                       fmt::num(w.dist * L, 6) +
+                       " from it: the potential jumps across a thin plate and has no value on it; move the point off "
+                       "the plate",
+                   0);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void FPINSIDE() {
     using namespace frc;
     if (run::IOPTN[6] < 1 && run::IOPTN[7] < 1) return;

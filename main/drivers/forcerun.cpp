@@ -52,6 +52,10 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     if (IERR == 1) return;
     CHKOPT(IERR);
     if (IERR == 1) return;
+    if (FPONPLATE() != 0) {
+        IERR = 1;
+        return;
+    }
     FPINSIDE();
 
     const auto& IOPTN = run::IOPTN;

@@ -16,6 +16,7 @@
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/bodypts.hpp"
+#include "force/fieldpt.hpp"
 #include "force/force.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelmore.hpp"
@@ -595,6 +596,7 @@ void CHKFRC(int& IERR) {
     // The output options against the run that is about to be solved.
     NMODWM = sym::NSOLC - body_columns();
     if (options_refused(false) != 0) return refused("Force control file " + fnames::FILEFRC);
+    if (FPONPLATE() != 0) return refused("Force control file " + fnames::FILEFRC);
     std::string bpi;
     if (bpi_refused(bpi) != 0) return refused("Option 5 at the body points of " + bpi);
     // The control surfaces, as the FORCE set-up reads them.

@@ -310,6 +310,27 @@ const std::vector<Case>& cases() {
          {"field point N=4 "},
          "hobox.6",
          2 * 2 * 4},
+        // A thin plate (dipole patch) below the higher-order box: a point in
+        // its plane, where the plate's integrals cannot be taken, is refused
+        // before the solve; one a millionth of a metre off it is not.
+        {"FieldPointOnAHigherOrderThinPlate", "hobox",
+         [](RunFolder& f) {
+             two_periods(f, "hobox", "hobox.frc", 6);
+             std::string g = f.text("hobox.gdf");
+             g.replace(g.find(" 5  0      NPATCH"), 17, " 6  0      NPATCH");
+             f.write("hobox.gdf", g + " -0.5 0 -0.55  0.5 0 -0.55  0.5 0 -0.8  -0.5 0 -0.8\n");
+             f.write("hobox.spl", f.text("hobox.spl") + " 2  1  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n");
+             f.append("hobox.cfg", "NPDIPOLE(1) = 6\n");
+             field_points(f, "hobox.frc", " 2  NFIELD\n 0.2 1e-6 -0.7\n 0.2 0 -0.7");
+         },
+         1,
+         {"Error: field point N=2 (0.2, 0, -0.7) of force control file hobox.frc lies on the dipole patch (thin "
+          "plate) of body 1 (hobox.gdf), patch 6,",
+          "has no value on it; move the point off the plate",
+          "Force control file hobox.frc refused before the first period is solved"},
+         {"field point N=1 "},
+         nullptr,
+         0},
         {"BodyPointsWithoutBpiFile", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 5);
