@@ -242,14 +242,28 @@ bool nearest_on_patch(int ib, const Piece& q, const float* x, float& dist, float
     return true;
 }
 
-// The hulls of the bodies; a body whose patches cannot be evaluated has
-// none (it is not judged).
-std::vector<fpin::Hull> hulls() {
+// The images of the geometry in the planes of symmetry, the first the
+// geometry itself.
+std::vector<fpin::Image> run_images() {
     std::vector<fpin::Image> images;
     for (int n = 1; n <= sym::NIMAGE; ++n) {
         const int a = sym::IMAGEID[static_cast<std::size_t>(n)];
         images.push_back({static_cast<float>(sym::ISGNX(a)), static_cast<float>(sym::ISGNY(a))});
     }
+    return images;
+}
+
+// The nearest point of a higher-order body's patch, for the distances of a hull.
+fpin::Exact on_patch(int ib) {
+    return [ib](const Piece& p, const float* x, float& d, float& u, float& v) {
+        return nearest_on_patch(ib, p, x, d, u, v);
+    };
+}
+
+// The hulls of the bodies; a body whose patches cannot be evaluated has
+// none (it is not judged).
+std::vector<fpin::Hull> hulls() {
+    const std::vector<fpin::Image> images = run_images();
     const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
     std::vector<fpin::Hull> out;
     for (int ib = 1, p0 = 1; ib <= cfg::NBODY; ++ib) {
@@ -266,12 +280,7 @@ std::vector<fpin::Hull> hulls() {
                 }
             }
         }
-        fpin::Exact exact;
-        if (cfg::ILOWHI != 0)
-            exact = [ib](const Piece& p, const float* x, float& d, float& u, float& v) {
-                return nearest_on_patch(ib, p, x, d, u, v);
-            };
-        out.emplace_back(std::move(q), images, hbed, std::move(exact));
+        out.emplace_back(std::move(q), images, hbed, cfg::ILOWHI != 0 ? on_patch(ib) : fpin::Exact{});
     }
     return out;
 }
@@ -291,11 +300,7 @@ int FPONPLATE() {
     using namespace frc;
     if (cfg::ILOWHI == 0 || (run::IOPTN[6] < 1 && run::IOPTN[7] < 1) || NFIELD < 1 || !model::IDIPWM.allocated())
         return 0;
-    std::vector<fpin::Image> images;
-    for (int n = 1; n <= sym::NIMAGE; ++n) {
-        const int a = sym::IMAGEID[static_cast<std::size_t>(n)];
-        images.push_back({static_cast<float>(sym::ISGNX(a)), static_cast<float>(sym::ISGNY(a))});
-    }
+    const std::vector<fpin::Image> images = run_images();
     const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
     const float L = model::ULEN.allocated() ? model::ULEN(1) : 1.0f;
     for (int ib = 1; ib <= cfg::NBODY; ++ib) {
@@ -309,10 +314,7 @@ int FPONPLATE() {
             if (!patch_pieces(ib, ip, q)) whole = false;
         }
         if (q.empty() || !whole) continue;
-        const fpin::Hull plates(std::move(q), images, hbed,
-                                [ib](const Piece& p, const float* x, float& d, float& u, float& v) {
-                                    return nearest_on_patch(ib, p, x, d, u, v);
-                                });
+        const fpin::Hull plates(std::move(q), images, hbed, on_patch(ib));
         for (int i = 1; i <= NFIELD; ++i) {
             if (IFPTANK.allocated() && i <= IFPTANK.extent(1) && IFPTANK(i) != 0) continue;
             const float x[3] = {XFIELD(1, i) * model::ULENI, XFIELD(2, i) * model::ULENI, XFIELD(3, i) * model::ULENI};
