@@ -49,6 +49,18 @@ std::string user_name(uid_t uid) {
     return n;
 }
 
+namespace {
+// What the symbolic link PATH holds, into TO; false when it cannot be read
+// whole (or is empty).
+bool read_link(const std::string& path, std::string& to) {
+    std::vector<char> buf(4097);
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
+    to.assign(buf.data(), static_cast<std::size_t>(n));
+    return true;
+}
+}  // namespace
+
 std::string foreign_link(const std::string& name, uid_t& owner) {
     std::vector<std::string> rest;  // the parts still to follow, the next one last
     auto push_parts = [&rest](std::string_view path) {
@@ -82,10 +94,8 @@ std::string foreign_link(const std::string& name, uid_t& owner) {
             return path;
         }
         if (++links > 40) return {};
-        std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
-        const std::string to(buf.data(), static_cast<std::size_t>(n));
+        std::string to;
+        if (!read_link(path, to)) return {};
         if (to.starts_with('/')) at = "/";
         push_parts(to);
     }
@@ -339,10 +349,8 @@ std::string link_target(const std::string& name) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat sb;
         if (::lstat(path.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) return path;
-        std::vector<char> buf(static_cast<std::size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return path;
-        std::string to(buf.data(), static_cast<std::size_t>(n));
+        std::string to;
+        if (!read_link(path, to)) return path;
         if (to[0] != '/' && path.find('/') != std::string::npos) to = folder_of(path) + "/" + to;
         path = to;
     }
@@ -376,11 +384,9 @@ bool held_there(const std::string& folder, const struct stat& sb) {
 std::string folder_changed(const std::string& folder, const std::string& which) {
     std::string why = "its folder " + folder + " is no longer " + which + " (it has been renamed or replaced since";
     struct stat sb;
-    std::vector<char> buf(4096);
     if (::lstat(folder.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) {
-        const ssize_t n = ::readlink(folder.c_str(), buf.data(), buf.size() - 1);
-        why += "; " + folder + " is now a symbolic link" +
-               (n > 0 ? " to " + std::string(buf.data(), static_cast<std::size_t>(n)) : std::string());
+        std::string to;
+        why += "; " + folder + " is now a symbolic link" + (read_link(folder, to) ? " to " + to : std::string());
     }
     return why + "); no output is written in another folder's place";
 }
@@ -426,11 +432,8 @@ std::string kept_at(const Staged& s) {
     if (!still_there(s)) return {};
     struct stat sb;
     if (::stat(folder_of(s.temp).c_str(), &sb) == 0 && sb.st_dev == s.dirdev && sb.st_ino == s.dirino) return s.temp;
-    std::vector<char> buf(4096);
-    const std::string fdname = "/proc/self/fd/" + std::to_string(s.dir);
-    const ssize_t n = ::readlink(fdname.c_str(), buf.data(), buf.size() - 1);
-    if (n <= 0 || buf[0] != '/') return s.temp;
-    const std::string now(buf.data(), static_cast<std::size_t>(n));
+    std::string now;
+    if (!read_link("/proc/self/fd/" + std::to_string(s.dir), now) || now[0] != '/') return s.temp;
     if (now.ends_with(" (deleted)")) return {};
     return (now == "/" ? "" : now) + "/" + s.leaf;
 }
