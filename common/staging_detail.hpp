@@ -1,5 +1,5 @@
 // What the channel table and the staged outputs ask of each other; for
-// channels.cpp and staging.cpp only.
+// channels.cpp and the staged outputs' files (common/stag*.cpp) only.
 #pragma once
 
 #include <string>

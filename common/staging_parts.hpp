@@ -1,0 +1,144 @@
+// What the files of the staged outputs (common/stag*.cpp) share: the file
+// steps, the link walk and the held folders, the format of the run's notes
+// and the kept list.  For those files only.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/staging.hpp"
+
+namespace zorva::chan::parts {
+
+// The link walk and the held folders (stagepaths.cpp).
+bool read_link(const std::string& path, std::string& to);
+std::string link_target(const std::string& name);
+std::string through_foreign_link(const std::string& name);
+extern std::map<std::string, std::pair<dev_t, ino_t>> held_folders;
+bool held_there(const std::string& folder, const struct stat& sb);
+std::string folder_changed(const std::string& folder, const std::string& which);
+std::string held_moved(const std::string& name);
+
+// The file steps (stagefiles.cpp).
+// A file's place: the device and inode that lstat gives.
+struct Id {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    auto operator<=>(const Id&) const = default;
+};
+bool id_of(const std::string& path, Id& id);
+bool present(const std::string& path);
+// A file's identity in a journal: its device and inode, and, so that a
+// new file given the inode of one removed since is not taken for it, its
+// size and its modification time to the nanosecond (a rename or a new
+// hard link changes neither).  LOOSE: only the device and inode are known
+// (a journal of the earlier layout).
+struct FileId {
+    unsigned long long dev = 0, ino = 0, size = 0;
+    long long sec = 0, nsec = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId file_id(const struct stat& sb);
+bool fid_at(int dir, const std::string& leaf, FileId& id);
+bool present_at(int dir, const std::string& leaf);
+bool is_at(int dir, const std::string& leaf, const FileId& id, bool loose = false);
+bool lock(int fd, bool exclusive);
+bool lock_waiting(int fd);
+bool live(const std::string& path);
+bool to_disk(int fd);
+bool folder_to_disk(const std::string& folder);
+bool rename_free_at(int dir, const std::string& from, const std::string& to);
+bool rename_free(const std::string& from, const std::string& to);
+std::string error_text(int err);
+
+// The journal of a commit: a text file in the working folder under the
+// first of the user's names for it that is free (own_names: JOURNAL, then
+// JOURNAL.uUID and on), in place (written, synced and renamed from a
+// private name) before the first rename, removed once the commit is whole
+// or wholly undone.  Its first line is JOURNALHEAD, which carries the
+// layout's number; then one line for each file: "entry", the name
+// replaced, the temporary file of its new content and the backup of its
+// earlier file ("" when there was none), each in quotes and escaped
+// (quoted()), and the identity of the new file and of the earlier one
+// (device, inode, size, modification time in seconds and nanoseconds; all
+// 0 when none); its last line is JOURNALEND and the number of entries.  Whatever bytes the names hold, each entry
+// is one line and no name can pass for the end.  A journal of the earlier
+// layout (head line OLDHEAD, four lines an entry) is read only for the
+// names it lists.
+inline constexpr std::string_view JOURNAL = "zorva.zrvtmpj";
+inline constexpr std::string_view JOURNALHEAD = "ZORVA commit journal 2";
+inline constexpr std::string_view OLDHEAD = "ZORVA commit journal";
+inline constexpr std::string_view JOURNALEND = "end";
+// The list of files that hold the new results of a commit that could not
+// be made (refused, or cut short and undone): a text file in the working
+// folder, its first line KEPTHEAD, then one line for each file: "kept",
+// the name it was to replace and the file, quoted as in the journal (a
+// list of the earlier layout, OLDKEPTHEAD, has two lines for each).  Each
+// run drops the files no longer there, and the list with the last.  A
+// file of the list's name that is not this user's own list (another
+// user's, in a shared folder) leaves the list to a name of the user's own
+// (own_names(KEPTLIST)).
+inline constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
+static_assert(JOURNAL.starts_with(NOTESMARK) && KEPTLIST.starts_with(NOTESMARK));
+inline constexpr std::string_view KEPTHEAD = "ZORVA kept results 2";
+inline constexpr std::string_view OLDKEPTHEAD = "ZORVA kept results";
+// The largest journal or kept list the program writes (a longer one is
+// not written: the commit is refused) and reads: a larger file of such a
+// name is none of them.
+inline constexpr off_t MAXNOTE = 16 * 1024 * 1024;
+// How long a run waits for another run's commit under way to end.
+inline constexpr auto LOCKWAIT = std::chrono::seconds(3);
+
+// The run's notes (stagejournal.cpp).
+struct Entry {
+    std::string target, temp, backup;
+    FileId made, earlier;  // the new file and the earlier one
+    bool known = false;    // the identities were read
+    bool loose = false;    // of them only the device and inode (the earlier layout)
+};
+Entry named(const std::string& target, const std::string& temp);
+std::string quoted(std::string_view name);
+bool unquoted(std::string_view token, std::string& name, bool* unsafe = nullptr);
+int open_own(const std::string& path, std::string& why);
+std::vector<std::string> note_lines(int fd);
+// How a journal was read: whole; not whole (empty, cut short, a line
+// damaged or repeated, of the earlier layout), with the names it lists;
+// or no journal at all (Foreign: its first line is no journal's).
+enum class Read { Whole, Damaged, Foreign };
+struct Journal {
+    Read read = Read::Foreign;
+    std::vector<Entry> entries;      // the entries that could be read
+    std::vector<std::string> names;  // every name it lists (not whole: each line that may be one)
+    std::string why;                 // not whole: why
+    bool unread = false;             // a line of it could not be read (the names it lists may be more)
+    bool unsafe = false;             // a name of it holds a NUL or an escaped '/'
+    bool lost = false;               // its end line does not count the entries it holds: one may be lost
+};
+Journal read_journal(const std::string& path);
+std::string place_note(std::string_view base, const std::vector<std::string>& names, const std::string& text,
+                       bool replace, std::string& why, int* fd = nullptr);
+std::vector<std::string> own_names(std::string_view base);
+std::string write_journal(const std::vector<Entry>& entries, int& fd, std::string& why);
+std::vector<std::string> journals(bool priv = false);
+std::string held_journal();
+
+// The kept list and the classes of the files left (stagekept.cpp).
+extern std::set<Id> kept_here;
+// What a file name carries after its last ".zrvtmp": the staged file
+// (nothing, or 2 to 99), a backup (101 to 199), other digits, or nothing
+// of the kind (None).  BASE: the name before the mark.
+enum class Mark { None, Temp, Backup, Other };
+Mark mark_of(std::string_view file, std::string_view* base = nullptr);
+std::vector<Entry> read_kept();
+std::string write_kept(const std::vector<Entry>& entries);
+std::string note_kept(const std::vector<Entry>& entries);
+
+}  // namespace zorva::chan::parts
