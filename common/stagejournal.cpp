@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,8 +246,21 @@ Journal read_journal(const std::string& path) {
     return j;
 }
 
+// A random number for a name that no other user can foresee: from the
+// system's source of random bytes, or, where that fails, from the clock and
+// a count.
+namespace {
+unsigned long long unguessable() {
+    unsigned long long n = 0;
+    if (::getrandom(&n, sizeof n, 0) == static_cast<ssize_t>(sizeof n)) return n;
+    static unsigned long long count = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<unsigned long long>(now) * 6364136223846793005ULL + ++count;
+}
+}  // namespace
+
 // Writes TEXT to a new file of a private name (BASE, the run's process
-// number and a count), mode 0600, synced to the disk and locked, and gives
+// number and a random number), made only where no file is, mode 0600, synced to the disk and locked, and gives
 // it the first of the names NAMES that it may take: one that is not there,
 // or, with REPLACE, a note of this user's own (open_own).  The name it
 // took, "" when it could not be written (the reason in WHY); in FD, when
@@ -258,10 +272,12 @@ std::string place_note(std::string_view base, const std::vector<std::string>& na
         why = "it would be larger than any the program reads (" + std::to_string(text.size()) + " bytes)";
         return {};
     }
+    // The private name ends with a random number: no other user can make
+    // a file of it ahead of the run, as one could of a count.
     std::string priv;
     int pfd = -1;
     for (int k = 0; k < 100 && pfd < 0; ++k) {
-        priv = std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(k);
+        priv = std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(unguessable());
         pfd = ::open(priv.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (pfd < 0 && errno != EEXIST) {
             why = error_text(errno);
@@ -402,6 +418,28 @@ std::vector<std::string> journals(bool priv) {
     ::closedir(d);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::string journal_names_taken() {
+    const std::vector<std::string> names = own_names(JOURNAL);
+    const uid_t me = ::geteuid();
+    std::vector<uid_t> others;
+    bool mine = false;
+    for (const std::string& n : names) {
+        struct stat sb;
+        if (::lstat(n.c_str(), &sb) != 0) return {};
+        if (sb.st_uid == me)
+            mine = true;
+        else if (std::find(others.begin(), others.end(), sb.st_uid) == others.end())
+            others.push_back(sb.st_uid);
+    }
+    if (others.empty()) return {};
+    std::string whose = others.size() == 1 ? "another user (" : "other users (";
+    for (std::size_t k = 0; k < others.size(); ++k) whose += (k == 0 ? "" : "; ") + user_name(others[k]);
+    whose += mine ? ") and of this user" : ")";
+    return "its commit's journal has no name free in the working folder (" + names[0] + ", " + names[1] + " and " +
+           names[2] + " to " + names.back() + " are taken by files of " + whose +
+           "); without a journal no output is put in place: ask their owner to remove them";
 }
 
 // The journal of a commit that a live run of this user holds in the
@@ -657,6 +695,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
             why_not.push_back(refused_entry(entries[k], not_output, dirs[k], leaves[k]));
         std::vector<std::string> lines(entries.size());
         std::vector<Entry> undone_entries;
+        std::vector<std::size_t> undone_at;
         bool undone = true;
         for (std::size_t k = entries.size(); k-- > 0;) {
             const Entry& e = entries[k];
@@ -668,17 +707,29 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
                 undone = false;
                 continue;
             }
-            if (undo(e, dirs[k], leaves[k], lines[k]))
+            if (undo(e, dirs[k], leaves[k], lines[k])) {
                 undone_entries.push_back(e);
-            else
+                undone_at.push_back(k);
+            } else {
                 undone = false;
+            }
         }
+        const std::string unlisted = note_kept(undone_entries);
+        // New files that no list names are made read-only, each opened in
+        // its folder and known by its identity.
+        if (!unlisted.empty())
+            for (const std::size_t k : undone_at) {
+                const std::string temp = leaves[k] + entries[k].temp.substr(entries[k].target.size());
+                const int nf = ::openat(dirs[k], temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                struct stat sb;
+                if (nf >= 0 && ::fstat(nf, &sb) == 0 && file_id(sb) == entries[k].made) keep_unlisted(nf);
+                if (nf >= 0) ::close(nf);
+            }
         for (const int d : dirs)
             if (d >= 0) {
                 ::fsync(d);
                 ::close(d);
             }
-        const std::string unlisted = note_kept(undone_entries);
         if (undone) {
             told.push_back("A run stopped while putting its outputs in place; the earlier outputs are put back:");
             ::unlink(j.c_str());
@@ -690,7 +741,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         told.insert(told.end(), lines.begin(), lines.end());
         if (!unlisted.empty())
             told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
-                           ") could not be written: " + unlisted);
+                           ") could not be written: " + unlisted + "; " + std::string(UNLISTED));
         ::close(fd);
     }
     return told;

@@ -105,6 +105,10 @@ std::string note_kept(const std::vector<Entry>& entries) {
     }
     return write_kept(all);
 }
+void keep_unlisted(int fd) {
+    struct stat sb;
+    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode)) ::fchmod(fd, sb.st_mode & ~static_cast<mode_t>(0222));
+}
 }  // namespace parts
 
 using namespace parts;
@@ -136,6 +140,7 @@ std::string unreplaceable(std::string_view name) {
     if (const std::string j = held_journal(); !j.empty())
         return "another run is putting its outputs in place in the working folder (it holds the journal " + j +
                "); run again once it has ended";
+    if (std::string why = journal_names_taken(); !why.empty()) return why;
     if (std::string why = through_foreign_link(given); !why.empty()) return why;
     if (std::string why = held_moved(given); !why.empty()) return why;
     // A symbolic link stays: the new file goes beside the file it leads to.
@@ -226,6 +231,8 @@ int leftover(std::string_view file) {
     struct stat sb;
     std::string name;
     if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return 0;
+    // New results that no list could name are read-only (keep_unlisted).
+    if ((sb.st_mode & S_IWUSR) == 0) return 0;
     if (mark_of(path) == Mark::None || mark_of(path) == Mark::Backup || kept_of(file, name) != 0) return 0;
     // A journal left in the working folder may name it: one of this
     // user's that cannot be read whole may name any file, a whole one

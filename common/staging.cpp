@@ -49,7 +49,8 @@ struct Staged {
 std::vector<Staged> staged;
 // The staged files of the moment as C strings, for a signal handler that
 // removes them from the folders they were made in (open on DIR, the file's
-// own name from LEAF on): a slot is filled while it is marked unused and
+// own name from LEAF on) while the name still holds the file the run made
+// (DEV, INO): a slot is filled while it is marked unused and
 // marked used after, so that a handler, in whichever thread, reads only
 // whole names.  Only the program's main thread changes the table.
 constexpr int NSLOT = 128;
@@ -58,6 +59,8 @@ struct Slot {
     std::atomic<bool> used{false};
     int dir = AT_FDCWD;
     std::size_t leaf = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
     char path[SLOTLEN] = {};
 };
 Slot slots[NSLOT];
@@ -79,10 +82,13 @@ void raise_deferred() {
 
 // A name too long for a slot, or more files than slots, goes untracked: the
 // next run names what a signal left.
-void track(const std::string& path, int dir) {
-    if (path.size() >= SLOTLEN) return;
+void track(const std::string& path, int dir, int fd) {
+    struct stat sb;
+    if (path.size() >= SLOTLEN || ::fstat(fd, &sb) != 0) return;
     for (Slot& s : slots)
         if (!s.used.load(std::memory_order_acquire)) {
+            s.dev = sb.st_dev;
+            s.ino = sb.st_ino;
             std::memcpy(s.path, path.c_str(), path.size() + 1);
             s.dir = dir;
             s.leaf = path.find_last_of('/') + 1;
@@ -154,7 +160,7 @@ std::string new_temp(const std::string& target, int dir, int& lockfd) {
         if (fd >= 0) {
             lock(fd, true);
             lockfd = fd;
-            track(cand, dir);
+            track(cand, dir, fd);
             made = std::move(cand);
             break;
         }
@@ -301,9 +307,12 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         for (const Staged& s : staged)
             if (const std::string at = kept_at(s); !at.empty()) noted.push_back(named(s.target, at));
         if (!noted.empty())
-            if (const std::string no = note_kept(noted); !no.empty())
+            if (const std::string no = note_kept(noted); !no.empty()) {
                 why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
-                        ") could not be written either: " + no;
+                        ") could not be written either: " + no + "; " + std::string(UNLISTED);
+                for (const Staged& s : staged)
+                    if (s.lock >= 0 && still_there(s)) keep_unlisted(s.lock);
+            }
         for (const Entry& e : noted) kept.push_back(e.temp);
         for (Staged& s : staged) {
             untrack(s.temp);
@@ -443,8 +452,14 @@ bool remove_staged_files(int sig) noexcept {
         deferred.store(sig);
         if (naming.load()) return false;
     }
-    for (Slot& s : slots)
-        if (s.used.load(std::memory_order_acquire)) ::unlinkat(s.dir, s.path + s.leaf, 0);
+    // A name that another file has taken since is left to that file.
+    for (Slot& s : slots) {
+        struct stat sb;
+        if (s.used.load(std::memory_order_acquire) &&
+            ::fstatat(s.dir, s.path + s.leaf, &sb, AT_SYMLINK_NOFOLLOW) == 0 && sb.st_dev == s.dev &&
+            sb.st_ino == s.ino)
+            ::unlinkat(s.dir, s.path + s.leaf, 0);
+    }
     return true;
 }
 

@@ -129,6 +129,12 @@ std::vector<std::string> own_names(std::string_view base);
 std::string write_journal(const std::vector<Entry>& entries, int& fd, std::string& why);
 std::vector<std::string> journals(bool priv = false);
 std::string held_journal();
+// Why no commit's journal can take a name in the working folder now, when
+// files of other users hold some of its names (own_names) and this user's
+// own files the rest: the reason, naming those users; "" when a name is
+// free, or when only this user's files take them (the commit then says
+// why, and the user may remove them).
+std::string journal_names_taken();
 
 // The kept list and the classes of the files left (stagekept.cpp).
 extern std::set<Id> kept_here;
@@ -140,5 +146,11 @@ Mark mark_of(std::string_view file, std::string_view* base = nullptr);
 std::vector<Entry> read_kept();
 std::string write_kept(const std::vector<Entry>& entries);
 std::string note_kept(const std::vector<Entry>& entries);
+// Makes the file open on FD read-only (no write for its owner, the group or
+// others): new results that no kept list could name, so that no later run
+// shows them to be leftovers, whatever list it could write by then.
+void keep_unlisted(int fd);
+inline constexpr std::string_view UNLISTED =
+    "the new files are made read-only, so that no later run calls them leftovers that may be deleted";
 
 }  // namespace zorva::chan::parts
