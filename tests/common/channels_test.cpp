@@ -1228,6 +1228,153 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
     EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
 }
 
+// New results that a run named as such while no kept list could name them
+// (here every name of the list is taken by a folder, as a full disk would
+// refuse the list) are never shown to be leftovers by a later run, once a
+// list could be written: not after a refused commit, nor after a commit cut
+// short and put back.  They are made read-only, and say so.
+TEST_F(Channels, KeptResultsWhoseListCouldNotBeWrittenAreNoLeftovers) {
+    const std::string own = "zorva.zrvtmpk.u" + std::to_string(::geteuid());
+    std::vector<std::string> names = {"zorva.zrvtmpk", own};
+    for (int k = 2; k <= 9; ++k) names.push_back(own + "." + std::to_string(k));
+    auto take = [&](bool on) {
+        for (const std::string& n : names) on ? fs::create_directory(n) : fs::remove(n);
+    };
+    const char* const said = "the new files are made read-only, so that no later run calls them leftovers that may "
+                             "be deleted";
+    // A refused commit.
+    take(true);
+    {
+        const Committed refused = commit_one("k.1", "new k.1", "k.1");
+        ASSERT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.kept, std::vector<std::string>{"k.1.zrvtmp"});
+        EXPECT_NE(refused.why.find("could not be written either"), std::string::npos) << refused.why;
+        EXPECT_NE(refused.why.find(said), std::string::npos) << refused.why;
+    }
+    take(false);
+    chan::reset();
+    std::string name;
+    EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 0);
+    EXPECT_EQ(chan::leftover("k.1.zrvtmp"), 0);
+    EXPECT_EQ(read_file("k.1.zrvtmp"), "new k.1\n");
+
+    // A commit cut short, put back by the next run.
+    const int st = commit_in_child([] {
+        stop_at = 2;
+        stop_signal = SIGKILL;
+    });
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << st;
+    take(true);
+    const std::vector<std::string> told = chan::recover_commits();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find(said), std::string::npos) << told.back();
+    take(false);
+    chan::reset();
+    EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
+    for (const char* f : {"a.1.zrvtmp", "b.2.zrvtmp", "c.3.zrvtmp"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(chan::leftover(f), 0);
+    }
+    // A temporary file of a run that wrote no such note is still one.
+    write_file("x.1.zrvtmp", "a leftover\n");
+    EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
+}
+
+// The private names the notes are written under are no count that another
+// user could take ahead (here the first hundred of the journal and of the
+// kept list for this process): the commit is made, and the list of a
+// refused one written.
+TEST_F(Channels, NotesArePlacedWhateverNamesOthersTakeAhead) {
+    for (const char* base : {"zorva.zrvtmpj", "zorva.zrvtmpk"})
+        for (int k = 0; k < 100; ++k)
+            write_file(std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(k), "taken\n");
+    write_file("a.1", "earlier a.1\n");
+    const Committed made = commit_one("a.1", "new a.1");
+    EXPECT_EQ(made.status, 0) << made.why;
+    EXPECT_EQ(read_file("a.1"), "new a.1\n");
+    const Committed refused = commit_one("k.1", "new k.1", "k.1");
+    ASSERT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.why, "it is a directory");
+    std::string name;
+    EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+}
+
+// Every name of the journal taken, some by files of other users (which
+// this user may not remove from a sticky folder): every output is refused
+// at once, naming those users, before the run makes its results; only this
+// user's own files there, or one name free, refuse nothing yet.
+TEST_F(Channels, JournalNamesHeldByOthersRefuseEveryOutput) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: files of another user";
+    const std::string own = "zorva.zrvtmpj.u" + std::to_string(::geteuid());
+    std::vector<std::string> names = {"zorva.zrvtmpj", own};
+    for (int k = 2; k <= 9; ++k) names.push_back(own + "." + std::to_string(k));
+    struct Case {
+        const char* name;
+        int others;  // how many of the names, from the first, hold files of user 65534
+        int free;    // the name left free (-1 none)
+        const char* whose;
+    };
+    const Case cases[] = {
+        {"all another user's", 10, -1, "another user (" },
+        {"some another user's, the rest this user's", 3, -1, ") and of this user"},
+        {"all this user's", 0, -1, nullptr},
+        {"one free", 9, 9, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        for (int k = 0; k < 10; ++k) {
+            if (k == c.free) continue;
+            write_file(names[static_cast<std::size_t>(k)], "a teammate's notes\n");
+            if (k < c.others) ::chown(names[static_cast<std::size_t>(k)].c_str(), kNobody, kNobody);
+        }
+        const std::string why = chan::unreplaceable("a.1");
+        if (!c.whose) {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_EQ(why.rfind("its commit's journal has no name free in the working folder (zorva.zrvtmpj, " + own +
+                                " and " + own + ".2 to " + own + ".9 are taken by files of ",
+                            0),
+                  0u)
+            << why;
+        EXPECT_NE(why.find(chan::user_name(kNobody)), std::string::npos) << why;
+        EXPECT_NE(why.find(c.whose), std::string::npos) << why;
+        const Committed refused = commit_one("a.1", "new a.1");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.why.rfind(why, 0), 0u) << refused.why;
+        EXPECT_FALSE(fs::exists("a.1"));
+        chan::reset();
+    }
+}
+
+// A temporary file's name that another file has taken before the end of the
+// run (in a shared folder, another user's file renamed over it) is left to
+// that file however the staged file goes: the Staging ending without a
+// commit, its unit closed with the file deleted, a signal's handler.
+TEST_F(Channels, TemporaryNameTakenByAnotherFileIsLeftToIt) {
+    enum class End { NoCommit, Deleted, Signal };
+    for (const End end : {End::NoCommit, End::Deleted, End::Signal}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        {
+            chan::Staging staging;
+            ASSERT_EQ(chan::open(20, "a.1", chan::Status::Replace), 0);
+            chan::write_line(20, "new a.1");
+            chan::flush(20);
+            ASSERT_TRUE(fs::exists("a.1.zrvtmp"));
+            write_file("other.txt", "another file\n");
+            fs::rename("other.txt", "a.1.zrvtmp");
+            if (end == End::Deleted) chan::close(20, true);
+            if (end == End::Signal) EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
+            chan::close(20);
+        }
+        EXPECT_EQ(listing(), std::vector<std::string>{"a.1.zrvtmp"});
+        EXPECT_EQ(read_file("a.1.zrvtmp"), "another file\n");
+        chan::reset();
+    }
+}
+
 // An output that is a symbolic link of another user (or leads through one)
 // is refused, naming the link and its owner, and no file is staged for it;
 // the file it leads to stays as it was.
