@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/staging.hpp"
 #include "tests/support/testdir.hpp"
 
 namespace zorva::test {
@@ -311,6 +312,43 @@ TEST_F(EarlierOutput, NamesKnownAfterTheQuestionAreRefusedBeforeTheyAreWritten) 
     EXPECT_TRUE(read_file((hemi / "hemi.pnl").string()) == pnl);
     EXPECT_TRUE(read_file((hemi / "hemi.out").string()) == report);
     EXPECT_EQ(temporaries(hemi), std::vector<std::string>());
+}
+
+// In a sticky folder (mode 1777, as /tmp), files of a teammate under every
+// name of the user's commit journal, which the user may not remove: the
+// run is refused before the first period is solved, naming the teammate,
+// ends with exit status 1 and never says it completed, and leaves no file
+// of its own but its logs; once the names are free the run completes.
+TEST_F(EarlierOutput, JournalNamesTakenByATeammateRefuseTheRunBeforeTheSolve) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser: a second user to run the program";
+    const fs::path dir = example_folder("shared");
+    ::chmod(dir.c_str(), 01777);
+    const std::string own = "zorva.zrvtmpj.u" + std::to_string(kNobody);
+    std::vector<fs::path> notes = {dir / "zorva.zrvtmpj", dir / own};
+    for (int k = 2; k <= 9; ++k) notes.push_back(dir / (own + "." + std::to_string(k)));
+    for (const fs::path& n : notes) write_file(n.string(), "a teammate's notes\n");
+    std::string screen;
+    const int st = run_as(dir, kNobody, "", screen);
+    ASSERT_NE(st, 126) << "cannot run as user 65534";
+    ASSERT_NE(st, 127) << "user 65534 cannot start the program " << others_copy;
+    EXPECT_EQ(st, 1) << screen;
+    EXPECT_NE(screen.find(" cannot be replaced: its commit's journal has no name free in the working folder "
+                          "(zorva.zrvtmpj, " + own + " and " + own + ".2 to " + own +
+                          ".9 are taken by files of another user (" + chan::user_name(0) + ")); without a journal "
+                          "no output is put in place: ask their owner to remove them"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find(" refused before the first period is solved; no .p2f file is written"), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("ZORVA run completed"), std::string::npos) << screen;
+    EXPECT_FALSE(fs::exists(dir / "hemi.p2f"));
+    for (const fs::path& n : notes) EXPECT_EQ(read_file(n.string()), "a teammate's notes\n") << n;
+    for (const fs::path& n : notes) fs::remove(n);
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>());
+
+    EXPECT_EQ(run_as(dir, kNobody, "", screen), 0) << screen;
+    EXPECT_NE(screen.find("ZORVA run completed"), std::string::npos) << screen;
+    EXPECT_TRUE(fs::exists(dir / "hemi.p2f"));
 }
 
 }  // namespace
