@@ -56,7 +56,8 @@ public:
     // could not be replaced in FAILED, the reason in why(), and the files
     // that hold the new results in KEPT (their temporary names; the earlier
     // files are then all as they were, and the Staging no longer removes
-    // those files).
+    // those files; when no kept list could name them, they are made
+    // read-only and why() says so).
     //
     // The new files are on the disk before the first rename.  A journal in
     // the working folder (zorva.zrvtmpj, or while that name is taken a name
@@ -89,7 +90,8 @@ private:
 // in the working folder (its journal found and no live run holding it; a
 // run holding one is waited for a few seconds, and while it holds it
 // unreplaceable() refuses every output): each earlier file from its
-// backup, each new file under its temporary name, never renamed over a
+// backup, each new file under its temporary name (listed as kept, or,
+// when no list can be written, made read-only), never renamed over a
 // file.  The lines that say what was done, for the run's messages (none
 // when there was nothing to do).
 //
@@ -142,7 +144,8 @@ void hold_folder(std::string_view name);
 // append-only", "this user may not write it", "this user may not write its
 // folder", that its folder is marked append-only or immutable, or, in a
 // sticky folder, that it belongs to another user, or that its folder is no
-// longer the one held for it).  A name that leads through a symbolic link
+// longer the one held for it, or that files of other users take every
+// name of the commit's journal in the working folder).  A name that leads through a symbolic link
 // of another user is refused (foreign_link); a link of this user's own is
 // judged by the file it leads to and that file's folder, where the new
 // file would be put.
@@ -161,9 +164,10 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
 int backup_of(std::string_view file, std::string& name);
 
 // 1 when the temporary file FILE is shown to be a leftover of a run that
-// did not finish, and may be deleted: a plain file of this user, no
-// backup, that no kept list names while this user's kept list could name
-// it (the working folder writable, a name of the list free or the user's
+// did not finish, and may be deleted: a plain file of this user that its
+// owner may write (new results that no kept list could name are made
+// read-only), no backup, that no kept list names while this user's kept
+// list could name it (the working folder writable, a name of the list free or the user's
 // own), and that no journal left in the working folder may name (one of
 // this user's that cannot be read whole may name any file); else 0.
 int leftover(std::string_view file);
@@ -176,8 +180,9 @@ int leftover(std::string_view file);
 // of them is there; FILE is known by its identity, however it is spelled.
 int kept_of(std::string_view file, std::string& name);
 
-// Removes the temporary files of the open Staging, for a handler of a
-// signal that ends the run: async-signal-safe (unlinkat only).  False, and
+// Removes the temporary files of the open Staging, each while its name
+// still holds the file the run made, for a handler of a signal that ends
+// the run: async-signal-safe (fstatat and unlinkat only).  False, and
 // nothing removed, while commit() is putting the files in place or
 // open_scratch() has a named file: the signal is then raised again once the
 // files are all new or all old, or the name is removed.
