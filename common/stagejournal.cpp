@@ -246,10 +246,10 @@ Journal read_journal(const std::string& path) {
     return j;
 }
 
+namespace {
 // A random number for a name that no other user can foresee: from the
 // system's source of random bytes, or, where that fails, from the clock and
 // a count.
-namespace {
 unsigned long long unguessable() {
     unsigned long long n = 0;
     if (::getrandom(&n, sizeof n, 0) == static_cast<ssize_t>(sizeof n)) return n;
@@ -260,11 +260,12 @@ unsigned long long unguessable() {
 }  // namespace
 
 // Writes TEXT to a new file of a private name (BASE, the run's process
-// number and a random number), made only where no file is, mode 0600, synced to the disk and locked, and gives
-// it the first of the names NAMES that it may take: one that is not there,
-// or, with REPLACE, a note of this user's own (open_own).  The name it
-// took, "" when it could not be written (the reason in WHY); in FD, when
-// FD is given, its descriptor holding the lock.
+// number and a random number; made only where no file is), mode 0600,
+// synced to the disk and locked, and gives it the first of the names NAMES
+// that it may take: one that is not there, or, with REPLACE, a note of
+// this user's own (open_own).  The name it took, "" when it could not be
+// written (the reason in WHY); in FD, when FD is given, its descriptor
+// holding the lock.
 std::string place_note(std::string_view base, const std::vector<std::string>& names, const std::string& text,
                        bool replace, std::string& why, int* fd) {
     why.clear();
