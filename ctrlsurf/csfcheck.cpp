@@ -227,6 +227,19 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     }
     if (!(atot > 0.0)) return;
 
+    // No face lies wholly below the sea bed (a bottom given below it): said
+    // so here, before the hull on the bed is found to touch it.
+    for (int f = 0; f < nf; ++f) {
+        bool below = true;
+        for (int m = 0; m < 4; ++m) below = below && model::BELOWBED(static_cast<float>(vert(f, m)[2] - zfs));
+        if (!below) continue;
+        ERRMSG(" Control surface below bottom for body " + std::to_string(IB) + ": file " +
+                   O.files[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])],
+               0);
+        IERR = 1;
+        return;
+    }
+
     // A low-order panel on the free surface faces up, as a patch there must.
     for (int f = 0; f < nf; ++f) {
         if (O.patches[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])] != 0 ||
@@ -561,7 +574,10 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             shore.push_back(p);
             // Across the side from its face, a fiftieth of the face's width
             // (twice the distance of its middle from the side), and as far
-            // below the free surface.
+            // below the free surface; at least as far as a chord of the
+            // waterline cut elsewhere (as the body's own) may run inside
+            // the side, COVER of its length, but no farther than WIDE of
+            // the panels' size, a gap wider than that being an opening.
             D3 c = {0, 0, 0};
             for (int m = 0; m < 4; ++m)
                 for (int n = 0; n < 3; ++n) c[n] += vert(p.f, m)[n] / 4;
@@ -573,7 +589,8 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             const double along = dot(out, d);
             for (int n = 0; n < 3; ++n) out[n] -= along * d[n];
             const double lo = norm(out);
-            const double step = lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)]));
+            const double step = std::max(lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)])),
+                                         std::min(COVER * ld, WIDE * h));
             for (int n = 0; n < 2; ++n) probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
             probe.push_back(ztop - static_cast<float>(step));
         }
@@ -615,6 +632,28 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                         }
                 ends[cell(*x, 0, 0, 0)].push_back(k);
             }
+        // The free ends of each chain, those that no other piece meets: a
+        // start (a piece's first end) and a finish of an open chain.
+        auto alone = [&](std::size_t k, const D3& x) {
+            for (int di = -1; di <= 1; ++di)
+                for (int dj = -1; dj <= 1; ++dj)
+                    for (int dk = -1; dk <= 1; ++dk) {
+                        const auto it = ends.find(cell(x, di, dj, dk));
+                        if (it == ends.end()) continue;
+                        for (std::size_t o : it->second) {
+                            if (o != k && (norm(sub(P[o].a, x)) <= 2.0 * eps || norm(sub(P[o].b, x)) <= 2.0 * eps))
+                                return false;
+                            if (o == k && norm(sub(P[o].a, P[o].b)) <= 2.0 * eps) return false;
+                        }
+                    }
+            return true;
+        };
+        std::map<std::size_t, std::array<int, 4>> loose;  // starts, finishes and the pieces of the last of each
+        for (std::size_t k = 0; k < n; ++k) {
+            auto& f = loose.try_emplace(find(k), std::array<int, 4>{0, 0, -1, -1}).first->second;
+            if (alone(k, P[k].a)) ++f[0], f[2] = static_cast<int>(k);
+            if (alone(k, P[k].b)) ++f[1], f[3] = static_cast<int>(k);
+        }
         std::map<std::size_t, std::array<double, 10>> chains;  // length, mean x 3, x cross dx 3, dx 3
         for (std::size_t k = 0; k < n; ++k) {
             auto& c = chains[find(k)];
@@ -630,9 +669,25 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                 c[7 + static_cast<std::size_t>(m)] += d[m];
             }
         }
+        // An open chain with one start and one finish ends on the free
+        // surface or on the sea bed, which close it between its ends: the
+        // straight side from its finish to its start closes it.
+        for (auto& [r, c] : chains) {
+            const auto& f = loose[r];
+            if (f[0] != 1 || f[1] != 1) continue;
+            D3 a = P[static_cast<std::size_t>(f[3])].b, b = P[static_cast<std::size_t>(f[2])].a;
+            a[2] -= zfs;
+            b[2] -= zfs;
+            const D3 d = sub(b, a), x = cross(a, d);
+            for (int m = 0; m < 3; ++m) {
+                c[4 + static_cast<std::size_t>(m)] += x[m] / 2;
+                c[7 + static_cast<std::size_t>(m)] += d[m];
+            }
+        }
         // An opening: a chain longer than OPEN and wider on the mean than
-        // WIDE times the panels' size (its area about its middle over its
-        // length): the seams of curved patches leave slivers.
+        // WIDE times the panels' size (its area about its middle over half
+        // its length: a slit's width): the seams of curved patches leave
+        // slivers.
         len = 0.0;
         for (const auto& [r, c] : chains) {
             D3 m, v, d;
@@ -643,7 +698,7 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             }
             const D3 md = cross(m, d);
             const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
-            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0]) {
+            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0] / 2) {
                 len = c[0];
                 mean = m;
                 vec = v;
@@ -663,9 +718,10 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     worst(hole, len, mean, vec, run);
     if (len > 0.0) {
         // Its area: half the sum of x cross dx round it, x from a point of
-        // the free surface; of an opening that reaches the free surface,
-        // whose sides make an open chain, the area seen from the side (its
-        // horizontal area vector), the vertical part depending on the point.
+        // the free surface, closed between its ends on the free surface or
+        // the bed; of an opening whose sides make an open chain still, the
+        // area seen from the side (its horizontal area vector), the
+        // vertical part depending on the point.
         const double opening = norm(run) > 1.0e-4 * L ? std::hypot(vec[0], vec[1]) : norm(vec);
         return refuse(what + " is not closed: with the free surface inside it, it leaves an opening of " +
                       num(opening * ul * ul) + " (square units of the geometry file; its panels " + num(h * ul) +
