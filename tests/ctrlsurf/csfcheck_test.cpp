@@ -5,7 +5,10 @@
 // the whole surface passes, and so does one standing on the sea bed with
 // or without its bottom; each mistake a hand-written file makes is refused
 // with the file, the body and the fault, openings whose area vectors
-// cancel (opposite walls, a hole and its mirror image) among them; an opening is named by its area, a surface facing into its
+// cancel (opposite walls, a hole and its mirror image) among them, and
+// slits and gaps at a mirror plane just wider than a fiftieth of the
+// panels (one just thinner runs); an opening is named by its own area
+// (closed along the free surface or the bed), a surface facing into its
 // fluid by its volume (both by hand).
 #include <gtest/gtest.h>
 
@@ -103,12 +106,12 @@ std::vector<Panel> fine(const std::vector<Panel>& ps, double size) {
 }
 
 // The surface of box() with a vertical slit W wide in its wall x = 2 from
-// the free surface to the bottom (at y = 0), in panels of 0.25.
+// the free surface to the bottom (at y = 0): that wall in two panels.
 std::vector<Panel> slit(double w) {
     std::vector<Panel> ps = box();
     ps[0] = {{{2.0, 1.5, 0.0}, {2.0, w / 2, 0.0}, {2.0, w / 2, -1.5}, {2.0, 1.5, -1.5}}};
     ps.push_back({{{2.0, -w / 2, 0.0}, {2.0, -1.5, 0.0}, {2.0, -1.5, -1.5}, {2.0, -w / 2, -1.5}}});
-    return fine(ps, 0.25);
+    return ps;
 }
 
 // The quarter() with its wall x = 2 starting G from the plane y = 0 (a
@@ -242,11 +245,11 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         // end, so do not cover each other as the chords of one curve do;
         // a slit is an opening when wider than a fiftieth of the panels
         // (0.00446).  Its area the width times the depth 1.5.
-        {"a slit 0.02 wide through a wall", file(slit(0.02), 0), "0.03 (square units"},
-        {"a slit 0.012 wide", file(slit(0.012), 0), "0.018 (square units"},
-        {"a slit 0.005 wide", file(slit(0.005), 0), "0.0075 (square units"},
-        {"a slit 0.004 wide, thinner than the seams' slivers", file(slit(0.004), 0), ""},
-        {"a wall in two flat patches 0.01 apart (sub-panels 0.25)", file(fine(slit(0.01), 10.0), 1, "0 0", 0.25),
+        {"a slit 0.02 wide through a wall", file(fine(slit(0.02), 0.25), 0), "0.03 (square units"},
+        {"a slit 0.012 wide", file(fine(slit(0.012), 0.25), 0), "0.018 (square units"},
+        {"a slit 0.005 wide", file(fine(slit(0.005), 0.25), 0), "0.0075 (square units"},
+        {"a slit 0.004 wide, thinner than the seams' slivers", file(fine(slit(0.004), 0.25), 0), ""},
+        {"a wall in two flat patches 0.01 apart (sub-panels 0.25)", file(slit(0.01), 1, "0 0", 0.25),
          "0.015 (square units"},
         // Against the mirror images: the quarter's wall 0.005 from the
         // plane y = 0, 0.01 from its image; 0.001 from it is a seam.
@@ -254,7 +257,8 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         {"a quarter's wall 0.001 from a mirror plane", file(quarter_gap(0.001), 0, "1 1"), ""},
         // A slit 0.02 wide and 2 deep in the cylinder of examples/hemicsf:
         // its own area, closed along the free surface.
-        {"a slit 0.02 wide in the cylinder of 32 sides", hemi_slit(read_lines(test::source_path("examples/hemicsf/hemi.csf")), 0.02), "0.04 (square units"},
+        {"a slit 0.02 wide in the cylinder of 32 sides",
+         hemi_slit(read_lines(test::source_path("examples/hemicsf/hemi.csf")), 0.02), "0.04 (square units"},
         // On the sea bed 1.5 deep the bed closes the surface: the bottom
         // on it, or left out; walls ending above it leave an opening.
         {"the whole surface on the sea bed", file(b, 0), "", 1.5f},
@@ -265,8 +269,7 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         // A wall panel 0.25 x 0.25 left out at the bed that closes the
         // surface, and the same hole above the bed: the hole's own area,
         // closed along the bed.
-        {"a wall panel left out at the sea bed, no bottom", file(wall_hole(false), 0), "0.0625 (square units",
-         1.5f},
+        {"a wall panel left out at the sea bed, no bottom", file(wall_hole(false), 0), "0.0625 (square units", 1.5f},
         {"the same panel left out above the bottom", file(wall_hole(true), 0), "0.0625 (square units"},
     };
     for (const auto& c : cases) {
