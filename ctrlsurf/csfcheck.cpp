@@ -450,9 +450,9 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             for (int k = 0; k < GRIDS; ++k) {
                 if ((used & (1 << k)) == 0) continue;
                 // G's middle lies within half G's length (at most half the
-                // cell) and COVER of the longer from E.
+                // cell) and COVER and ALONG of the longer from E.
                 const double c = csize(k);
-                const double pad = c / 2 + COVER * std::max(e.len, c) + 1.0e-6 * L;
+                const double pad = c / 2 + (COVER + ALONG) * std::max(e.len, c) + 1.0e-6 * L;
                 long long lo[3], hi[3];
                 for (int n = 0; n < 3; ++n) {
                     lo[n] = index(std::min(e.a[n], e.b[n]) - pad, c);
@@ -648,11 +648,50 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                     }
             return true;
         };
-        std::map<std::size_t, std::array<int, 4>> loose;  // starts, finishes and the pieces of the last of each
+        struct End {
+            D3 x;
+            std::size_t k;  // its piece
+            int plane;      // 1 on the free surface, 2 on the sea bed, 0 on neither
+        };
+        auto plane = [&](const D3& x) { return at_top(x) ? 1 : at_bed(x) ? 2 : 0; };
+        std::vector<End> starts, finishes;
         for (std::size_t k = 0; k < n; ++k) {
-            auto& f = loose.try_emplace(find(k), std::array<int, 4>{0, 0, -1, -1}).first->second;
-            if (alone(k, P[k].a)) ++f[0], f[2] = static_cast<int>(k);
-            if (alone(k, P[k].b)) ++f[1], f[3] = static_cast<int>(k);
+            if (alone(k, P[k].a)) starts.push_back({P[k].a, k, plane(P[k].a)});
+            if (alone(k, P[k].b)) finishes.push_back({P[k].b, k, plane(P[k].b)});
+        }
+        std::map<std::size_t, std::array<int, 2>> loose;  // starts and finishes of each chain
+        for (const End& e : starts) ++loose[find(e.k)][0];
+        for (const End& e : finishes) ++loose[find(e.k)][1];
+        // The free surface and the sea bed close the openings that reach
+        // them: each finish there joined to the nearest start on the same
+        // plane (of its own chain or of another, as the two sides of a wall
+        // left out down to the bed); failing that, to the start of its own
+        // chain when that has one start and one finish.  The straight sides
+        // from the finishes to those starts close the chains.
+        std::vector<std::pair<std::size_t, std::pair<D3, D3>>> shut;  // piece, finish and start
+        {
+            const bool across = starts.size() <= 4096;
+            std::vector<char> taken(starts.size(), 0);
+            for (const End& f : finishes) {
+                const std::size_t rf = find(f.k);
+                const bool single = loose[rf][0] == 1 && loose[rf][1] == 1;
+                std::size_t best = starts.size();
+                double bd = 0.0;
+                for (int pass = 0; pass < 2 && best == starts.size(); ++pass)
+                    for (std::size_t k = 0; k < starts.size(); ++k) {
+                        if (taken[k] != 0) continue;
+                        const bool own = find(starts[k].k) == rf;
+                        if (pass == 0 ? !(f.plane != 0 && starts[k].plane == f.plane && (across || own))
+                                      : !(own && single))
+                            continue;
+                        const double d = norm(sub(starts[k].x, f.x));
+                        if (best == starts.size() || d < bd) best = k, bd = d;
+                    }
+                if (best == starts.size()) continue;
+                taken[best] = 1;
+                up[find(starts[best].k)] = rf;
+                shut.push_back({f.k, {f.x, starts[best].x}});
+            }
         }
         std::map<std::size_t, std::array<double, 10>> chains;  // length, mean x 3, x cross dx 3, dx 3
         for (std::size_t k = 0; k < n; ++k) {
@@ -669,13 +708,9 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                 c[7 + static_cast<std::size_t>(m)] += d[m];
             }
         }
-        // An open chain with one start and one finish ends on the free
-        // surface or on the sea bed, which close it between its ends: the
-        // straight side from its finish to its start closes it.
-        for (auto& [r, c] : chains) {
-            const auto& f = loose[r];
-            if (f[0] != 1 || f[1] != 1) continue;
-            D3 a = P[static_cast<std::size_t>(f[3])].b, b = P[static_cast<std::size_t>(f[2])].a;
+        for (const auto& [k, ends2] : shut) {
+            auto& c = chains[find(k)];
+            D3 a = ends2.first, b = ends2.second;
             a[2] -= zfs;
             b[2] -= zfs;
             const D3 d = sub(b, a), x = cross(a, d);

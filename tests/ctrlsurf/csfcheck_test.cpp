@@ -271,6 +271,11 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         // closed along the bed.
         {"a wall panel left out at the sea bed, no bottom", file(wall_hole(false), 0), "0.0625 (square units", 1.5f},
         {"the same panel left out above the bottom", file(wall_hole(true), 0), "0.0625 (square units"},
+        // A wall left out down to the bed that closes the surface: its two
+        // sides joined along the bed and the free surface.
+        {"one wall left out on the sea bed, no bottom", file(with(b, {}, {0, 4}), 0), "4.5 (square units", 1.5f},
+        {"the same without the free-surface part", file(with(b, {}, {0, 4, 5, 6, 7, 8}), 0), "4.5 (square units",
+         1.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
