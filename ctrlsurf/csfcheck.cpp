@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
@@ -226,6 +227,19 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     }
     if (!(atot > 0.0)) return;
 
+    // No face lies wholly below the sea bed (a bottom given below it): said
+    // so here, before the hull on the bed is found to touch it.
+    for (int f = 0; f < nf; ++f) {
+        bool below = true;
+        for (int m = 0; m < 4; ++m) below = below && model::BELOWBED(static_cast<float>(vert(f, m)[2] - zfs));
+        if (!below) continue;
+        ERRMSG(" Control surface below bottom for body " + std::to_string(IB) + ": file " +
+                   O.files[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])],
+               0);
+        IERR = 1;
+        return;
+    }
+
     // A low-order panel on the free surface faces up, as a patch there must.
     for (int f = 0; f < nf; ++f) {
         if (O.patches[static_cast<std::size_t>(O.file[static_cast<std::size_t>(f)])] != 0 ||
@@ -248,27 +262,30 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     // and the two run parallel (to 2.6 degrees): the two face the same way
     // when the sides run opposite ways.  A side is closed where the sides
     // of other faces that run along it cover it; what no side covers is
-    // open.
+    // open.  Side s is side s % 4 of face s / 4, taken from the outline
+    // when it is wanted.
     const double L = std::sqrt(atot);
     struct Side {
         D3 a, b, d;
         double len;
         int f;
     };
-    std::vector<Side> sides;
-    sides.reserve(4 * static_cast<std::size_t>(nf));
-    double lsum = 0.0, lmax = 0.0;
-    for (int f = 0; f < nf; ++f)
-        for (int m = 0; m < 4; ++m) {
-            Side s{vert(f, m), vert(f, (m + 1) % 4), {}, 0.0, f};
-            s.d = sub(s.b, s.a);
-            s.len = norm(s.d);
-            if (!(s.len > 1.0e-6 * L)) continue;
-            for (double& c : s.d) c /= s.len;
-            lsum += s.len;
-            lmax = std::max(lmax, s.len);
-            sides.push_back(s);
-        }
+    const std::size_t ns = 4 * static_cast<std::size_t>(nf);
+    auto side = [&](std::size_t s) {
+        const int f = static_cast<int>(s / 4), m = static_cast<int>(s % 4);
+        Side e{vert(f, m), vert(f, (m + 1) % 4), {}, 0.0, f};
+        e.d = sub(e.b, e.a);
+        e.len = norm(e.d);
+        if (e.len > 0.0)
+            for (double& c : e.d) c /= e.len;
+        return e;
+    };
+    auto real = [&](const Side& e) { return e.len > 1.0e-6 * L; };
+    double lmax = 0.0;
+    for (std::size_t s = 0; s < ns; ++s) {
+        const Side e = side(s);
+        if (real(e)) lmax = std::max(lmax, e.len);
+    }
     std::map<std::tuple<int, int, int>, int> ids;
     std::vector<int> node(static_cast<std::size_t>(nf));
     std::vector<std::pair<int, int>> named;  // (file, item) of each node
@@ -289,124 +306,169 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
         int f;
     };
     std::vector<Piece> open;
-    if (!sides.empty()) {
-        // Cells of the mean side, or larger, so that no side's box spans
-        // more than 9 cells along any axis; each side in the cells of its
-        // box widened by COVER of its length (two sides within COVER of the
-        // longer share a cell), as (cell, side) pairs in the order of cells.
-        const double cell = std::max(lsum / static_cast<double>(sides.size()), lmax / 8.0);
-        auto index = [&](double x) { return static_cast<long long>(std::floor(x / cell)); };
-        auto key = [](long long i, long long j, long long k) {
-            return ((i & 0x1FFFFF) << 42) | ((j & 0x1FFFFF) << 21) | (k & 0x1FFFFF);
+    if (lmax > 0.0) {
+        // Each side held once, in the cell of its middle, in one of four
+        // grids by its length: grid k of cells lmax / 2^k holds the sides
+        // longer than half that (the shortest all in the last), so that a
+        // side's neighbours lie in the few cells round it in each grid.
+        // The sides in the order of their grids and cells, their cells
+        // beside them.
+        constexpr int GRIDS = 4;
+        auto grid_of = [&](double len) {
+            int k = 0;
+            while (k + 1 < GRIDS && len <= lmax / static_cast<double>(2 << k)) ++k;
+            return k;
         };
-        auto span = [&](const Side& e, long long (&lo)[3], long long (&hi)[3]) {
-            const double pad = COVER * e.len + 1.0e-6 * L;
-            for (int c = 0; c < 3; ++c) {
-                lo[c] = index(std::min(e.a[c], e.b[c]) - pad);
-                hi[c] = index(std::max(e.a[c], e.b[c]) + pad);
+        auto csize = [&](int k) { return lmax / static_cast<double>(1 << k); };
+        auto index = [](double x, double c) { return static_cast<long long>(std::floor(x / c)); };
+        auto key = [](int k, long long i, long long j, long long l) {
+            return (static_cast<std::uint64_t>(k) << 60) | (static_cast<std::uint64_t>(i & 0xFFFFF) << 40) |
+                   (static_cast<std::uint64_t>(j & 0xFFFFF) << 20) | static_cast<std::uint64_t>(l & 0xFFFFF);
+        };
+        std::vector<std::uint32_t> order;
+        order.reserve(ns);
+        for (std::size_t s = 0; s < ns; ++s)
+            if (real(side(s))) order.push_back(static_cast<std::uint32_t>(s));
+        std::vector<std::uint64_t> cellkey(order.size());
+        {
+            std::vector<std::uint64_t> keys(ns, 0);
+            for (const std::uint32_t s : order) {
+                const Side e = side(s);
+                const int k = grid_of(e.len);
+                const double c = csize(k);
+                keys[s] = key(k, index((e.a[0] + e.b[0]) / 2, c), index((e.a[1] + e.b[1]) / 2, c),
+                              index((e.a[2] + e.b[2]) / 2, c));
             }
-        };
-        std::vector<std::pair<long long, int>> grid;
-        grid.reserve(8 * sides.size());
-        for (std::size_t s = 0; s < sides.size(); ++s) {
-            long long lo[3], hi[3];
-            span(sides[s], lo, hi);
-            for (long long i = lo[0]; i <= hi[0]; ++i)
-                for (long long j = lo[1]; j <= hi[1]; ++j)
-                    for (long long k = lo[2]; k <= hi[2]; ++k) grid.emplace_back(key(i, j, k), static_cast<int>(s));
+            std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+                return keys[x] != keys[y] ? keys[x] < keys[y] : x < y;
+            });
+            for (std::size_t n = 0; n < order.size(); ++n) cellkey[n] = keys[order[n]];
         }
-        std::sort(grid.begin(), grid.end());
+        int used = 0;  // the grids that hold sides
+        for (const std::uint64_t k : cellkey) used |= 1 << static_cast<int>(k >> 60);
         // A side whose ends another side, and only one, runs the other
         // way between exactly (as the pieces of one sub-panel, or panels
         // given with the same vertices, meet) is covered by it, and the two
         // faces face the same way; the others are sought in the cells.
-        using Ends = std::array<double, 6>;
-        std::vector<std::pair<Ends, std::size_t>> ends(sides.size());
-        for (std::size_t k = 0; k < sides.size(); ++k)
-            ends[k] = {Ends{sides[k].a[0], sides[k].a[1], sides[k].a[2], sides[k].b[0], sides[k].b[1], sides[k].b[2]}, k};
-        std::sort(ends.begin(), ends.end());
+        using Ends = std::array<float, 6>;
+        auto ends = [&](std::uint32_t s, bool back) {
+            const std::size_t f = s / 4, m = s % 4, n = (m + 1) % 4;
+            const float* p = &O.v[12 * f + 3 * (back ? n : m)];
+            const float* q = &O.v[12 * f + 3 * (back ? m : n)];
+            return Ends{p[0], p[1], p[2], q[0], q[1], q[2]};
+        };
+        std::vector<std::uint32_t> byends(order);
+        std::sort(byends.begin(), byends.end(), [&](std::uint32_t x, std::uint32_t y) {
+            const Ends a = ends(x, false), b = ends(y, false);
+            return a != b ? a < b : x < y;
+        });
         auto only = [&](const Ends& x) -> std::size_t {
-            auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(x, std::size_t{0}));
-            if (it == ends.end() || it->first != x) return sides.size();
-            const std::size_t k = it->second;
-            return ++it != ends.end() && it->first == x ? sides.size() : k;
+            auto it = std::lower_bound(byends.begin(), byends.end(), x,
+                                       [&](std::uint32_t s, const Ends& v) { return ends(s, false) < v; });
+            if (it == byends.end() || ends(*it, false) != x) return ns;
+            const std::size_t k = *it;
+            return ++it != byends.end() && ends(*it, false) == x ? ns : k;
         };
-        // Each side is judged on the run's threads into a slot of its own
-        // (its neighbours with their relation, and its open parts); the
-        // slots are then taken in the order of the sides.
-        struct Found {
-            std::vector<std::pair<int, int>> joins;  // (node, 1 when facing the other way)
-            std::vector<Piece> open;
+        // Each side is judged on the run's threads; what it finds (its
+        // neighbours with their relation, and its open parts) goes to its
+        // thread's lists with the side's number, and the lists are then
+        // taken in the order of the sides.
+        struct Join {
+            std::uint32_t s;
+            int node, rel;  // rel 1 when facing the other way
         };
-        std::vector<Found> found(sides.size());
-        std::vector<std::vector<std::size_t>> seens(static_cast<std::size_t>(std::max(thr::count(), 1)));
-        thr::parallel_for(static_cast<int>(sides.size()), [&](int sei, int tid) {
-            const auto se = static_cast<std::size_t>(sei);
-            std::vector<std::size_t>& seen = seens[static_cast<std::size_t>(tid)];
-            if (seen.empty()) seen.assign(sides.size(), sides.size());
-            Found& out = found[se];
-            std::vector<std::pair<double, double>> cover;
-            const Side& e = sides[se];
+        struct Open {
+            std::uint32_t s;
+            Piece p;
+        };
+        const auto nt = static_cast<std::size_t>(std::max(thr::count(), 1));
+        std::vector<std::vector<Join>> joins(nt);
+        std::vector<std::vector<Open>> opens(nt);
+        std::vector<std::vector<std::pair<double, double>>> covers(nt);
+        thr::parallel_for(static_cast<int>(order.size()), [&](int at, int tid) {
+            const std::uint32_t se = order[static_cast<std::size_t>(at)];
+            auto& J = joins[static_cast<std::size_t>(tid)];
+            auto& cover = covers[static_cast<std::size_t>(tid)];
+            const Side e = side(se);
             const int ne = node[static_cast<std::size_t>(e.f)];
             {
-                const std::size_t tw = only({e.b[0], e.b[1], e.b[2], e.a[0], e.a[1], e.a[2]});
-                if (tw < sides.size() && sides[tw].f != e.f &&
-                    only({e.a[0], e.a[1], e.a[2], e.b[0], e.b[1], e.b[2]}) == se) {
-                    const int nt = node[static_cast<std::size_t>(sides[tw].f)];
-                    if (nt != ne) out.joins.emplace_back(nt, 0);
+                const std::size_t tw = only(ends(se, true));
+                if (tw < ns && static_cast<int>(tw / 4) != e.f && only(ends(se, false)) == se) {
+                    const int nt2 = node[tw / 4];
+                    if (nt2 != ne) J.push_back({se, nt2, 0});
                     return;
                 }
             }
             const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
             const double we = norm(area[static_cast<std::size_t>(e.f)]) / e.len;
             cover.clear();
-            long long lo[3], hi[3];
-            span(e, lo, hi);
-            for (long long i = lo[0]; i <= hi[0]; ++i)
-                for (long long j = lo[1]; j <= hi[1]; ++j)
-                    for (long long k = lo[2]; k <= hi[2]; ++k) {
-                        const long long at = key(i, j, k);
-                        auto it = std::lower_bound(grid.begin(), grid.end(), std::make_pair(at, -1));
-                        for (; it != grid.end() && it->first == at; ++it) {
-                            const int s = it->second;
-                            const Side& g = sides[static_cast<std::size_t>(s)];
-                            if (g.f == e.f || seen[static_cast<std::size_t>(s)] == se) continue;
-                            seen[static_cast<std::size_t>(s)] = se;
-                            const double c = dot(e.d, g.d);
-                            // Within a hundredth of the longer side, and of the
-                            // width of either face across its side: the
-                            // slanting end of a thin strip runs close to its
-                            // own long side, not along it.
-                            const double width = std::min(we, norm(area[static_cast<std::size_t>(g.f)]) / g.len);
-                            const double size = std::min(std::max(e.len, g.len), width);
-                            const double tol = ALONG * size + 1.0e-6 * L;
-                            const int ng = node[static_cast<std::size_t>(g.f)];
-                            if (ng != ne && std::fabs(c) >= PARALLEL) {
-                                const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
-                                const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
-                                if (norm(sub(mid, foot)) <= tol) out.joins.emplace_back(ng, c > 0.0 ? 1 : 0);
+            auto judge = [&](const Side& g) {
+                const double c = dot(e.d, g.d);
+                // Within a hundredth of the longer side, and of the width
+                // of either face across its side: the slanting end of a
+                // thin strip runs close to its own long side, not along it.
+                const double width = std::min(we, norm(area[static_cast<std::size_t>(g.f)]) / g.len);
+                const double size = std::min(std::max(e.len, g.len), width);
+                const double tol = ALONG * size + 1.0e-6 * L;
+                const int ng = node[static_cast<std::size_t>(g.f)];
+                if (ng != ne && std::fabs(c) >= PARALLEL) {
+                    const double t = std::clamp(dot(sub(mid, g.a), g.d), 0.0, g.len);
+                    const D3 foot = {g.a[0] + t * g.d[0], g.a[1] + t * g.d[1], g.a[2] + t * g.d[2]};
+                    if (norm(sub(mid, foot)) <= tol) J.push_back({se, ng, c > 0.0 ? 1 : 0});
+                }
+                // The part of E that G runs along.  The sides of curved
+                // patches cut in different places are chords of one curve:
+                // they turn from each other by up to the angle they span
+                // (less than SEAM's), and where either ends, on the curve,
+                // the other runs inside it by the curve's height over that
+                // chord there: at s along a chord of length l that spans
+                // the angle COVER * 8 at most, 4 COVER s (l - s) / l, up
+                // to COVER of the longer (and of four times the narrower
+                // face's width across them).  Where both end together
+                // they meet, to the rounding of their ends (a hundredth of
+                // their size).  The opposite banks of a slit, or a side
+                // and its image across a gap at a mirror plane, run apart
+                // by the gap's width where both end: open.
+                if (std::fabs(c) < SEAM) return;
+                const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
+                const double lo = std::min(ta, tb), hi = std::max(ta, tb);
+                const double t0 = std::max(0.0, lo), t1 = std::min(e.len, hi);
+                if (!(t1 > t0)) return;
+                const double near = COVER * std::min(std::max(e.len, g.len), 4.0 * width);
+                auto bow = [&](double t) {
+                    const double se2 = t * (e.len - t) / e.len, sg = (t - lo) * (hi - t) / (hi - lo);
+                    return std::min(near, 4.0 * COVER * std::max({se2, sg, 0.0})) + tol;
+                };
+                auto off = [&](double t) {
+                    const double w = (t - ta) / (tb - ta);
+                    D3 q;
+                    for (int n = 0; n < 3; ++n) q[n] = g.a[n] + w * (g.b[n] - g.a[n]) - e.a[n] - t * e.d[n];
+                    return norm(q);
+                };
+                if (off(t0) <= bow(t0) && off(t1) <= bow(t1)) cover.emplace_back(t0, t1);
+            };
+            for (int k = 0; k < GRIDS; ++k) {
+                if ((used & (1 << k)) == 0) continue;
+                // G's middle lies within half G's length (at most half the
+                // cell) and COVER and ALONG of the longer from E.
+                const double c = csize(k);
+                const double pad = c / 2 + (COVER + ALONG) * std::max(e.len, c) + 1.0e-6 * L;
+                long long lo[3], hi[3];
+                for (int n = 0; n < 3; ++n) {
+                    lo[n] = index(std::min(e.a[n], e.b[n]) - pad, c);
+                    hi[n] = index(std::max(e.a[n], e.b[n]) + pad, c);
+                }
+                for (long long i = lo[0]; i <= hi[0]; ++i)
+                    for (long long j = lo[1]; j <= hi[1]; ++j)
+                        for (long long l = lo[2]; l <= hi[2]; ++l) {
+                            const std::uint64_t at2 = key(k, i, j, l);
+                            for (auto it = std::lower_bound(cellkey.begin(), cellkey.end(), at2);
+                                 it != cellkey.end() && *it == at2; ++it) {
+                                const std::uint32_t s = order[static_cast<std::size_t>(it - cellkey.begin())];
+                                if (static_cast<int>(s / 4) != e.f) judge(side(s));
                             }
-                            // The part of E that G runs along, within COVER of
-                            // the longer (and of four times the narrower face's
-                            // width across them): the sides of curved patches cut in
-                            // different places are chords of one curve that
-                            // turn by up to the angle they span and part by
-                            // up to the sagitta of the longer (an eighth of
-                            // that angle times its length).
-                            if (std::fabs(c) < SEAM) continue;
-                            const double near = COVER * std::min(std::max(e.len, g.len), 4.0 * width) + 1.0e-6 * L;
-                            const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
-                            const double t0 = std::max(0.0, std::min(ta, tb)), t1 = std::min(e.len, std::max(ta, tb));
-                            if (!(t1 > t0)) continue;
-                            auto off = [&](double t) {
-                                const double w = (t - ta) / (tb - ta);
-                                D3 q;
-                                for (int n = 0; n < 3; ++n) q[n] = g.a[n] + w * (g.b[n] - g.a[n]) - e.a[n] - t * e.d[n];
-                                return norm(q);
-                            };
-                            if (off(t0) <= near && off(t1) <= near) cover.emplace_back(t0, t1);
                         }
-                    }
+            }
             std::sort(cover.begin(), cover.end());
             double reach = 0.0;
             auto gap = [&](double t0, double t1) {
@@ -416,7 +478,7 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                     p.a[n] = e.a[n] + t0 * e.d[n];
                     p.b[n] = e.a[n] + t1 * e.d[n];
                 }
-                out.open.push_back(p);
+                opens[static_cast<std::size_t>(tid)].push_back({se, p});
             };
             for (const auto& [t0, t1] : cover) {
                 if (t0 > reach) gap(reach, t0);
@@ -424,14 +486,22 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             }
             gap(reach, e.len);
         });
-        for (std::size_t se = 0; se < sides.size(); ++se) {
-            const int ne = node[static_cast<std::size_t>(sides[se].f)];
-            for (const auto& [ng, rel] : found[se].joins) {
-                against += rel;
-                web.join(ne, ng, rel);
-            }
-            open.insert(open.end(), found[se].open.begin(), found[se].open.end());
+        // The lists in the order of the sides (a side's own entries, all of
+        // one thread, in the order found).
+        std::vector<Join> all;
+        for (auto& J : joins) {
+            all.insert(all.end(), J.begin(), J.end());
+            std::vector<Join>().swap(J);
         }
+        std::stable_sort(all.begin(), all.end(), [](const Join& x, const Join& y) { return x.s < y.s; });
+        for (const Join& j : all) {
+            against += j.rel;
+            web.join(node[j.s / 4], j.node, j.rel);
+        }
+        std::vector<Open> pieces;
+        for (const auto& P : opens) pieces.insert(pieces.end(), P.begin(), P.end());
+        std::stable_sort(pieces.begin(), pieces.end(), [](const Open& x, const Open& y) { return x.s < y.s; });
+        for (const Open& p : pieces) open.push_back(p.p);
     }
     if (against > 0 || web.clash) {
         // In each set of neighbours that disagree, the faces of one side
@@ -504,7 +574,10 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             shore.push_back(p);
             // Across the side from its face, a fiftieth of the face's width
             // (twice the distance of its middle from the side), and as far
-            // below the free surface.
+            // below the free surface; at least as far as a chord of the
+            // waterline cut elsewhere (as the body's own) may run inside
+            // the side, COVER of its length, but no farther than WIDE of
+            // the panels' size, a gap wider than that being an opening.
             D3 c = {0, 0, 0};
             for (int m = 0; m < 4; ++m)
                 for (int n = 0; n < 3; ++n) c[n] += vert(p.f, m)[n] / 4;
@@ -516,7 +589,8 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             const double along = dot(out, d);
             for (int n = 0; n < 3; ++n) out[n] -= along * d[n];
             const double lo = norm(out);
-            const double step = lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)]));
+            const double step = std::max(lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(area[static_cast<std::size_t>(p.f)])),
+                                         std::min(COVER * ld, WIDE * h));
             for (int n = 0; n < 2; ++n) probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
             probe.push_back(ztop - static_cast<float>(step));
         }
@@ -558,6 +632,67 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                         }
                 ends[cell(*x, 0, 0, 0)].push_back(k);
             }
+        // The free ends of each chain, those that no other piece meets: a
+        // start (a piece's first end) and a finish of an open chain.
+        auto alone = [&](std::size_t k, const D3& x) {
+            for (int di = -1; di <= 1; ++di)
+                for (int dj = -1; dj <= 1; ++dj)
+                    for (int dk = -1; dk <= 1; ++dk) {
+                        const auto it = ends.find(cell(x, di, dj, dk));
+                        if (it == ends.end()) continue;
+                        for (std::size_t o : it->second) {
+                            if (o != k && (norm(sub(P[o].a, x)) <= 2.0 * eps || norm(sub(P[o].b, x)) <= 2.0 * eps))
+                                return false;
+                            if (o == k && norm(sub(P[o].a, P[o].b)) <= 2.0 * eps) return false;
+                        }
+                    }
+            return true;
+        };
+        struct End {
+            D3 x;
+            std::size_t k;  // its piece
+            int plane;      // 1 on the free surface, 2 on the sea bed, 0 on neither
+        };
+        auto plane = [&](const D3& x) { return at_top(x) ? 1 : at_bed(x) ? 2 : 0; };
+        std::vector<End> starts, finishes;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (alone(k, P[k].a)) starts.push_back({P[k].a, k, plane(P[k].a)});
+            if (alone(k, P[k].b)) finishes.push_back({P[k].b, k, plane(P[k].b)});
+        }
+        std::map<std::size_t, std::array<int, 2>> loose;  // starts and finishes of each chain
+        for (const End& e : starts) ++loose[find(e.k)][0];
+        for (const End& e : finishes) ++loose[find(e.k)][1];
+        // The free surface and the sea bed close the openings that reach
+        // them: each finish there joined to the nearest start on the same
+        // plane (of its own chain or of another, as the two sides of a wall
+        // left out down to the bed); failing that, to the start of its own
+        // chain when that has one start and one finish.  The straight sides
+        // from the finishes to those starts close the chains.
+        std::vector<std::pair<std::size_t, std::pair<D3, D3>>> shut;  // piece, finish and start
+        {
+            const bool across = starts.size() <= 4096;
+            std::vector<char> taken(starts.size(), 0);
+            for (const End& f : finishes) {
+                const std::size_t rf = find(f.k);
+                const bool single = loose[rf][0] == 1 && loose[rf][1] == 1;
+                std::size_t best = starts.size();
+                double bd = 0.0;
+                for (int pass = 0; pass < 2 && best == starts.size(); ++pass)
+                    for (std::size_t k = 0; k < starts.size(); ++k) {
+                        if (taken[k] != 0) continue;
+                        const bool own = find(starts[k].k) == rf;
+                        if (pass == 0 ? !(f.plane != 0 && starts[k].plane == f.plane && (across || own))
+                                      : !(own && single))
+                            continue;
+                        const double d = norm(sub(starts[k].x, f.x));
+                        if (best == starts.size() || d < bd) best = k, bd = d;
+                    }
+                if (best == starts.size()) continue;
+                taken[best] = 1;
+                up[find(starts[best].k)] = rf;
+                shut.push_back({f.k, {f.x, starts[best].x}});
+            }
+        }
         std::map<std::size_t, std::array<double, 10>> chains;  // length, mean x 3, x cross dx 3, dx 3
         for (std::size_t k = 0; k < n; ++k) {
             auto& c = chains[find(k)];
@@ -573,9 +708,21 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
                 c[7 + static_cast<std::size_t>(m)] += d[m];
             }
         }
+        for (const auto& [k, ends2] : shut) {
+            auto& c = chains[find(k)];
+            D3 a = ends2.first, b = ends2.second;
+            a[2] -= zfs;
+            b[2] -= zfs;
+            const D3 d = sub(b, a), x = cross(a, d);
+            for (int m = 0; m < 3; ++m) {
+                c[4 + static_cast<std::size_t>(m)] += x[m] / 2;
+                c[7 + static_cast<std::size_t>(m)] += d[m];
+            }
+        }
         // An opening: a chain longer than OPEN and wider on the mean than
-        // WIDE times the panels' size (its area about its middle over its
-        // length): the seams of curved patches leave slivers.
+        // WIDE times the panels' size (its area about its middle over half
+        // its length: a slit's width): the seams of curved patches leave
+        // slivers.
         len = 0.0;
         for (const auto& [r, c] : chains) {
             D3 m, v, d;
@@ -586,7 +733,7 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
             }
             const D3 md = cross(m, d);
             const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
-            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0]) {
+            if (c[0] > len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0] / 2) {
                 len = c[0];
                 mean = m;
                 vec = v;
@@ -606,9 +753,10 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     worst(hole, len, mean, vec, run);
     if (len > 0.0) {
         // Its area: half the sum of x cross dx round it, x from a point of
-        // the free surface; of an opening that reaches the free surface,
-        // whose sides make an open chain, the area seen from the side (its
-        // horizontal area vector), the vertical part depending on the point.
+        // the free surface, closed between its ends on the free surface or
+        // the bed; of an opening whose sides make an open chain still, the
+        // area seen from the side (its horizontal area vector), the
+        // vertical part depending on the point.
         const double opening = norm(run) > 1.0e-4 * L ? std::hypot(vec[0], vec[1]) : norm(vec);
         return refuse(what + " is not closed: with the free surface inside it, it leaves an opening of " +
                       num(opening * ul * ul) + " (square units of the geometry file; its panels " + num(h * ul) +

@@ -5,11 +5,15 @@
 // the whole surface passes, and so does one standing on the sea bed with
 // or without its bottom; each mistake a hand-written file makes is refused
 // with the file, the body and the fault, openings whose area vectors
-// cancel (opposite walls, a hole and its mirror image) among them; an opening is named by its area, a surface facing into its
+// cancel (opposite walls, a hole and its mirror image) among them, and
+// slits and gaps at a mirror plane just wider than a fiftieth of the
+// panels (one just thinner runs); an opening is named by its own area
+// (closed along the free surface or the bed), a surface facing into its
 // fluid by its volume (both by hand).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,15 +74,108 @@ std::vector<Panel> holed(bool fill = false) {
     return ps;
 }
 
-// The panels as a low-order file (ILOWHICSF 0) or flat patches (1).
-std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0") {
+// Panel P cut into N x M panels, N along its first side and M along its
+// last, each in P's order.
+std::vector<Panel> cut(const Panel& p, int n, int m) {
+    auto at = [&](double u, double v) {
+        std::array<double, 3> x;
+        for (int c = 0; c < 3; ++c)
+            x[c] = (1 - u) * (1 - v) * p[0][c] + u * (1 - v) * p[1][c] + u * v * p[2][c] + (1 - u) * v * p[3][c];
+        return x;
+    };
+    std::vector<Panel> out;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double u0 = static_cast<double>(i) / n, u1 = static_cast<double>(i + 1) / n;
+            const double v0 = static_cast<double>(j) / m, v1 = static_cast<double>(j + 1) / m;
+            out.push_back({at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)});
+        }
+    return out;
+}
+
+// The panels PS cut into panels whose first and last sides are at most
+// SIZE long.
+std::vector<Panel> fine(const std::vector<Panel>& ps, double size) {
+    auto count = [&](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return static_cast<int>(std::ceil(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / size - 1e-9));
+    };
+    std::vector<Panel> out;
+    for (const Panel& p : ps)
+        for (const Panel& q : cut(p, count(p[0], p[1]), count(p[0], p[3]))) out.push_back(q);
+    return out;
+}
+
+// The surface of box() with a vertical slit W wide in its wall x = 2 from
+// the free surface to the bottom (at y = 0): that wall in two panels.
+std::vector<Panel> slit(double w) {
+    std::vector<Panel> ps = box();
+    ps[0] = {{{2.0, 1.5, 0.0}, {2.0, w / 2, 0.0}, {2.0, w / 2, -1.5}, {2.0, 1.5, -1.5}}};
+    ps.push_back({{{2.0, -w / 2, 0.0}, {2.0, -1.5, 0.0}, {2.0, -1.5, -1.5}, {2.0, -w / 2, -1.5}}});
+    return ps;
+}
+
+// The quarter() with its wall x = 2 starting G from the plane y = 0 (a
+// gap of 2 G with its image), in panels of 0.25.
+std::vector<Panel> quarter_gap(double g) {
+    std::vector<Panel> ps = quarter();
+    ps[0] = {{{2.0, 1.5, 0.0}, {2.0, g, 0.0}, {2.0, g, -1.5}, {2.0, 1.5, -1.5}}};
+    return fine(ps, 0.25);
+}
+
+// The LINES of examples/hemicsf/hemi.csf (a cylinder of 32 sides, radius
+// 2 and depth 2, round the hemisphere) with its first column of wall
+// panels narrowed by W from the side at (2, 0): a slit W wide and 2 deep.
+std::string hemi_slit(std::vector<std::string> lines, double w) {
+    const double dx = 1.961571 - 2.0, dy = 0.390181, l = std::hypot(dx, dy);
+    std::string out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k >= 4 && k < 12) {
+            std::istringstream in(lines[k]);
+            std::ostringstream o;
+            o.precision(9);
+            double v[12];
+            for (double& x : v) in >> x;
+            for (int m = 0; m < 4; ++m) {
+                if (v[3 * m] == 2.0 && v[3 * m + 1] == 0.0) v[3 * m] += w * dx / l, v[3 * m + 1] += w * dy / l;
+                o << ' ' << v[3 * m] << ' ' << v[3 * m + 1] << ' ' << v[3 * m + 2];
+            }
+            lines[k] = o.str();
+        }
+        out += lines[k] + "\n";
+    }
+    return out;
+}
+
+// The panels as a low-order file (ILOWHICSF 0) or flat patches (1) of
+// sub-panels PSZ across.
+std::string file(const std::vector<Panel>& ps, int kind, const char* sym = "0 0", double psz = 0.5) {
     std::ostringstream o;
-    o << "Box round the box\n" << kind << "\n" << sym << "\n" << ps.size() << (kind == 0 ? "" : " 0 0.5") << "\n";
+    o << "Box round the box\n" << kind << "\n" << sym << "\n" << ps.size();
+    if (kind != 0) o << " 0 " << psz;
+    o << "\n";
     for (const Panel& p : ps) {
         for (const auto& v : p) o << v[0] << ' ' << v[1] << ' ' << v[2] << "  ";
         o << "\n";
     }
     return o.str();
+}
+
+// The surface of box() in panels of 0.25 (without its bottom unless
+// BOTTOM) without the panel of its wall x = 2 at y = 0.125 and height -1.375
+// (the lowest row).
+std::vector<Panel> wall_hole(bool bottom) {
+    const double z = -1.375;
+    std::vector<Panel> ps = box();
+    if (!bottom) ps.erase(ps.begin() + 4);
+    std::vector<Panel> out;
+    for (const Panel& p : fine(ps, 0.25)) {
+        double c[3] = {0, 0, 0};
+        for (const auto& v : p)
+            for (int k = 0; k < 3; ++k) c[k] += v[k] / 4;
+        if (!(std::fabs(c[0] - 2) < 1e-9 && std::fabs(c[1] - 0.125) < 1e-9 && std::fabs(c[2] - z) < 1e-9))
+            out.push_back(p);
+    }
+    return out;
 }
 
 class CsfCheck : public test::CsfFixture {
@@ -143,6 +240,25 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
          "0.04 (square units of the geometry file; its panels 1.892 across), its open sides 0.8 long about (2, 0, "
          "-0.75)"},
         {"the wall round that hole with the hole filled", file(holed(true), 0), ""},
+        // Slits in panels of 0.25 (the panels' mean area 43 / 864, 0.2231
+        // across): the banks of a slit run apart by its width where both
+        // end, so do not cover each other as the chords of one curve do;
+        // a slit is an opening when wider than a fiftieth of the panels
+        // (0.00446).  Its area the width times the depth 1.5.
+        {"a slit 0.02 wide through a wall", file(fine(slit(0.02), 0.25), 0), "0.03 (square units"},
+        {"a slit 0.012 wide", file(fine(slit(0.012), 0.25), 0), "0.018 (square units"},
+        {"a slit 0.005 wide", file(fine(slit(0.005), 0.25), 0), "0.0075 (square units"},
+        {"a slit 0.004 wide, thinner than the seams' slivers", file(fine(slit(0.004), 0.25), 0), ""},
+        {"a wall in two flat patches 0.01 apart (sub-panels 0.25)", file(slit(0.01), 1, "0 0", 0.25),
+         "0.015 (square units"},
+        // Against the mirror images: the quarter's wall 0.005 from the
+        // plane y = 0, 0.01 from its image; 0.001 from it is a seam.
+        {"a quarter's wall 0.005 from a mirror plane", file(quarter_gap(0.005), 0, "1 1"), "0.015 (square units"},
+        {"a quarter's wall 0.001 from a mirror plane", file(quarter_gap(0.001), 0, "1 1"), ""},
+        // A slit 0.02 wide and 2 deep in the cylinder of examples/hemicsf:
+        // its own area, closed along the free surface.
+        {"a slit 0.02 wide in the cylinder of 32 sides",
+         hemi_slit(read_lines(test::source_path("examples/hemicsf/hemi.csf")), 0.02), "0.04 (square units"},
         // On the sea bed 1.5 deep the bed closes the surface: the bottom
         // on it, or left out; walls ending above it leave an opening.
         {"the whole surface on the sea bed", file(b, 0), "", 1.5f},
@@ -150,6 +266,16 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         {"walls alone to the sea bed", file(with(b, {}, {4, 5, 6, 7, 8}), 0), "", 1.5f},
         {"patches to the sea bed, no bottom", file(with(b, {}, {4}), 1), "", 1.5f},
         {"walls ending 0.5 above the sea bed, no bottom", file(with(b, {}, {4}), 0), "12 (square units", 2.0f},
+        // A wall panel 0.25 x 0.25 left out at the bed that closes the
+        // surface, and the same hole above the bed: the hole's own area,
+        // closed along the bed.
+        {"a wall panel left out at the sea bed, no bottom", file(wall_hole(false), 0), "0.0625 (square units", 1.5f},
+        {"the same panel left out above the bottom", file(wall_hole(true), 0), "0.0625 (square units"},
+        // A wall left out down to the bed that closes the surface: its two
+        // sides joined along the bed and the free surface.
+        {"one wall left out on the sea bed, no bottom", file(with(b, {}, {0, 4}), 0), "4.5 (square units", 1.5f},
+        {"the same without the free-surface part", file(with(b, {}, {0, 4, 5, 6, 7, 8}), 0), "4.5 (square units",
+         1.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -266,6 +266,8 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         {"flat patches with the bottom on the bed", box(2, 1.5, 0.5, true), ""},
         {"flat patches to the bed, no bottom", box(2, 1.5, 0.5, true, false), "", true},
         {"the bottom 0.01 below the bed", box(2, 1.5, 0.51, true), " Control surface below bottom for body 1: file box.csf"},
+        {"the bottom 2e-4 below the bed", box(2, 1.5, 0.5002, true),
+         " Control surface below bottom for body 1: file box.csf"},
         {"the bottom 0.05 above the bed and the keel", box(2, 1.5, 0.45, true),
          " Control surface file box.csf of body 1 does not enclose its body: hull point ("},
     };
@@ -302,6 +304,77 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         EXPECT_GT(std::fabs(m), 1e-4);
         EXPECT_NEAR(s, m, 0.05 * std::fabs(m));
     }
+}
+
+// The LINES of examples/hemicsf/hemi.csf (the cylinder of radius 2 and
+// depth 2 round the hemisphere of radius 1, 32 panels round) with its
+// free-surface part remade as NA panels round by NB bands from the circle
+// R0 out to the wall, their vertices on the circles.
+std::string hemi_ring(const std::vector<std::string>& lines, int na, int nb, double r0) {
+    constexpr double PI = 3.14159265358979;
+    std::vector<std::string> kept;
+    for (std::size_t k = 4; k < lines.size(); ++k) {
+        std::istringstream in(lines[k]);
+        double v[12] = {};
+        for (double& x : v) in >> x;
+        if (v[2] != 0 || v[5] != 0 || v[8] != 0 || v[11] != 0) kept.push_back(lines[k]);
+    }
+    std::ostringstream o;
+    o.precision(9);
+    o << lines[0] << "\n" << lines[1] << "\n" << lines[2] << "\n " << kept.size() + na * nb << "\n";
+    for (const std::string& l : kept) o << l << "\n";
+    auto at = [&](double r, int j) { o << ' ' << r * std::cos(2 * PI * j / na) << ' ' << r * std::sin(2 * PI * j / na) << " 0 "; };
+    for (int j = 0; j < na; ++j)
+        for (int i = 0; i < nb; ++i) {
+            const double r1 = r0 + (2 - r0) * i / nb, r2 = r0 + (2 - r0) * (i + 1) / nb;
+            at(r1, j), at(r2, j), at(r2, j + 1), at(r1, j + 1);
+            o << "\n";
+        }
+    return o.str();
+}
+
+// The free-surface part of the surface round the hemisphere (its
+// waterline 32 panels round) given finer than the waterline, 64 round by
+// 16 bands from the waterline's circle: its sides there lie on the body's
+// waterline as chords of one curve cut in different places and it runs,
+// its surge and heave drift within 1 % of those with 64 by 8.  Stopping 0.006 short of the waterline, it leaves a gap round the
+// body wider than a fiftieth of its panels (0.0035): refused.
+TEST_F(CsfHull, FreeSurfacePartsRoundACurvedWaterline) {
+    const std::vector<std::string> hemi = read_lines(source_path("examples/hemicsf/hemi.csf"));
+    const struct {
+        const char* what;
+        std::string csf;
+        const char* refused;  // "" for none
+    } cases[] = {
+        {"64 by 8", hemi_ring(hemi, 64, 8, 1.0), ""},
+        {"64 by 16 from the waterline's circle", hemi_ring(hemi, 64, 16, 1.0), ""},
+        {"64 by 16 stopping 0.006 short of it", hemi_ring(hemi, 64, 16, 1.006),
+         " Error: control surface file hemi.csf of body 1 is not closed on the free surface: its free-surface part "
+         "leaves open sides 6.3"},
+    };
+    std::vector<NumericFile> ran;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("ring") + std::to_string(&c - cases), "hemicsf");
+        one_period(f, "hemi.pot");
+        f.write("hemi.csf", c.csf);
+        const std::string refused = c.refused;
+        EXPECT_EQ(f.run(), refused.empty() ? 0 : 1) << f.screen;
+        if (!refused.empty()) {
+            EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
+            continue;
+        }
+        EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+        ran.push_back(read_numeric(f.path("hemi.9c"), 4));
+    }
+    ASSERT_EQ(ran.size(), 2u);
+    for (const double beta : {0.0, 45.0})
+        for (const double i : {1.0, 3.0}) {
+            SCOPED_TRACE(beta * 10 + i);
+            const std::vector<double> key = {2.0, beta, beta, i};
+            ASSERT_TRUE(ran[0].count(key) && ran[1].count(key));
+            EXPECT_NEAR(ran[1].at(key)[2], ran[0].at(key)[2], 0.01 * std::fabs(ran[0].at(key)[2]));
+        }
 }
 
 // A low-order file with a line after its last panel, or whose panel count

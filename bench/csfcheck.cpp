@@ -1,0 +1,84 @@
+// The check of a control surface's shape (CSFCHECK) on a closed cylinder of
+// radius 1.5 and depth 1 in deep water, the free surface closing it, given
+// as low-order panels of size S: its wall N = 2 pi 1.5 / S round, its bottom
+// in rings S wide cut 3 N / 2 round, so that the wall's and the bottom's
+// sides along their seam are chords of one circle cut in different places.
+// Argument: S in thousandths; the counter faces is the panel count (the
+// complexity is fitted against it).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/threads.hpp"
+#include "ctrlsurf/csfdata.hpp"
+#include "ctrlsurf/ctrlsurf.hpp"
+#include "geometry/model.hpp"
+#include "main/config.hpp"
+#include "tests/support/modules.hpp"
+
+namespace {
+
+using namespace zorva;
+
+void face(csf::Outline& O, const double (&q)[4][3]) {
+    for (const auto& v : q)
+        for (double x : v) O.v.push_back(static_cast<float>(x));
+    O.file.push_back(0);
+    O.item.push_back(static_cast<int>(O.item.size()) + 1);
+    O.copy.push_back(0);
+    O.nsub += 1.0;
+}
+
+csf::Outline cylinder(double s) {
+    constexpr double PI = 3.14159265358979, R = 1.5, D = 1.0;
+    const int n = static_cast<int>(std::ceil(2 * PI * R / s)), m = static_cast<int>(std::ceil(D / s));
+    const int nb = 3 * n / 2, k = static_cast<int>(std::ceil(R / s));
+    csf::Outline O;
+    O.files = {"cylinder.csf"};
+    O.patches = {0};
+    auto at = [](double r, double t, double z, double (&x)[3]) {
+        x[0] = r * std::cos(t), x[1] = r * std::sin(t), x[2] = z;
+    };
+    double q[4][3];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double t1 = 2 * PI * i / n, t2 = 2 * PI * (i + 1) / n, z1 = -D * j / m, z2 = -D * (j + 1) / m;
+            at(R, t2, z1, q[0]), at(R, t1, z1, q[1]), at(R, t1, z2, q[2]), at(R, t2, z2, q[3]);
+            face(O, q);
+        }
+    for (int i = 0; i < nb; ++i)
+        for (int j = 0; j < k; ++j) {
+            const double t1 = 2 * PI * i / nb, t2 = 2 * PI * (i + 1) / nb, r1 = R * j / k, r2 = R * (j + 1) / k;
+            at(r1, t1, -D, q[0]), at(r1, t2, -D, q[1]), at(r2, t2, -D, q[2]), at(r2, t1, -D, q[3]);
+            face(O, q);
+        }
+    return O;
+}
+
+void BM_csfcheck(benchmark::State& state) {
+    test::reset_modules();
+    cfg::NBODY = 1;
+    cfg::XBODY.allocate(4, 1);
+    model::ULEN.allocate(1);
+    model::ULEN(1) = 1.0f;
+    model::HBOT = -1.0f;
+    const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
+    for (auto _ : state) {
+        bool onbed = false;
+        int ierr = 0;
+        CSFCHECK(1, O, onbed, ierr);
+        if (ierr != 0) {
+            state.SkipWithError("the closed cylinder refused");
+            break;
+        }
+    }
+    state.counters["faces"] = O.nf();
+    state.counters["threads"] = thr::count();
+    state.SetComplexityN(O.nf());
+    test::reset_modules();
+}
+
+BENCHMARK(BM_csfcheck)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
