@@ -275,7 +275,9 @@ std::string cylinder_gdf() {
 // vertical, the bed under the box is no part of the fluid: a bottom that
 // covers it, one that stops at it (not warned) or one whose sub-panels it
 // cuts gives the heave and pitch drift of pressure integration (.9) within
-// 0.05, and surge, sway and yaw within 8 % of the momentum drift (.8).  A
+// 0.02 (0.05 of low-order panels, one point each; a sub-panel cut by the
+// footprint's edge but counted whole or not at all is 0.03 to 0.06 off),
+// and surge, sway and yaw within 8 % of the momentum drift (.8).  A
 // curved surface round a curved body (the cylinder of radius 2.2 and depth
 // 1.6 in sub-panels of 0.17 round a cylinder of 40 sides, radius 1 and
 // draft 1) runs, its surge drift through the surface within 5 % of the
@@ -290,6 +292,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         const char* refused;  // the message, "" for none
         bool bare = false;    // warned of the bottom left out
         bool open = false;    // round the box without its bottom, held
+        double near = 0.02;   // and the heave and pitch drift within this of .9
     } bed[] = {
         {"the program's cylinder to the bed", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", ""},
         {"the cylinder to the bed without the free surface", "Cylinder\n 1\n 0 0\n -1 0 0.25\n 2.0 0.5\n 0\n", ""},
@@ -304,7 +307,8 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         {"a whole bottom in sub-panels 0.3 that the footprint cuts", box(2, 1.5, 0.5, true, true, false, 0.3), "",
          false, true},
         {"its half x >= 0, mirrored", half_box(2, 1.5, 0.5), "", false, true},
-        {"low-order panels with a whole bottom", box(2, 1.5, 0.5, true, true, false, 0.5, 24), "", false, true},
+        // One point a panel: within 0.03 of .9 in panels 0.17 x 0.02 on the walls.
+        {"low-order panels with a whole bottom", box(2, 1.5, 0.5, true, true, false, 0.5, 24), "", false, true, 0.05},
     };
     for (const auto& c : bed) {
         SCOPED_TRACE(c.what);
@@ -348,7 +352,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
             for (const int mode : {3, 5}) {
                 const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
                 ASSERT_TRUE(pressure.count(key) && surface.count(key)) << mode;
-                EXPECT_NEAR(surface.at(key)[2], pressure.at(key)[2], 0.05) << "mode " << mode;
+                EXPECT_NEAR(surface.at(key)[2], pressure.at(key)[2], c.near) << "mode " << mode;
             }
             for (const int mode : {1, 2, 6}) {
                 double largest = 0.0;
