@@ -266,6 +266,53 @@ std::string cylinder_gdf() {
     return o.str();
 }
 
+// The box of folder F (geometry file NAME.gdf, one panel a line) without
+// its bottom panels, all of whose vertices lie at z = -0.5: the panels
+// kept.
+int open_held(const RunFolder& f, const std::string& name) {
+    std::vector<std::string> gdf;
+    std::istringstream text(f.text(name + ".gdf"));
+    for (std::string l; std::getline(text, l);) gdf.push_back(l);
+    std::string kept;
+    int n = 0;
+    for (std::size_t k = 4; k < gdf.size(); ++k) {
+        std::istringstream in(gdf[k]);
+        std::vector<double> v(12);
+        for (double& x : v) in >> x;
+        if (!in || (v[2] == -0.5 && v[5] == -0.5 && v[8] == -0.5 && v[11] == -0.5)) continue;
+        kept += gdf[k] + "\n";
+        ++n;
+    }
+    f.write(name + ".gdf", gdf[0] + "\n" + gdf[1] + "\n" + gdf[2] + "\n " + std::to_string(n) + "\n" + kept);
+    return n;
+}
+
+// The drift of the run of F (files NAME.8, .9, .9c) at 2 s, headings 0
+// and 45: heave and pitch through the surface within NEAR of pressure
+// integration, surge, sway and yaw within 8 % of the momentum drift (of
+// its largest over the headings).
+void near_drift(const RunFolder& f, const std::string& name, double near) {
+    const NumericFile pressure = read_numeric(f.path(name + ".9"), 4), surface = read_numeric(f.path(name + ".9c"), 4),
+                      momentum = read_numeric(f.path(name + ".8"), 4);
+    for (const double beta : {0.0, 45.0}) {
+        SCOPED_TRACE(beta);
+        for (const int mode : {3, 5}) {
+            const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
+            ASSERT_TRUE(pressure.count(key) && surface.count(key)) << mode;
+            EXPECT_NEAR(surface.at(key)[2], pressure.at(key)[2], near) << "mode " << mode;
+        }
+        for (const int mode : {1, 2, 6}) {
+            double largest = 0.0;
+            for (const double b : {0.0, 45.0})
+                if (const auto r = momentum.find({2.0, b, b, static_cast<double>(mode)}); r != momentum.end())
+                    largest = std::max(largest, std::fabs(r->second[2]));
+            const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
+            ASSERT_TRUE(momentum.count(key) && surface.count(key)) << mode;
+            EXPECT_NEAR(surface.at(key)[2], momentum.at(key)[2], 0.08 * largest) << "mode " << mode;
+        }
+    }
+}
+
 // Surfaces that the bed closes, round the box of examples/boxcsf standing
 // on the sea bed 0.5 deep, run: the cylinder the program makes down to the
 // bed, flat patches with their bottom on the bed or without it (warned:
@@ -317,21 +364,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         f.replace_line("box.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
         f.write("box.csf", c.csf);
         if (c.open) {
-            // The box's bottom panels (all vertices at z = -0.5) left out;
-            // its six modes held.
-            const std::vector<std::string> gdf = read_lines(f.path("box.gdf").string());
-            std::string kept;
-            int n = 0;
-            for (std::size_t k = 4; k < gdf.size(); ++k) {
-                std::istringstream in(gdf[k]);
-                std::vector<double> v(12);
-                for (double& x : v) in >> x;
-                if (!in || (v[2] == -0.5 && v[5] == -0.5 && v[8] == -0.5 && v[11] == -0.5)) continue;
-                kept += gdf[k] + "\n";
-                ++n;
-            }
-            ASSERT_EQ(n, 48);
-            f.write("box.gdf", gdf[0] + "\n" + gdf[1] + "\n" + gdf[2] + "\n " + std::to_string(n) + "\n" + kept);
+            ASSERT_EQ(open_held(f, "box"), 48);
             f.replace_line("box.frc", "0  0  0  1  0  0  0  1  1    IOPTN(1..9)",
                            " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
         }
@@ -344,28 +377,34 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         } else {
             EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
         }
-        if (!c.open) continue;
-        const NumericFile pressure = read_numeric(f.path("box.9"), 4), surface = read_numeric(f.path("box.9c"), 4),
-                          momentum = read_numeric(f.path("box.8"), 4);
-        for (const double beta : {0.0, 45.0}) {
-            SCOPED_TRACE(beta);
-            for (const int mode : {3, 5}) {
-                const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
-                ASSERT_TRUE(pressure.count(key) && surface.count(key)) << mode;
-                EXPECT_NEAR(surface.at(key)[2], pressure.at(key)[2], c.near) << "mode " << mode;
-            }
-            for (const int mode : {1, 2, 6}) {
-                double largest = 0.0;
-                for (const double b : {0.0, 45.0})
-                    if (const auto r = momentum.find({2.0, b, b, static_cast<double>(mode)}); r != momentum.end())
-                        largest = std::max(largest, std::fabs(r->second[2]));
-                const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
-                ASSERT_TRUE(momentum.count(key) && surface.count(key)) << mode;
-                EXPECT_NEAR(surface.at(key)[2], momentum.at(key)[2], 0.08 * largest) << "mode " << mode;
-            }
-        }
+        if (c.open) near_drift(f, "box", c.near);
     }
-
+    // The quarter box of examples/boxquarter (ISX = ISY = 1) on the bed
+    // without its bottom, held, in a quarter surface (ISCSF 1 1) of
+    // sub-panels 0.3 that the footprint's edge cuts: the run's images
+    // complete the footprint.
+    {
+        SCOPED_TRACE("the quarter box");
+        RunFolder q("quarter", "boxquarter");
+        quarter_box(q);
+        one_period(q, "boxq.pot");
+        q.replace_line("boxq.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
+        q.replace_line("boxq.frc", "1  1  1  1  0  0  0  1  1    IOPTN(1..9)",
+                       " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
+        ASSERT_EQ(open_held(q, "boxq"), 12);
+        const double a = 2, b = 1.5, d = 0.5;
+        std::string quarter = patches({{V{a, b, 0}, V{a, 0, 0}, V{a, 0, -d}, V{a, b, -d}},
+                                       {V{0, b, 0}, V{a, b, 0}, V{a, b, -d}, V{0, b, -d}},
+                                       {V{a, 0, -d}, V{0, 0, -d}, V{0, b, -d}, V{a, b, -d}},
+                                       {V{a, 0, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, 0, 0}},
+                                       {V{a, b, 0}, V{0, b, 0}, V{0, 0.5, 0}, V{1, 0.5, 0}}},
+                                      1, 0.3);
+        quarter.replace(quarter.find(" 1  0\n"), 6, " 1  1\n");
+        q.write("boxq.csf", quarter);
+        ASSERT_EQ(q.run(), 0) << q.screen;
+        EXPECT_EQ(count_in(q.screen, "WARNING: control surface"), 0) << q.screen;
+        near_drift(q, "boxq", 0.02);
+    }
     RunFolder f("curved", "boxcsf");
     one_period(f, "box.pot");
     f.replace_line("box.pot", "2.                  PER (s)", " 3.                  PER (s)");
