@@ -117,12 +117,13 @@ void CSFFEET(std::vector<csf::Foot>& FEET, int& IERR) {
         }
         if (E.empty()) continue;
         csf::Foot& F = FEET[static_cast<std::size_t>(ib - 1)];
-        // The images of the run's planes of symmetry (a wall's image stands
-        // beyond it), each side of a mirror image run the other way.
+        // The run's images (of its planes of symmetry and its walls, round
+        // which a mirrored surface stands too), each side of a mirror image
+        // run the other way.
         for (int n = 1; n <= sym::NIMAGE; ++n) {
             const int g = sym::IMAGEID[static_cast<std::size_t>(n)];
             const double sx = sym::ISGNX(g), sy = sym::ISGNY(g);
-            if ((sx < 0.0 && model::ISX < 0) || (sy < 0.0 && model::ISY < 0)) continue;
+            F.image.push_back({sx, sy});
             for (const BedSide& e : E) {
                 const P2 a = {sx * static_cast<double>(e[0][0]), sy * static_cast<double>(e[0][1])};
                 const P2 b = {sx * static_cast<double>(e[1][0]), sy * static_cast<double>(e[1][1])};
@@ -210,7 +211,13 @@ void CSFBEDCUT(int IB, const std::vector<csf::Foot>& FEET, csf::Points& S) {
 double CSFBEDOPEN(int IB, const std::vector<csf::Foot>& FEET, const csf::Outline& O) {
     if (IB < 1 || static_cast<std::size_t>(IB) > FEET.size()) return 0.0;
     const csf::Foot& F = FEET[static_cast<std::size_t>(IB - 1)];
-    if (!(F.area > 0.0)) return 0.0;
+    if (!(F.area > 0.0) || F.image.empty()) return 0.0;
+    // The images that lie within the surface: those in the planes in which
+    // its file asks it to be mirrored, each an equal share of the area.
+    double share = 0.0;
+    for (const P2& m : F.image)
+        if ((m[0] > 0.0 || csf::ISCSF(1, IB) == 1) && (m[1] > 0.0 || csf::ISCSF(2, IB) == 1)) share += 1.0;
+    share /= static_cast<double>(F.image.size());
     const double zb = cfg::XBODY(3, IB);
     double covered = 0.0;
     for (int f = 0; f < O.nf(); ++f) {
@@ -227,7 +234,7 @@ double CSFBEDOPEN(int IB, const std::vector<csf::Foot>& FEET, const csf::Outline
         within(F, c, lo, hi, a, m);
         covered += a;
     }
-    return std::max(F.area - covered, 0.0);
+    return std::max(share * F.area - covered, 0.0);
 }
 
 }  // namespace zorva

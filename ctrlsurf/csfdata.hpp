@@ -82,13 +82,14 @@ struct Points {
 };
 
 // The area on which one body stands on the sea bed (global frame,
-// nondimensional, with the images of the run's planes of symmetry): the
-// sides of the line round it, anticlockwise seen from above, their box,
-// a point of it (the middle of its sides) and its area; no sides for a
-// body clear of the bed.
+// nondimensional, with the run's images): the sides of the line round it,
+// anticlockwise seen from above, their box, a point of it (the middle of
+// its sides) and its area; the signs of x and y of each image; no sides
+// for a body clear of the bed.
 struct Foot {
     using P2 = std::array<double, 2>;
     std::vector<std::array<P2, 2>> side;
+    std::vector<P2> image;
     P2 lo{}, hi{}, o{};
     double area = 0.0;
 };
