@@ -9,7 +9,8 @@
 // a fan of triangles from a point of the footprint to each side of its
 // line, each clipped to the cell and counted with the sign of its turn, so
 // that a footprint of any shape, and a cell that its line crosses, are
-// taken exactly.
+// taken exactly (in double: the triangles of the fan, large against a
+// cell, cancel one another).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/fieldpt.hpp"
 #include "geometry/model.hpp"
-#include "geometry/modelin.hpp"
 #include "main/config.hpp"
 #include "main/symmetry.hpp"
 

@@ -143,10 +143,10 @@ void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& D
                         float cell[8];
                         const float a[2] = {DU2 * (cut[l - 1] - XGCSF[l]), DU2 * (cut[l] - XGCSF[l])};
                         const float b[2] = {DV2 * (cut[m - 1] - XGCSF[m]), DV2 * (cut[m] - XGCSF[m])};
-                        const int ia[4] = {0, 1, 1, 0}, ib[4] = {0, 0, 1, 1};
+                        const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
                         for (int c = 0; c < 4; ++c)
                             for (int d = 0; d < 2; ++d)
-                                cell[2 * c + d] = X[d] + a[ia[c]] * XU[d] + b[ib[c]] * XV[d];
+                                cell[2 * c + d] = X[d] + a[cu[c]] * XU[d] + b[cv[c]] * XV[d];
                         S.add(X, nn, w, cell);
                     } else {
                         S.add(X, nn, w);
