@@ -43,11 +43,11 @@ std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0, double
 // examples/boxcsf (2 x 1, draft 0.5), in the vertex order of that
 // example's surface: four walls and the bottom, with LID the free surface
 // between the walls and the body's waterline (BOTTOM false: the bottom left
-// out; RING: the bottom only round the body's footprint 2 x 1), in patches
-// of sub-panels PSZ, or (N > 0) as low-order panels, each patch cut into
-// N x N.
+// out; RING: the bottom only round the body's footprint 2 x 1, or round
+// the rectangle GAP wider on each side), in patches of sub-panels PSZ, or
+// (N > 0) as low-order panels, each patch cut into N x N.
 std::string box(double a, double b, double d, bool lid, bool bottom = true, bool ring = false, double psz = 0.5,
-                int n = 0) {
+                int n = 0, double gap = 0) {
     std::vector<std::array<V, 4>> p = {
         {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
         {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
@@ -55,10 +55,11 @@ std::string box(double a, double b, double d, bool lid, bool bottom = true, bool
         {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}}};
     if (bottom && !ring) p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}});
     if (bottom && ring) {
-        p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-1, -0.5, -d}, V{1, -0.5, -d}});
-        p.push_back({V{-a, -b, -d}, V{-a, b, -d}, V{-1, 0.5, -d}, V{-1, -0.5, -d}});
-        p.push_back({V{-a, b, -d}, V{a, b, -d}, V{1, 0.5, -d}, V{-1, 0.5, -d}});
-        p.push_back({V{a, b, -d}, V{a, -b, -d}, V{1, -0.5, -d}, V{1, 0.5, -d}});
+        const double x = 1 + gap, y = 0.5 + gap;
+        p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-x, -y, -d}, V{x, -y, -d}});
+        p.push_back({V{-a, -b, -d}, V{-a, b, -d}, V{-x, y, -d}, V{-x, -y, -d}});
+        p.push_back({V{-a, b, -d}, V{a, b, -d}, V{x, y, -d}, V{-x, y, -d}});
+        p.push_back({V{a, b, -d}, V{a, -b, -d}, V{x, -y, -d}, V{x, y, -d}});
     }
     if (lid) {
         p.push_back({V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}});
@@ -320,7 +321,8 @@ void near_drift(const RunFolder& f, const std::string& name, double near) {
 // bottom goes below the bed, or lies above the keel, is refused.  Round
 // the box given without its bottom and held, whose wetted hull is
 // vertical, the bed under the box is no part of the fluid: a bottom that
-// covers it, one that stops at it (not warned) or one whose sub-panels it
+// covers it, one that stops at it (not warned: one that stops 0.1 short of
+// it leaves the bed round the box out, and is) or one whose sub-panels it
 // cuts gives the heave and pitch drift of pressure integration (.9) within
 // 0.02 (0.05 of low-order panels, one point each; a sub-panel cut by the
 // footprint's edge but counted whole or not at all is 0.03 to 0.06 off),
@@ -351,6 +353,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         {"the program's cylinder round the open box", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", "", false, true},
         {"a whole bottom round the open box", box(2, 1.5, 0.5, true), "", false, true},
         {"a bottom only round the open box's footprint", box(2, 1.5, 0.5, true, true, true), "", false, true},
+        {"a bottom round the footprint 0.1 wider (warned)", box(2, 1.5, 0.5, true, true, true, 0.5, 0, 0.1), "", true},
         {"a whole bottom in sub-panels 0.3 that the footprint cuts", box(2, 1.5, 0.5, true, true, false, 0.3), "",
          false, true},
         {"its half x >= 0, mirrored", half_box(2, 1.5, 0.5), "", false, true},
