@@ -187,7 +187,7 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
     }
 }
 
-void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
+void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& IERR) {
     ONBED = false;
     const int nf = O.nf();
     if (nf == 0) return;
@@ -775,7 +775,7 @@ void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR) {
     // there, the bed running them the other way).
     double volume = 0.0, cap = 0.0;
     for (const Piece& p : bed) cap -= (p.a[0] * p.b[1] - p.a[1] * p.b[0]) / 2;
-    ONBED = std::fabs(cap) > 0.25 * h * h;
+    ONBED = std::fabs(cap) - BEDOPEN > 0.25 * h * h;
     volume += cap * (zbed - zfs);
     for (double v : vol) volume += v;
     if (!(volume > 0.0))

@@ -3,6 +3,7 @@
 // each period, and the description of the surface being read.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -59,15 +60,38 @@ extern Arr2<float> XBND;                 // (2, NBNDMAX) the boundary list in ha
 // The plot file is open (from the first surface to the end of the run's reading).
 extern bool PLTOPEN;
 
-// Points of one kind of one surface, as collected (body frame).
+// Points of one kind of one surface, as collected (body frame).  A point
+// of a bottom on the sea bed keeps the part of the bed that it stands for
+// (its cell: x y of four corners), so that the part under a body can be
+// left out.
 struct Points {
     std::vector<float> x, vn, w;  // x, vn: three values per point
+    std::vector<int> bed;         // the points on the bed, by their place in the list
+    std::vector<float> cell;      // eight values per point of BED
     int n() const { return static_cast<int>(w.size()); }
     void add(const float* X, const float* N, float W) {
         x.insert(x.end(), X, X + 3);
         vn.insert(vn.end(), N, N + 3);
         w.push_back(W);
     }
+    void add(const float* X, const float* N, float W, const float* CELL) {
+        bed.push_back(n());
+        cell.insert(cell.end(), CELL, CELL + 8);
+        add(X, N, W);
+    }
+};
+
+// The area on which one body stands on the sea bed (global frame,
+// nondimensional, with the run's images): the sides of the line round it,
+// anticlockwise seen from above, their box, a point of it (the middle of
+// its sides) and its area; the signs of x and y of each image; no sides
+// for a body clear of the bed.
+struct Foot {
+    using P2 = std::array<double, 2>;
+    std::vector<std::array<P2, 2>> side;
+    std::vector<P2> image;
+    P2 lo{}, hi{}, o{};
+    double area = 0.0;
 };
 
 // Outline of one body's control surface for the checks of its shape and of

@@ -119,6 +119,10 @@ void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& D
     DV = 2.0f / static_cast<float>(NVC(IP));
     DU2 = DU / 2;
     DV2 = DV / 2;
+    // The cell of each Gauss point within its sub-panel: the sub-panel's
+    // interval [-1, 1] cut in the ratio of the weights.
+    float cut[4] = {-1.0f, 1.0f, 1.0f, 1.0f};
+    for (int k = 1; k < NG && k < 3; ++k) cut[k] = cut[k - 1] + WGCSF[k];
     for (int j = 1; j <= NVC(IP); ++j)
         for (int i = 1; i <= NUC(IP); ++i) {
             const float uc = static_cast<float>(i - 1) * DU - 1 + DU2, vc = static_cast<float>(j - 1) * DV - 1 + DV2;
@@ -129,7 +133,24 @@ void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& D
                     if (G != nullptr) G->insert(G->end(), X, X + 3);
                     const float nn[3] = {-N[0], -N[1], -N[2]};
                     const float w = WGCSF[l] * WGCSF[m] * DU2 * DV2 * AJ;
-                    (N[2] < -0.9999f && zc > -1.0e-4f ? F : S).add(X, nn, w);
+                    if (N[2] < -0.9999f && zc > -1.0e-4f) {
+                        F.add(X, nn, w);
+                    } else if (std::fabs(N[2]) > 0.9999f && model::HBOT > 0.0f &&
+                               std::fabs(X[2] + zb + model::HBOT) <= model::BEDTOL) {
+                        // On the sea bed: the point stands for the cell of
+                        // the bed about it, the tangents across its share
+                        // of the sub-panel.
+                        float cell[8];
+                        const float a[2] = {DU2 * (cut[l - 1] - XGCSF[l]), DU2 * (cut[l] - XGCSF[l])};
+                        const float b[2] = {DV2 * (cut[m - 1] - XGCSF[m]), DV2 * (cut[m] - XGCSF[m])};
+                        const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
+                        for (int c = 0; c < 4; ++c)
+                            for (int d = 0; d < 2; ++d)
+                                cell[2 * c + d] = X[d] + a[cu[c]] * XU[d] + b[cv[c]] * XV[d];
+                        S.add(X, nn, w, cell);
+                    } else {
+                        S.add(X, nn, w);
+                    }
                 }
         }
 }

@@ -126,8 +126,24 @@ void CSFOUTL(int IB, int NPAN, int NPATCSF, const std::vector<float>& G, csf::Ou
 // with a free-surface part, its own open sides lie on the body's
 // waterline), and it faces out of the fluid it encloses.  A failure names
 // the file and the body (an opening, where it lies).  ONBED: the sea bed
-// closes the surface where it leaves its bottom out.
-void CSFCHECK(int IB, const csf::Outline& O, bool& ONBED, int& IERR);
+// closes the surface where it leaves its bottom out, over more than the
+// area BEDOPEN that its body stands on.
+void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& IERR);
+
+// The footprints of the bodies on the sea bed, one per body (empty at
+// infinite depth and for a body clear of the bed); IERR 1 after a message
+// when a body's patches cannot be evaluated.
+void CSFFEET(std::vector<csf::Foot>& FEET, int& IERR);
+// Leaves the bed under the bodies out of the points S of the surface of
+// body IB: a point of its bottom on the bed whose cell a footprint of FEET
+// covers in part moves to the middle of the rest, its weight that rest's
+// area; one whose cell it covers whole is dropped.  The cells of S are
+// released.
+void CSFBEDCUT(int IB, const std::vector<csf::Foot>& FEET, csf::Points& S);
+// The area of the footprint of body IB that the faces of its surface's
+// outline O on the bed leave open (nondimensional): the bed there is no
+// part of the fluid, and the surface needs no bottom there.
+double CSFBEDOPEN(int IB, const std::vector<csf::Foot>& FEET, const csf::Outline& O);
 
 // Potential and velocity of every heading at the control-surface points
 // and their images, for the period of NU = omega^2/g and wavenumber WK.

@@ -140,6 +140,15 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
             F.add(C, nn, A);
             continue;
         }
+        // A panel on the sea bed stands for its part of the bed.
+        bool bed = model::HBOT > 0.0f;
+        for (int m = 1; m <= 4; ++m) bed = bed && std::fabs(XVERC(m, 3, k) + zb + model::HBOT) <= model::BEDTOL;
+        if (bed) {
+            const float cell[8] = {XVERC(1, 1, k), XVERC(1, 2, k), XVERC(2, 1, k), XVERC(2, 2, k),
+                                   XVERC(3, 1, k), XVERC(3, 2, k), XVERC(4, 1, k), XVERC(4, 2, k)};
+            S.add(C, nn, A, cell);
+            continue;
+        }
         S.add(C, nn, A);
         if (cfg::ICTRSURF == 2) continue;
         // A side on the free surface gives a waterline point at its middle.

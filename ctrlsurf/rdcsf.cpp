@@ -37,11 +37,14 @@ struct BodyPoints {
 };
 
 // Appends the N points of P from entry 0 to OUT, then their images in x
-// (MX = 1) and then the images in y of all so far (MY = 1).
+// (MX = 1) and then the images in y of all so far (MY = 1); the cells of
+// the points on the sea bed go with them.
 void CSFPTSYM(const Points& P, Points& OUT, int MX, int MY) {
-    const std::size_t n0 = static_cast<std::size_t>(OUT.n());
+    const std::size_t n0 = static_cast<std::size_t>(OUT.n()), b0 = OUT.bed.size();
     for (int j = 0; j < P.n(); ++j) OUT.add(&P.x[3 * static_cast<std::size_t>(j)], &P.vn[3 * static_cast<std::size_t>(j)], P.w[static_cast<std::size_t>(j)]);
-    std::size_t c = static_cast<std::size_t>(P.n());
+    for (const int j : P.bed) OUT.bed.push_back(static_cast<int>(n0) + j);
+    OUT.cell.insert(OUT.cell.end(), P.cell.begin(), P.cell.end());
+    std::size_t c = static_cast<std::size_t>(P.n()), cb = P.bed.size();
     for (int k = 0; k < 2; ++k) {
         if ((k == 0 ? MX : MY) != 1) continue;
         for (std::size_t j = 0; j < c; ++j) {
@@ -54,7 +57,16 @@ void CSFPTSYM(const Points& P, Points& OUT, int MX, int MY) {
             vn[k] = -vn[k];
             OUT.add(x, vn, OUT.w[n0 + j]);
         }
+        for (std::size_t m = b0; m < b0 + cb; ++m) {
+            const int j = OUT.bed[m] + static_cast<int>(c);
+            float cell[8];
+            for (std::size_t d = 0; d < 8; ++d) cell[d] = OUT.cell[8 * m + d];
+            for (std::size_t d = 0; d < 4; ++d) cell[2 * d + static_cast<std::size_t>(k)] *= -1.0f;
+            OUT.bed.push_back(j);
+            OUT.cell.insert(OUT.cell.end(), cell, cell + 8);
+        }
         c *= 2;
+        cb *= 2;
     }
 }
 
@@ -258,14 +270,15 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
 // its horizontal drift (surge, sway, yaw) holds, but the free surface's
 // part of the heave force and of the roll and pitch moments is missing.
 // So is the sea bed's part where the surface stands on the bed without a
-// bottom there (ONBED).
+// bottom there, beyond the area under the body (ONBED).
 void warn_open(int ib, const std::string& file, const BodyPoints& B, bool ONBED) {
     auto row = [&](int k) { return std::to_string(6 * (ib - 1) + k); };
     if (ONBED)
         ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
                    " stands on the sea bed without a bottom there: its heave, roll and pitch drift in .9c (rows " +
                    row(3) + ", " + row(4) + ", " + row(5) + ", -" + row(4) + " and -" + row(5) +
-                   ") leave out the bed's part; give the bottom on the bed for them",
+                   ") leave out the bed's part; give the bottom on the bed between the body and the surface's walls "
+                   "for them (the bed under the body is left out, whether the bottom covers it or not)",
                0);
     if (cfg::ICTRSURF != 1 || B.W.n() == 0 || B.F.n() > 0) return;
     ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
@@ -338,6 +351,11 @@ void RDCSF(int& IERR) {
         PLTOPEN = false;
     };
 
+    // Where the bodies stand on the sea bed, which their surfaces' bottoms
+    // leave out.
+    std::vector<Foot> feet;
+    CSFFEET(feet, IERR);
+    if (IERR != 0) return;
     for (int ib = 1; ib <= nb && IERR == 0; ++ib) {
         FNAMEXT(fnames::GDFNAME(ib), FILECSF, ".csf");
         if (chan::open(IUCSF, FILECSF, chan::Status::Old) != 0) {
@@ -411,12 +429,13 @@ void RDCSF(int& IERR) {
                 break;
             }
         }
+        if (IERR == 0) CSFBEDCUT(ib, feet, B.S);
         if (IERR == 0) store_body(ib, B, IERR);
         // The shape checks, once a run for the same files.
         const std::string stamp = CSFSTAMP(bodyfile, files);
         bool onbed = false;
         const bool check = !CSFCHECKED(ib, stamp, onbed);
-        if (IERR == 0 && check) CSFCHECK(ib, B.O, onbed, IERR);
+        if (IERR == 0 && check) CSFCHECK(ib, B.O, CSFBEDOPEN(ib, feet, B.O), onbed, IERR);
         if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.O, IERR);
         if (IERR == 0) CSFPASSED(ib, stamp, onbed);
         if (IERR == 0) warn_open(ib, bodyfile, B, onbed);

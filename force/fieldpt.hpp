@@ -35,6 +35,15 @@ int FPONPLATE();
 // False (Q empty) for higher-order bodies, whose hull is their patches.
 using HullQuad = std::array<std::array<float, 3>, 4>;
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q);
+// The line along which the hull of body IB stands on the sea bed, as
+// sides A to B (global frame, nondimensional, without symmetry images):
+// the sides on the bed of its hull panels, or of the flat pieces of its
+// hull patches, that do not lie flat on the bed themselves, all turned the
+// same way round the area on which the body stands.  E empty at infinite
+// depth or for a body clear of the bed; false when its patches cannot be
+// evaluated.
+using BedSide = std::array<std::array<float, 3>, 2>;
+bool HULLBED(int IB, std::vector<BedSide>& E);
 // The sums of the bodies' contributions at field point I while they are
 // formed: the point's entries of frc::PRADF, PDIFF, VRADF and VDIFF (those
 // allocated) taken on construction and put back by store().  The arrays hold

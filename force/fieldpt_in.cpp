@@ -296,6 +296,48 @@ bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
     return true;
 }
 
+bool HULLBED(int IB, std::vector<BedSide>& E) {
+    E.clear();
+    const float hbed = model::HBOT;
+    if (!(hbed > 0.0f)) return true;
+    std::vector<Piece> q;
+    // A model without the body's panels or patches has no line on the bed.
+    if (cfg::ILOWHI == 0) {
+        if (!model::NPANB.allocated() || model::NPANB.extent(1) < IB || !pnl::PCENT.allocated()) return true;
+        int p0 = 1;
+        for (int ib = 1; ib < IB; ++ib) p0 += model::NPANB(ib);
+        q = panel_pieces(p0, p0 + model::NPANB(IB) - 1);
+    } else {
+        using namespace model;
+        if (!IPSTART.allocated() || IPSTART.extent(1) < IB || !NPATCHB.allocated() || !HOTAB1.allocated() ||
+            !HOTAB2.allocated() || !KU.allocated() || !KV.allocated() || !NU.allocated() || !NV.allocated())
+            return true;
+        for (int ip = IPSTART(IB); ip < IPSTART(IB) + NPATCHB(IB); ++ip) {
+            if (ip > NPATCHLIM || ip > NU.extent(1) || (IFSPAT.allocated() && IFSPAT(ip) != 0) || !hull(ip)) continue;
+            // A patch that meets the bed has a corner, the middle of a
+            // side or its middle on it.
+            bool near = false;
+            for (int k = 0; k < 9 && !near; ++k) {
+                float x[3], vn[3], xu[3], xv[3], aj = 0.0f;
+                int e = 0;
+                BODYGEOM(static_cast<float>(k % 3 - 1), static_cast<float>(k / 3 - 1), IB, ip, x, vn, xu, xv, aj, 0, 1, e);
+                if (e != 0) return false;
+                near = std::fabs(x[2] + hbed) <= BEDTOL;
+            }
+            if (near && !patch_pieces(IB, ip, q)) return false;
+        }
+    }
+    auto on = [&](const Vec& v) { return std::fabs(v[2] + hbed) <= model::BEDTOL; };
+    for (const Piece& p : q) {
+        if (on(p.v[0]) && on(p.v[1]) && on(p.v[2]) && on(p.v[3])) continue;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec &a = p.v[k], &b = p.v[(k + 1) % 4];
+            if (on(a) && on(b) && (a[0] != b[0] || a[1] != b[1])) E.push_back({a, b});
+        }
+    }
+    return true;
+}
+
 int FPONPLATE() {
     using namespace frc;
     if (cfg::ILOWHI == 0 || (run::IOPTN[6] < 1 && run::IOPTN[7] < 1) || NFIELD < 1 || !model::IDIPWM.allocated())

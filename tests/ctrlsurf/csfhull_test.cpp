@@ -8,6 +8,7 @@
 // runs as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,9 +29,9 @@ class CsfHull : public TempDirTest {};
 
 using V = std::array<double, 3>;
 
-std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0) {
+std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0, double psz = 0.5) {
     std::ostringstream o;
-    o << "Box round the box\n 1\n " << isx << "  0\n " << ps.size() << "  0  0.50\n";
+    o << "Box round the box\n 1\n " << isx << "  0\n " << ps.size() << "  0  " << psz << "\n";
     for (const auto& p : ps) {
         for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
         o << '\n';
@@ -42,21 +43,45 @@ std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0) {
 // examples/boxcsf (2 x 1, draft 0.5), in the vertex order of that
 // example's surface: four walls and the bottom, with LID the free surface
 // between the walls and the body's waterline (BOTTOM false: the bottom left
-// out).
-std::string box(double a, double b, double d, bool lid, bool bottom = true) {
+// out; RING: the bottom only round the body's footprint 2 x 1, or round
+// the rectangle GAP wider on each side), in patches of sub-panels PSZ, or
+// (N > 0) as low-order panels, each patch cut into N x N.
+std::string box(double a, double b, double d, bool lid, bool bottom = true, bool ring = false, double psz = 0.5,
+                int n = 0, double gap = 0) {
     std::vector<std::array<V, 4>> p = {
         {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
         {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
         {V{-a, -b, 0}, V{-a, b, 0}, V{-a, b, -d}, V{-a, -b, -d}},
         {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}}};
-    if (bottom) p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}});
+    if (bottom && !ring) p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}});
+    if (bottom && ring) {
+        const double x = 1 + gap, y = 0.5 + gap;
+        p.push_back({V{a, -b, -d}, V{-a, -b, -d}, V{-x, -y, -d}, V{x, -y, -d}});
+        p.push_back({V{-a, -b, -d}, V{-a, b, -d}, V{-x, y, -d}, V{-x, -y, -d}});
+        p.push_back({V{-a, b, -d}, V{a, b, -d}, V{x, y, -d}, V{-x, y, -d}});
+        p.push_back({V{a, b, -d}, V{a, -b, -d}, V{x, -y, -d}, V{x, y, -d}});
+    }
     if (lid) {
         p.push_back({V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}});
         p.push_back({V{a, b, 0}, V{-a, b, 0}, V{-1, 0.5, 0}, V{1, 0.5, 0}});
         p.push_back({V{-a, b, 0}, V{-a, -b, 0}, V{-1, -0.5, 0}, V{-1, 0.5, 0}});
         p.push_back({V{-a, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{-1, -0.5, 0}});
     }
-    return patches(p);
+    if (n < 1) return patches(p, 0, psz);
+    std::ostringstream o;
+    o << "Box round the box, low-order panels\n 0\n 0  0\n " << p.size() * n * n << "\n";
+    for (const auto& q : p)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                for (const auto& [s, t] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
+                    const double u = static_cast<double>(s) / n, v = static_cast<double>(t) / n;
+                    for (std::size_t c = 0; c < 3; ++c)
+                        o << ' ' << (1 - u) * (1 - v) * q[0][c] + u * (1 - v) * q[1][c] + u * v * q[2][c] +
+                                        (1 - u) * v * q[3][c];
+                }
+                o << '\n';
+            }
+    return o.str();
 }
 
 // The half x >= 0 of that box with its free surface (ISCSF 1 0).
@@ -242,11 +267,66 @@ std::string cylinder_gdf() {
     return o.str();
 }
 
+// The box of folder F (geometry file NAME.gdf, one panel a line) without
+// its bottom panels, all of whose vertices lie at z = -0.5: the panels
+// kept.
+int open_held(const RunFolder& f, const std::string& name) {
+    std::vector<std::string> gdf;
+    std::istringstream text(f.text(name + ".gdf"));
+    for (std::string l; std::getline(text, l);) gdf.push_back(l);
+    std::string kept;
+    int n = 0;
+    for (std::size_t k = 4; k < gdf.size(); ++k) {
+        std::istringstream in(gdf[k]);
+        std::vector<double> v(12);
+        for (double& x : v) in >> x;
+        if (!in || (v[2] == -0.5 && v[5] == -0.5 && v[8] == -0.5 && v[11] == -0.5)) continue;
+        kept += gdf[k] + "\n";
+        ++n;
+    }
+    f.write(name + ".gdf", gdf[0] + "\n" + gdf[1] + "\n" + gdf[2] + "\n " + std::to_string(n) + "\n" + kept);
+    return n;
+}
+
+// The drift of the run of F (files NAME.8, .9, .9c) at 2 s, headings 0
+// and 45: heave and pitch through the surface within NEAR of pressure
+// integration, surge, sway and yaw within 8 % of the momentum drift (of
+// its largest over the headings).
+void near_drift(const RunFolder& f, const std::string& name, double near) {
+    const NumericFile pressure = read_numeric(f.path(name + ".9"), 4), surface = read_numeric(f.path(name + ".9c"), 4),
+                      momentum = read_numeric(f.path(name + ".8"), 4);
+    for (const double beta : {0.0, 45.0}) {
+        SCOPED_TRACE(beta);
+        for (const int mode : {3, 5}) {
+            const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
+            ASSERT_TRUE(pressure.count(key) && surface.count(key)) << mode;
+            EXPECT_NEAR(surface.at(key)[2], pressure.at(key)[2], near) << "mode " << mode;
+        }
+        for (const int mode : {1, 2, 6}) {
+            double largest = 0.0;
+            for (const double b : {0.0, 45.0})
+                if (const auto r = momentum.find({2.0, b, b, static_cast<double>(mode)}); r != momentum.end())
+                    largest = std::max(largest, std::fabs(r->second[2]));
+            const std::vector<double> key = {2.0, beta, beta, static_cast<double>(mode)};
+            ASSERT_TRUE(momentum.count(key) && surface.count(key)) << mode;
+            EXPECT_NEAR(surface.at(key)[2], momentum.at(key)[2], 0.08 * largest) << "mode " << mode;
+        }
+    }
+}
+
 // Surfaces that the bed closes, round the box of examples/boxcsf standing
 // on the sea bed 0.5 deep, run: the cylinder the program makes down to the
 // bed, flat patches with their bottom on the bed or without it (warned:
 // the heave, roll and pitch drift then miss the bed's part); one whose
-// bottom goes below the bed, or lies above the keel, is refused.  A
+// bottom goes below the bed, or lies above the keel, is refused.  Round
+// the box given without its bottom and held, whose wetted hull is
+// vertical, the bed under the box is no part of the fluid: a bottom that
+// covers it, one that stops at it (not warned: one that stops 0.1 short of
+// it leaves the bed round the box out, and is) or one whose sub-panels it
+// cuts gives the heave and pitch drift of pressure integration (.9) within
+// 0.02 (0.05 of low-order panels, one point each; a sub-panel cut by the
+// footprint's edge but counted whole or not at all is 0.03 to 0.06 off),
+// and surge, sway and yaw within 8 % of the momentum drift (.8).  A
 // curved surface round a curved body (the cylinder of radius 2.2 and depth
 // 1.6 in sub-panels of 0.17 round a cylinder of 40 sides, radius 1 and
 // draft 1) runs, its surge drift through the surface within 5 % of the
@@ -260,6 +340,8 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         std::string csf;
         const char* refused;  // the message, "" for none
         bool bare = false;    // warned of the bottom left out
+        bool open = false;    // round the box without its bottom, held
+        double near = 0.02;   // and the heave and pitch drift within this of .9
     } bed[] = {
         {"the program's cylinder to the bed", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", ""},
         {"the cylinder to the bed without the free surface", "Cylinder\n 1\n 0 0\n -1 0 0.25\n 2.0 0.5\n 0\n", ""},
@@ -270,6 +352,15 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
          " Control surface below bottom for body 1: file box.csf"},
         {"the bottom 0.05 above the bed and the keel", box(2, 1.5, 0.45, true),
          " Control surface file box.csf of body 1 does not enclose its body: hull point ("},
+        {"the program's cylinder round the open box", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n", "", false, true},
+        {"a whole bottom round the open box", box(2, 1.5, 0.5, true), "", false, true},
+        {"a bottom only round the open box's footprint", box(2, 1.5, 0.5, true, true, true), "", false, true},
+        {"a bottom round the footprint 0.1 wider (warned)", box(2, 1.5, 0.5, true, true, true, 0.5, 0, 0.1), "", true},
+        {"a whole bottom in sub-panels 0.3 that the footprint cuts", box(2, 1.5, 0.5, true, true, false, 0.3), "",
+         false, true},
+        {"its half x >= 0, mirrored", half_box(2, 1.5, 0.5), "", false, true},
+        // One point a panel: within 0.03 of .9 in panels 0.17 x 0.02 on the walls.
+        {"low-order panels with a whole bottom", box(2, 1.5, 0.5, true, true, false, 0.5, 24), "", false, true, 0.05},
     };
     for (const auto& c : bed) {
         SCOPED_TRACE(c.what);
@@ -277,6 +368,11 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         one_period(f, "box.pot");
         f.replace_line("box.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
         f.write("box.csf", c.csf);
+        if (c.open) {
+            ASSERT_EQ(open_held(f, "box"), 48);
+            f.replace_line("box.frc", "0  0  0  1  0  0  0  1  1    IOPTN(1..9)",
+                           " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
+        }
         const std::string refused = c.refused;
         EXPECT_EQ(f.run(), refused.empty() ? 0 : 1) << f.screen;
         if (refused.empty()) {
@@ -286,8 +382,34 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
         } else {
             EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
         }
+        if (c.open) near_drift(f, "box", c.near);
     }
-
+    // The quarter box of examples/boxquarter (ISX = ISY = 1) on the bed
+    // without its bottom, held, in a quarter surface (ISCSF 1 1) of
+    // sub-panels 0.3 that the footprint's edge cuts: the run's images
+    // complete the footprint.
+    {
+        SCOPED_TRACE("the quarter box");
+        RunFolder q("quarter", "boxquarter");
+        quarter_box(q);
+        one_period(q, "boxq.pot");
+        q.replace_line("boxq.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
+        q.replace_line("boxq.frc", "1  1  1  1  0  0  0  1  1    IOPTN(1..9)",
+                       " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
+        ASSERT_EQ(open_held(q, "boxq"), 12);
+        const double a = 2, b = 1.5, d = 0.5;
+        std::string quarter = patches({{V{a, b, 0}, V{a, 0, 0}, V{a, 0, -d}, V{a, b, -d}},
+                                       {V{0, b, 0}, V{a, b, 0}, V{a, b, -d}, V{0, b, -d}},
+                                       {V{a, 0, -d}, V{0, 0, -d}, V{0, b, -d}, V{a, b, -d}},
+                                       {V{a, 0, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, 0, 0}},
+                                       {V{a, b, 0}, V{0, b, 0}, V{0, 0.5, 0}, V{1, 0.5, 0}}},
+                                      1, 0.3);
+        quarter.replace(quarter.find(" 1  0\n"), 6, " 1  1\n");
+        q.write("boxq.csf", quarter);
+        ASSERT_EQ(q.run(), 0) << q.screen;
+        EXPECT_EQ(count_in(q.screen, "WARNING: control surface"), 0) << q.screen;
+        near_drift(q, "boxq", 0.02);
+    }
     RunFolder f("curved", "boxcsf");
     one_period(f, "box.pot");
     f.replace_line("box.pot", "2.                  PER (s)", " 3.                  PER (s)");
