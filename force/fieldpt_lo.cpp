@@ -47,7 +47,13 @@ void FLDPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPERFL, int& IERR) {
                     continue;
                 const float xi[3] = {sxa * x[0], sya * x[1], x[2]};
                 float dre, dim, sre, sim, gdre[3] = {}, gdim[3] = {}, gsre[3] = {}, gsim[3] = {};
-                FLDGRNLO(xi, 100.0f, F, j, dre, dim, gdre, gdim, sre, sim, gsre, gsim, o7, ONE, IPERFL, ierr);
+                // Gradients only when velocities are asked for: for the
+                // gradients of its logarithmic integrals the free-surface
+                // image moves a point level with a waterline side of the
+                // panel up off that side, which would change the pressure
+                // of a free-surface point beside the waterline.
+                FLDGRNLO(xi, 100.0f, F, j, dre, dim, gdre, gdim, sre, sim, gsre, gsim, o7, o7 > 0 ? ONE : 0, IPERFL,
+                         ierr);
                 if (ierr == 1) {
                     failed = 1;
                     return;

@@ -64,6 +64,20 @@ void concave_side(RunFolder& f) {
     f.write("hoboxbs.gdf", g);
 }
 
+// The box with a lid of IRR=1: 32 panels of 0.25 in z = 0, anticlockwise
+// seen from above, with ILOG=1.
+void lidded_box(RunFolder& f) {
+    PanelSet p = box_panels(2, 1, 0.5, 0.25);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
+            p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
+        }
+    f.write("box.gdf", gdf_text(p));
+    f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
+    f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
+}
+
 struct Case {
     const char* name;
     const char* example;
@@ -251,15 +265,7 @@ const std::vector<Case>& cases() {
         {"FieldPointsAtVerticesOfALid", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 6);
-             PanelSet p = box_panels(2, 1, 0.5, 0.25);
-             for (int i = 0; i < 8; ++i)
-                 for (int j = 0; j < 4; ++j) {
-                     const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
-                     p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
-                 }
-             f.write("box.gdf", gdf_text(p));
-             f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
-             f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
+             lidded_box(f);
              field_points(f, "box.frc", " 3  NFIELD\n -0.75 -0.25 0\n -1 -0.5 0\n 0.25 0.5 0");
          },
          0,
@@ -508,6 +514,36 @@ TEST_F(HeldPoints, OnAHigherOrderHullByTheDistanceToThePatch) {
             EXPECT_NEAR(std::stod(log.substr(from + 2)), pts[n].dist, 2e-6) << log.substr(at, 200);
         }
     }
+}
+
+// Free-surface points just outside the waterline of the lidded box, where
+// the free-surface images of the side's top panels are taken with the
+// logarithmic part of the wave term: a point's pressure is the same whether
+// its velocity is asked for or not.  The run with options 6 and 7 is the
+// second route; the pressure alone is held to it within a thousandth of the
+// largest pressure, at 8 s (the pressures about 1, the incident wave's)
+// and headings 0 and 45.  Points 0.001, 0.0001 and 0.00001 off the side
+// y = 0.5 at a vertex line of its panels, and 0.0001 off the end x = 1 in
+// the middle of a panel.
+TEST_F(HeldPoints, PressureBesideALiddedWaterlineWithOrWithoutTheVelocity) {
+    std::vector<std::vector<std::vector<double>>> runs;
+    for (const char* options : {" 1  1  1  1  0  1  0  0  0    IOPTN(1..9)", " 1  1  1  1  0  1  1  0  0    IOPTN(1..9)"}) {
+        RunFolder f(options[19] == '0' ? "pressure" : "velocity", "box");
+        f.replace_line("box.pot", "3                   NPER", " 1                   NPER");
+        f.replace_line("box.pot", "4.  6.  8.", " 8.          PER (s)");
+        f.replace_line("box.frc", "1  1  1  1  0", options);
+        lidded_box(f);
+        field_points(f, "box.frc", " 4  NFIELD\n 0.25 0.501 0\n 0.25 0.5001 0\n 0.25 0.50001 0\n 1.0001 0.125 0");
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        runs.push_back(numeric_rows(f.path("box.6")));
+        ASSERT_EQ(runs.back().size(), 2u * 4u);
+    }
+    double scale = 0.0;
+    for (const auto& r : runs[1]) scale = std::max(scale, r[3]);
+    for (std::size_t r = 0; r < runs[0].size(); ++r)
+        for (std::size_t c : {5, 6})
+            EXPECT_NEAR(runs[0][r][c], runs[1][r][c], 1e-3 * scale)
+                << "heading " << runs[1][r][1] << ", point " << runs[1][r][2] << ", column " << c;
 }
 
 }  // namespace
