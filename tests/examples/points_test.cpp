@@ -521,30 +521,47 @@ TEST_F(HeldPoints, OnAHigherOrderHullByTheDistanceToThePatch) {
 // the free-surface images of the side's top panels are taken with the
 // logarithmic part of the wave term: a point's pressure is the same whether
 // its velocity is asked for or not.  The run with options 6 and 7 is the
-// second route; the pressure alone is held to it within a thousandth of the
-// largest pressure, at 8 s (the pressures about 1, the incident wave's)
-// and headings 0 and 45.  Points 0.001, 0.0001 and 0.00001 off the side
-// y = 0.5 at a vertex line of its panels, and 0.0001 off the end x = 1 in
-// the middle of a panel.
+// second route; the pressure alone, and the pressure beside the velocity
+// of the source representation (option 7 = 2, with ISOR=1), are held to it
+// within a thousandth of the largest pressure, at 8 s (the pressures about
+// 1, the incident wave's) and headings 0 and 45.  Points 0.001, 0.0001 and
+// 0.00001 off the side y = 0.5 at a vertex line of its panels, and 0.0001
+// off the end x = 1 in the middle of a panel.
 TEST_F(HeldPoints, PressureBesideALiddedWaterlineWithOrWithoutTheVelocity) {
-    std::vector<std::vector<std::vector<double>>> runs;
-    for (const char* options : {" 1  1  1  1  0  1  0  0  0    IOPTN(1..9)", " 1  1  1  1  0  1  1  0  0    IOPTN(1..9)"}) {
-        RunFolder f(options[19] == '0' ? "pressure" : "velocity", "box");
+    struct Options {
+        const char* name;
+        const char* line;
+        bool sources;  // ISOR=1
+    };
+    const std::vector<Options> runs = {
+        {"velocity", " 1  1  1  1  0  1  1  0  0    IOPTN(1..9)", false},
+        {"pressure alone", " 1  1  1  1  0  1  0  0  0    IOPTN(1..9)", false},
+        {"velocity from the sources", " 1  1  1  1  0  1  2  0  0    IOPTN(1..9)", true},
+    };
+    std::vector<std::vector<double>> ref;
+    double scale = 0.0;
+    for (const Options& o : runs) {
+        SCOPED_TRACE(o.name);
+        RunFolder f(o.name, "box");
         f.replace_line("box.pot", "3                   NPER", " 1                   NPER");
         f.replace_line("box.pot", "4.  6.  8.", " 8.          PER (s)");
-        f.replace_line("box.frc", "1  1  1  1  0", options);
+        if (o.sources) f.replace_line("box.pot", "0                   ISOR", " 1                   ISOR");
+        f.replace_line("box.frc", "1  1  1  1  0", o.line);
         lidded_box(f);
         field_points(f, "box.frc", " 4  NFIELD\n 0.25 0.501 0\n 0.25 0.5001 0\n 0.25 0.50001 0\n 1.0001 0.125 0");
         ASSERT_EQ(f.run(), 0) << f.screen;
-        runs.push_back(numeric_rows(f.path("box.6")));
-        ASSERT_EQ(runs.back().size(), 2u * 4u);
+        const auto rows = numeric_rows(f.path("box.6"));
+        ASSERT_EQ(rows.size(), 2u * 4u);
+        if (ref.empty()) {
+            ref = rows;
+            for (const auto& r : ref) scale = std::max(scale, r[3]);
+            continue;
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c : {5, 6})
+                EXPECT_NEAR(rows[r][c], ref[r][c], 1e-3 * scale)
+                    << "heading " << ref[r][1] << ", point " << ref[r][2] << ", column " << c;
     }
-    double scale = 0.0;
-    for (const auto& r : runs[1]) scale = std::max(scale, r[3]);
-    for (std::size_t r = 0; r < runs[0].size(); ++r)
-        for (std::size_t c : {5, 6})
-            EXPECT_NEAR(runs[0][r][c], runs[1][r][c], 1e-3 * scale)
-                << "heading " << runs[1][r][1] << ", point " << runs[1][r][2] << ", column " << c;
 }
 
 // The half of the higher-order box x >= 0 as 4 flat patches, mirrored in
