@@ -17,14 +17,15 @@ namespace zorva::bench {
 
 inline void put(const std::filesystem::path& name, const std::string& text) { std::ofstream(name) << text; }
 
-// One run of the program in FOLDER, without the outputs of the run before;
+// One run of the program in FOLDER, without the outputs of the run before
+// (its inputs, control surfaces among them, and the .p2f file kept);
 // whether it completed.
 inline bool run_in(const std::filesystem::path& folder) {
     std::filesystem::current_path(folder);
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string ext = e.path().extension().string();
         if (ext != ".cfg" && ext != ".pot" && ext != ".gdf" && ext != ".spl" && ext != ".frc" && ext != ".zrv" &&
-            ext != ".p2f")
+            ext != ".p2f" && ext != ".csf")
             std::filesystem::remove(e.path());
     }
     return run_main();

@@ -21,7 +21,7 @@
 #include "common/threads.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/fieldpt.hpp"
-#include "force/fieldpt_in.hpp"
+#include "geometry/closedhull.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"

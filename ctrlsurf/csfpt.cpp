@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "common/messages.hpp"
+#include "common/pointsums.hpp"
 #include "common/threads.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/bodyprs.hpp"
@@ -102,18 +103,22 @@ void CSFPTHI(float F, const int* /*NSYMRHS*/, int /*ONE*/, int IPFL, int& IERR) 
         if (failed.load() != 0) return;
         const float x[3] = {XCSFG(1, i), XCSFG(2, i), XCSFG(3, i)};
         // Radiation weighted by F and the motions of every heading.
+        PointSums<2> phi(PHICSFC, i);
+        PointSums<3> vel(VELCSFC, i);
         auto sink = [&](int k, int kind, int q, cplx v, const cplx* g) {
             for (int ib = 1; ib <= NBETAF; ++ib) {
                 if (kind == 0 && ib != q) continue;
                 const cplx w = kind == 1 ? F * frc::XIMOD(q, ib) : cplx(1.0f);
                 const int col = ib + (k - 1) * NBETAF;
-                PHICSFC(i, col) += w * v;
-                for (int d = 1; d <= 3; ++d) VELCSFC(d, i, col) += w * g[d - 1];
+                phi(col) += w * v;
+                for (int d = 1; d <= 3; ++d) vel(d, col) += w * g[d - 1];
             }
         };
         int ierr = 0;
         fho::span_sums(x, ITANKCSF(i), F, IPFL, true, false, sink, ierr);
         if (ierr != 0) failed = 1;
+        phi.store();
+        vel.store();
     });
     if (failed.load() != 0) IERR = 1;
 }
@@ -125,13 +130,15 @@ void CSFPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPFL, int& IERR) {
     const bool rad = model::IRAD >= 0, dif = NBETAF > 0 && model::IDIFF >= 0 && IPFL == 0;
     auto tank = [](int j) { return model::ITANK.allocated() ? model::ITANK(j) : 0; };
     auto cls = [](int j) { return model::IDIPWM.allocated() ? model::IDIPWM(j) : 0; };
-    // The points on all threads, each point's values by one thread; a
-    // failure stops the points not yet begun.
+    // The points on all threads, each point's values by one thread, summed
+    // apart and stored once; a failure stops the points not yet begun.
     std::atomic<int> failed{0};
     thr::parallel_for(NCSFPT, [&](int ip, int) {
         const int i = ip + 1;
         if (failed.load() != 0) return;
         const float x[3] = {XCSFG(1, i), XCSFG(2, i), XCSFG(3, i)};
+        PointSums<2> phi(PHICSFC, i);
+        PointSums<3> vel(VELCSFC, i);
         for (int j = 1; j <= model::NEQN; ++j) {
             if (tank(j) != ITANKCSF(i)) continue;
             for (int n = 1; n <= sym::NIMAGE; ++n) {
@@ -164,12 +171,14 @@ void CSFPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPFL, int& IERR) {
                             }
                         if (dif) w += frc::DIFSRC(j, ib, k);
                         const int col = ib + (k - 1) * NBETAF;
-                        PHICSFC(i, col) += s * S * w;
-                        for (int d = 0; d < 3; ++d) VELCSFC(d + 1, i, col) += sg[d] * GS[d] * w;
+                        phi(col) += s * S * w;
+                        for (int d = 0; d < 3; ++d) vel(d + 1, col) += sg[d] * GS[d] * w;
                     }
                 }
             }
         }
+        phi.store();
+        vel.store();
     });
     if (failed.load() != 0) IERR = 1;
 }

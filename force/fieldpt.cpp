@@ -12,34 +12,14 @@
 
 namespace zorva {
 
-FieldSums::FieldSums(int I) : i_(I) {
-    auto take = [I](const Arr2<cplx>& A, std::vector<cplx>& out) {
-        if (!A.allocated()) return;
-        for (long k = 1; k <= A.extent(2); ++k) out.push_back(A(I, k));
-    };
-    auto take3 = [I](const Arr3<cplx>& A, std::vector<cplx>& out) {
-        if (!A.allocated()) return;
-        for (long k = 1; k <= A.extent(3); ++k)
-            for (long d = 1; d <= 3; ++d) out.push_back(A(d, I, k));
-    };
-    take(frc::PRADF, prad_);
-    take(frc::PDIFF, pdif_);
-    take3(frc::VRADF, vrad_);
-    take3(frc::VDIFF, vdif_);
-}
+FieldSums::FieldSums(int I)
+    : prad_(frc::PRADF, I), pdif_(frc::PDIFF, I), vrad_(frc::VRADF, I), vdif_(frc::VDIFF, I) {}
 
 void FieldSums::store() const {
-    const long i = i_;
-    auto put = [i](Arr2<cplx>& A, const std::vector<cplx>& in) {
-        for (std::size_t k = 0; k < in.size(); ++k) A(i, static_cast<long>(k) + 1) = in[k];
-    };
-    auto put3 = [i](Arr3<cplx>& A, const std::vector<cplx>& in) {
-        for (std::size_t k = 0; k < in.size(); ++k) A(static_cast<long>(k % 3) + 1, i, static_cast<long>(k / 3) + 1) = in[k];
-    };
-    put(frc::PRADF, prad_);
-    put(frc::PDIFF, pdif_);
-    put3(frc::VRADF, vrad_);
-    put3(frc::VDIFF, vdif_);
+    prad_.store();
+    pdif_.store();
+    vrad_.store();
+    vdif_.store();
 }
 
 void FIELDPT(float WNUMNU, float WNUMK, const int* NSYMRHS, int IPERFL, int& IERR) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pointsums.hpp"
 #include "common/types.hpp"
 
 namespace zorva {
@@ -46,21 +47,19 @@ using BedSide = std::array<std::array<float, 3>, 2>;
 bool HULLBED(int IB, std::vector<BedSide>& E);
 // The sums of the bodies' contributions at field point I while they are
 // formed: the point's entries of frc::PRADF, PDIFF, VRADF and VDIFF (those
-// allocated) taken on construction and put back by store().  The arrays hold
-// neighbouring points side by side, and the threads that sum those points
-// would otherwise add into the same stretch of memory once per panel.
+// allocated) taken on construction and put back by store().
 class FieldSums {
 public:
     explicit FieldSums(int I);
     void store() const;
-    cplx& PRADF(int P) { return prad_[static_cast<std::size_t>(P - 1)]; }
-    cplx& PDIFF(int IB) { return pdif_[static_cast<std::size_t>(IB - 1)]; }
-    cplx& VRADF(int D, int P) { return vrad_[static_cast<std::size_t>(3 * (P - 1) + D - 1)]; }
-    cplx& VDIFF(int D, int IB) { return vdif_[static_cast<std::size_t>(3 * (IB - 1) + D - 1)]; }
+    cplx& PRADF(int P) { return prad_(P); }
+    cplx& PDIFF(int IB) { return pdif_(IB); }
+    cplx& VRADF(int D, int P) { return vrad_(D, P); }
+    cplx& VDIFF(int D, int IB) { return vdif_(D, IB); }
 
 private:
-    int i_;
-    std::vector<cplx> prad_, pdif_, vrad_, vdif_;
+    PointSums<2> prad_, pdif_;
+    PointSums<3> vrad_, vdif_;
 };
 // The bodies' contributions, low-order panels: F the frequency factor.
 void FLDPTLO(float F, const int* NSYMRHS, int ONE, int IPERFL, int& IERR);

@@ -5,7 +5,7 @@
 // solution, not a value of the fluid.  A point below the free surface is
 // inside a body when the body's wetted panels, closed by their mirror image
 // in the free surface z = 0, by their symmetry images and, where they stand
-// on the sea bed, by the bed, wind once around it (force/fieldpt_hull.cpp).
+// on the sea bed, by the bed, wind once around it (geometry/closedhull.cpp).
 // Higher-order patches are taken as flat pieces over their spline panels,
 // fine enough that they depart from the patch by less than the on-hull
 // tolerance; a point near them is on the hull by its distance to the patch
@@ -23,7 +23,7 @@
 #include "common/messages.hpp"
 #include "common/threads.hpp"
 #include "force/fieldpt.hpp"
-#include "force/fieldpt_in.hpp"
+#include "geometry/closedhull.hpp"
 #include "geometry/hogeom.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"

@@ -24,6 +24,7 @@ void FLDPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPERFL, int& IERR) {
     const int o6 = run::IOPTN[6], o7 = run::IOPTN[7];
     const bool rad = model::IRAD >= 0, dif = NBETAF > 0 && model::IDIFF >= 0 && IPERFL == 0;
     const int ne = model::NEQN;
+    const bool vel = o7 == 1 || o7 == 2;
     auto tank = [](int j) { return model::ITANK.allocated() ? model::ITANK(j) : 0; };
     auto cls = [](int j) { return model::IDIPWM.allocated() ? model::IDIPWM(j) : 0; };
     // The points on all threads, each point's values by one thread; a
@@ -47,7 +48,19 @@ void FLDPTLO(float F, const int* /*NSYMRHS*/, int ONE, int IPERFL, int& IERR) {
                     continue;
                 const float xi[3] = {sxa * x[0], sya * x[1], x[2]};
                 float dre, dim, sre, sim, gdre[3] = {}, gdim[3] = {}, gsre[3] = {}, gsim[3] = {};
-                FLDGRNLO(xi, 100.0f, F, j, dre, dim, gdre, gdim, sre, sim, gsre, gsim, o7, ONE, IPERFL, ierr);
+                // Gradients only when velocities are asked for: for the
+                // gradients of its logarithmic integrals the free-surface
+                // image moves a point level with a waterline side of the
+                // panel up off that side, which would change the pressure
+                // of a free-surface point beside the waterline.  With the
+                // velocities of the source representation, which take those
+                // gradients, the pressure has an evaluation of its own.
+                FLDGRNLO(xi, 100.0f, F, j, dre, dim, gdre, gdim, sre, sim, gsre, gsim, o7, vel ? ONE : 0, IPERFL,
+                         ierr);
+                if (ierr == 0 && o7 == 2 && o6 > 0) {
+                    float g[4][3];
+                    FLDGRNLO(xi, 100.0f, F, j, dre, dim, g[0], g[1], sre, sim, g[2], g[3], 0, 0, IPERFL, ierr);
+                }
                 if (ierr == 1) {
                     failed = 1;
                     return;

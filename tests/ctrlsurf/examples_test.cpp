@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/channels.hpp"
+#include "common/threads.hpp"
 #include "main/drivers/mainprog.hpp"
 #include "tests/drivers/fixture.hpp"
 
@@ -132,6 +133,27 @@ TEST_F(CsfExamples, BoxInEveryKind) {
     // Against momentum conservation: the coarse body panels (0.25) leave the
     // source field a tenth off the far field.
     for (int b : {0, 45}) EXPECT_NEAR(flat.cs.at({b, 1}).real() / flat.mom.at({b, 1}).real(), 1.0, 0.15);
+}
+
+// The control-surface points are summed on the run's threads, each point
+// apart from its neighbours: the drift through the surface is the same bit
+// for bit on one thread and on three, in the low-order method (hemicsf)
+// and the higher-order one (hoboxmodel).
+TEST_F(CsfExamples, DriftTheSameOnAnyThreadCount) {
+    const int saved = thr::count();
+    for (const auto& [dir, base] : {std::pair<std::string, std::string>{"hemicsf", "hemi"}, {"hoboxmodel", "boxm"}}) {
+        SCOPED_TRACE(dir);
+        std::string text[2];
+        for (int k = 0; k < 2; ++k) {
+            thr::set_count(k == 0 ? 1 : 3);
+            std::remove((base + ".p2f").c_str());
+            run(dir, base);
+            text[k] = read_file(base + ".9c");
+        }
+        EXPECT_FALSE(text[0].empty());
+        EXPECT_TRUE(text[0] == text[1]);
+    }
+    thr::set_count(saved);
 }
 
 }  // namespace

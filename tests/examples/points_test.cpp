@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ void concave_side(RunFolder& f) {
               " 1 1\n 3 2\n 0. 0. 0. 1. 1. 1.\n 0. 0. 1. 1.\n 1 0.5 0\n 0 0.3 0\n -1 0.5 0\n 1 0.5 -0.5\n"
               " 0 0.3 -0.5\n -1 0.5 -0.5\n");
     f.write("hoboxbs.gdf", g);
+}
+
+// The box with a lid of IRR=1: 32 panels of 0.25 in z = 0, anticlockwise
+// seen from above, with ILOG=1.
+void lidded_box(RunFolder& f) {
+    PanelSet p = box_panels(2, 1, 0.5, 0.25);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
+            p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
+        }
+    f.write("box.gdf", gdf_text(p));
+    f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
+    f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
 }
 
 struct Case {
@@ -251,15 +266,7 @@ const std::vector<Case>& cases() {
         {"FieldPointsAtVerticesOfALid", "box",
          [](RunFolder& f) {
              two_periods(f, "box", "box.frc", 6);
-             PanelSet p = box_panels(2, 1, 0.5, 0.25);
-             for (int i = 0; i < 8; ++i)
-                 for (int j = 0; j < 4; ++j) {
-                     const double x = -1 + 0.25 * i, y = -0.5 + 0.25 * j;
-                     p.push_back({P3{x, y, 0}, P3{x + 0.25, y, 0}, P3{x + 0.25, y + 0.25, 0}, P3{x, y + 0.25, 0}});
-                 }
-             f.write("box.gdf", gdf_text(p));
-             f.replace_line("box.pot", "0                   IRR", " 1                   IRR");
-             f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
+             lidded_box(f);
              field_points(f, "box.frc", " 3  NFIELD\n -0.75 -0.25 0\n -1 -0.5 0\n 0.25 0.5 0");
          },
          0,
@@ -507,6 +514,148 @@ TEST_F(HeldPoints, OnAHigherOrderHullByTheDistanceToThePatch) {
             ASSERT_NE(from, std::string::npos) << log;
             EXPECT_NEAR(std::stod(log.substr(from + 2)), pts[n].dist, 2e-6) << log.substr(at, 200);
         }
+    }
+}
+
+// Free-surface points just outside the waterline of the lidded box, where
+// the free-surface images of the side's top panels are taken with the
+// logarithmic part of the wave term: a point's pressure is the same whether
+// its velocity is asked for or not.  The run with options 6 and 7 is the
+// second route; the pressure alone, and the pressure beside the velocity
+// of the source representation (option 7 = 2, with ISOR=1), are held to it
+// within a thousandth of the largest pressure, at 8 s (the pressures about
+// 1, the incident wave's) and headings 0 and 45.  Points 0.001, 0.0001 and
+// 0.00001 off the side y = 0.5 at a vertex line of its panels, and 0.0001
+// off the end x = 1 in the middle of a panel.
+TEST_F(HeldPoints, PressureBesideALiddedWaterlineWithOrWithoutTheVelocity) {
+    struct Options {
+        const char* name;
+        const char* line;
+        bool sources;  // ISOR=1
+    };
+    const std::vector<Options> runs = {
+        {"velocity", " 1  1  1  1  0  1  1  0  0    IOPTN(1..9)", false},
+        {"pressure alone", " 1  1  1  1  0  1  0  0  0    IOPTN(1..9)", false},
+        {"velocity from the sources", " 1  1  1  1  0  1  2  0  0    IOPTN(1..9)", true},
+    };
+    std::vector<std::vector<double>> ref;
+    double scale = 0.0;
+    for (const Options& o : runs) {
+        SCOPED_TRACE(o.name);
+        RunFolder f(o.name, "box");
+        f.replace_line("box.pot", "3                   NPER", " 1                   NPER");
+        f.replace_line("box.pot", "4.  6.  8.", " 8.          PER (s)");
+        if (o.sources) f.replace_line("box.pot", "0                   ISOR", " 1                   ISOR");
+        f.replace_line("box.frc", "1  1  1  1  0", o.line);
+        lidded_box(f);
+        field_points(f, "box.frc", " 4  NFIELD\n 0.25 0.501 0\n 0.25 0.5001 0\n 0.25 0.50001 0\n 1.0001 0.125 0");
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        const auto rows = numeric_rows(f.path("box.6"));
+        ASSERT_EQ(rows.size(), 2u * 4u);
+        if (ref.empty()) {
+            ref = rows;
+            for (const auto& r : ref) scale = std::max(scale, r[3]);
+            continue;
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c : {5, 6})
+                EXPECT_NEAR(rows[r][c], ref[r][c], 1e-3 * scale)
+                    << "heading " << ref[r][1] << ", point " << ref[r][2] << ", column " << c;
+    }
+}
+
+// The half of the higher-order box x >= 0 as 4 flat patches, mirrored in
+// x = 0 (ISX=1): the whole box 2 x 1 x 0.5 about the origin.
+void half_hobox(RunFolder& f) {
+    f.write("hobox.gdf",
+            "Half box 1 x 1 x 0.5 (x >= 0), mirrored in x = 0\n 1.0  9.80665  ULEN GRAV\n 1  0  ISX  ISY\n"
+            " 4  0  NPATCH IGDEF\n"
+            " 0 -0.5 -0.5  0 0.5 -0.5  1 0.5 -0.5  1 -0.5 -0.5\n"
+            " 0 0.5 0  1 0.5 0  1 0.5 -0.5  0 0.5 -0.5\n"
+            " 1 -0.5 0  0 -0.5 0  0 -0.5 -0.5  1 -0.5 -0.5\n"
+            " 1 0.5 0  1 -0.5 0  1 -0.5 -0.5  1 0.5 -0.5\n");
+    std::string spl = "Half box, spline panels of 0.5\n";
+    for (const char* n : {" 2  2", " 2  1", " 2  1", " 2  1"})
+        spl += std::string(n) + "  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n";
+    f.write("hobox.spl", spl);
+}
+
+// A point on the hull of a higher-order body on a copy of it that the run
+// makes or moves: on the mirror image of a half given with a plane of
+// symmetry, and on a body turned about the vertical.  Such a point takes
+// half the body's values at the patch's point nearest to it, as a point on
+// the copy given where it stands, and its pressure is held to that of the
+// same place of the body by a second route: on the image half, the point
+// mirrored onto the given half in the waves mirrored with it (heading 180
+// less the heading); on the turned box (by 90 degrees: its patches' axes
+// are then the body's turned a quarter round), the point turned back on the
+// unturned box in the waves turned back with it.  Points on an end, a side
+// and the bottom, each named on the hull; the pressure held within 1e-4 of
+// the largest of its runs.
+TEST_F(HeldPoints, OnAHigherOrderHullOfAMirrorImageOrATurnedBody) {
+    struct Pair {
+        int a;
+        double ha;  // point and heading of run A
+        int b;
+        double hb;  // and of run B, the second route
+    };
+    struct Row {
+        const char* name;
+        std::function<void(RunFolder&)> a, b;  // run B: none for pairs within run A
+        std::vector<Pair> pairs;
+    };
+    auto headings = [](RunFolder& f, const char* h) { f.replace_line("hobox.pot", "0.  45.", h); };
+    const std::vector<Row> rows = {
+        {"ImageHalf",
+         [&](RunFolder& f) {
+             half_hobox(f);
+             headings(f, " 0.  180.          BETA (degrees)");
+             field_points(f, "hobox.frc",
+                          " 6  NFIELD\n 0.6 0.5 -0.2\n -0.6 0.5 -0.2\n 1 0.1 -0.3\n -1 0.1 -0.3\n 0.3 -0.2 -0.5\n"
+                          " -0.3 -0.2 -0.5");
+         },
+         nullptr,
+         {{2, 0, 1, 180}, {2, 180, 1, 0}, {4, 0, 3, 180}, {4, 180, 3, 0}, {6, 0, 5, 180}, {6, 180, 5, 0}}},
+        {"TurnedBody",
+         [&](RunFolder& f) {
+             f.replace_line("hobox.pot", "0.0  0. 0. 0. 0.", " 0.0  0. 0. 0. 90.   HBOT  XBODY YBODY ZBODY PHIBODY");
+             headings(f, " 90.  135.          BETA (degrees)");
+             field_points(f, "hobox.frc", " 3  NFIELD\n -0.1 1 -0.3\n -0.5 0.5 -0.25\n -0.1 0.3 -0.5");
+         },
+         [&](RunFolder& f) { field_points(f, "hobox.frc", " 3  NFIELD\n 1 0.1 -0.3\n 0.5 0.5 -0.25\n 0.3 0.1 -0.5"); },
+         {{1, 90, 1, 0}, {1, 135, 1, 45}, {2, 90, 2, 0}, {2, 135, 2, 45}, {3, 90, 3, 0}, {3, 135, 3, 45}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Rows: period, heading, point, modulus, phase, real, imaginary.
+        std::map<std::array<double, 3>, std::vector<double>> got[2];
+        double scale = 0.0;
+        for (int r = 0; r < (row.b ? 2 : 1); ++r) {
+            RunFolder f(std::string(row.name) + (r == 0 ? "_a" : "_b"), "hobox");
+            two_periods(f, "hobox", "hobox.frc", 6);
+            (r == 0 ? row.a : row.b)(f);
+            ASSERT_EQ(f.run(), 0) << f.screen;
+            const std::string log = f.text("errorf.log");
+            for (const auto& v : numeric_rows(f.path("hobox.6"))) {
+                got[r][{v[0], v[1], v[2]}] = v;
+                scale = std::max(scale, v[3]);
+                // Each point named on the hull, none inside.
+                const std::size_t at = log.find("field point N=" + std::to_string(static_cast<int>(v[2])) + " (");
+                EXPECT_TRUE(at != std::string::npos && log.find('\n', at) > log.find("lies on the hull of", at))
+                    << "point " << v[2] << "\n" << log;
+            }
+        }
+        const auto& b = got[row.b ? 1 : 0];
+        for (double per : {4.0, 6.0})
+            for (const Pair& p : row.pairs) {
+                const auto ia = got[0].find({per, p.ha, static_cast<double>(p.a)});
+                const auto ib = b.find({per, p.hb, static_cast<double>(p.b)});
+                ASSERT_TRUE(ia != got[0].end() && ib != b.end()) << "period " << per << ", point " << p.a;
+                for (std::size_t c : {5, 6})
+                    EXPECT_NEAR(ia->second[c], ib->second[c], 1e-4 * scale)
+                        << "period " << per << ", point " << p.a << " at " << p.ha << " against " << p.b << " at "
+                        << p.hb << ", column " << c;
+            }
     }
 }
 

@@ -1,4 +1,4 @@
-// Where a field point lies against a body: in the fluid, on its hull or
+// Where a point lies against a body: in the fluid, on its hull or
 // inside it.  The body's hull is a set of flat quadrilateral pieces (its
 // low-order panels, or the flat pieces that stand for its higher-order
 // patches), each with the tolerance within which a point counts as lying on

@@ -1,4 +1,4 @@
-// Where a field point lies against a body's hull: on it (within the
+// Where a point lies against a body's hull: on it (within the
 // tolerance of its nearest piece), inside it, or in the fluid.
 //
 // Inside is decided by the solid angle of the closed hull seen from the
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "force/fieldpt_in.hpp"
+#include "geometry/closedhull.hpp"
 #include "geometry/model.hpp"
 
 namespace zorva::fpin {

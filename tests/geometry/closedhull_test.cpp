@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "force/fieldpt_in.hpp"
+#include "geometry/closedhull.hpp"
 
 namespace zorva::fpin {
 namespace {
