@@ -67,7 +67,7 @@ void BM_csfcheck(benchmark::State& state) {
     for (auto _ : state) {
         bool onbed = false;
         int ierr = 0;
-        CSFCHECK(1, O, onbed, ierr);
+        CSFCHECK(1, O, 0.0, onbed, ierr);
         if (ierr != 0) {
             state.SkipWithError("the closed cylinder refused");
             break;
