@@ -152,6 +152,39 @@ std::string ring(int n, double r, double phase) {
     return o.str();
 }
 
+// The box of examples/boxcsf (2 x 1, draft 0.5) with a freeboard of 0.3
+// and a deck, as low-order panels 0.25 long and 0.2 high on its sides: a
+// body that a heel or trim turns without opening it.
+std::string decked_panels() {
+    std::vector<std::array<V, 4>> ps;
+    // Panels of the parallelogram from O along U (NU panels) and V (NV),
+    // their normal U x V.
+    auto grid = [&](V o, V u, V v, int nu, int nv) {
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                auto at = [&](double a, double b) {
+                    return V{o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1], o[2] + a * u[2] + b * v[2]};
+                };
+                const double a0 = static_cast<double>(i) / nu, a1 = static_cast<double>(i + 1) / nu;
+                const double b0 = static_cast<double>(j) / nv, b1 = static_cast<double>(j + 1) / nv;
+                ps.push_back({at(a0, b0), at(a1, b0), at(a1, b1), at(a0, b1)});
+            }
+    };
+    grid({-1, -0.5, -0.5}, {0, 1, 0}, {2, 0, 0}, 4, 8);
+    grid({1, -0.5, -0.5}, {0, 1, 0}, {0, 0, 0.8}, 4, 4);
+    grid({-1, -0.5, -0.5}, {0, 0, 0.8}, {0, 1, 0}, 4, 4);
+    grid({-1, 0.5, -0.5}, {0, 0, 0.8}, {2, 0, 0}, 4, 8);
+    grid({-1, -0.5, -0.5}, {2, 0, 0}, {0, 0, 0.8}, 8, 4);
+    grid({-1, -0.5, 0.3}, {2, 0, 0}, {0, 1, 0}, 8, 4);
+    std::ostringstream o;
+    o << "Box 2 x 1, draft 0.5, freeboard 0.3\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
+    for (const auto& p : ps) {
+        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
+        o << '\n';
+    }
+    return o.str();
+}
+
 // The LINES of the geometry-model surface of examples/hoboxmodel (csf.zmd)
 // with the inner edge of its free-surface part the rectangle |x| <= WA,
 // |y| <= WB.
@@ -217,6 +250,9 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
                "free-surface part reaches " + by + " across the waterline of body 1 at (";
     };
     const std::string beyond = "), more than the waterline's tolerance there of ";
+    std::string heeled;
+    for (const std::string& l : read_lines(source_path("examples/boxcsf/box.cfg"))) heeled += l + "\n";
+    heeled += "ITRIMWL=1\nXTRIM(1)=0 0 5\n";
     // The low-order surface of boxcsf/kinds, 1.5 deep, raised to 0.3.
     const std::string shallow_panels = edited(read_lines(source_path("examples/boxcsf/kinds/panels.csf")), 5,
                                               [](int i, double v) { return i % 3 == 2 ? v * 0.2 : v; });
@@ -280,6 +316,14 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
          {across("box.csf", "0.128"), beyond + "0.0001"}, "box.csf"},
         {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
          {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}}, {across("boxm.csf", "0.05"), beyond + "0.0001"}, "boxm.csf"},
+        // The box with freeboard heeled by 5 degrees: its waterline reaches
+        // to |y| = 0.5 / cos 5 = 0.501907 in the free surface.
+        {"the free surface drawn for the box upright, round it heeled by 5 degrees", "boxcsf",
+         {{"box.gdf", decked_panels()}, {"box.cfg", heeled}, {"box.csf", box(2, 1.5, 1.5, true)}},
+         {" Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part "
+          "reaches 0.0019",
+          beyond + "0.0001"},
+         "box.csf"},
         // Chords of 1/20 of the circle on r = 0.995 round the 40-gon on r = 1.
         {"a ring of 20 chords 0.005 inside a waterline of 40", "boxcsf",
          {{"box.gdf", cylinder_gdf()}, {"box.csf", ring(20, 0.995, 0.0)}}, {across("box.csf", "0.01725"), beyond},
@@ -405,7 +449,8 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
 }
 
 // Free-surface parts that end on the waterline run: on a straight
-// waterline within the rounding of the points; round the 40-gon of a
+// waterline within the rounding of the points, and on the waterline of the
+// box heeled (in the free surface, not in the body's plane z = 0); round the 40-gon of a
 // cylinder's waterline, chords of the circle through it cut in other
 // places, coarser (20, straight across a vertex of the 40-gon or turned by
 // half its side) or finer (80), and the cylinder that the program makes
@@ -416,8 +461,11 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
         const char* what;
         std::string gdf;  // "" the box of examples/boxcsf
         std::string csf;
+        const char* cfg = "";  // added to the configuration
     } cases[] = {
         {"the box's free surface 5e-5 inside its waterline", "", box(2, 1.5, 1.5, true, true, 0.99995, 0.49995)},
+        {"the box heeled by 5 degrees, its free surface to the heeled waterline", decked_panels(),
+         box(2, 1.5, 1.5, true, true, 1, 0.5 / std::cos(5 * PI / 180)), "ITRIMWL=1\nXTRIM(1)=0 0 5\n"},
         {"20 chords round the 40-gon", cylinder_gdf(), ring(20, 1.0, 0.0)},
         {"20 chords turned by half a side of the 40-gon", cylinder_gdf(), ring(20, 1.0, PI / 40)},
         {"80 chords round the 40-gon", cylinder_gdf(), ring(80, 1.0, PI / 80)},
@@ -430,6 +478,7 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
             f.replace_line("box.frc", "-0.25                        ZCG", " -0.5                         ZCG");
             f.write("box.gdf", c.gdf);
         }
+        f.append("box.cfg", c.cfg);
         f.write("box.csf", c.csf);
         ASSERT_EQ(f.run(), 0) << f.screen;
         EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
