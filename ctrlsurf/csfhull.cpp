@@ -8,7 +8,11 @@
 // encloses.  A point lies inside when the solid angle of that closed
 // surface seen from it is about 4 pi (0 outside): a sum over the faces
 // that small gaps at the seams of curved patches change only a little,
-// whichever way the faces run.
+// whichever way the faces run.  The surface's free-surface part ends on
+// its body's waterline: it may reach across the waterline of no body,
+// into the body, farther than the chords of one curve cut in different
+// places part (a ring finer or coarser than the hull's waterline polygon)
+// and the rounding of the points allow.
 #include <algorithm>
 #include <array>
 #include <cmath>

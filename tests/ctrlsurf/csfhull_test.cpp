@@ -2,10 +2,12 @@
 // that cuts through its body's hull, whose bottom lies above the keel or on
 // it, or that takes in part of another body is refused before the first
 // period is solved, its message naming the file, the body, the hull point
-// and its distance from the surface; a low-order file with lines after its
-// last panel (or a panel count short of the panels it gives) is refused as
-// "extra data".  A surface just clear of the hull, or given as its half,
-// runs as before.
+// and its distance from the surface; so is one whose free-surface part
+// reaches across the body's waterline, naming the point and how far; a
+// low-order file with lines after its last panel (or a panel count short
+// of the panels it gives) is refused as "extra data".  A surface just clear
+// of the hull, or given as its half, and free-surface parts that end on the
+// waterline, coarser or finer than it, run.
 #include <gtest/gtest.h>
 
 #include <cmath>
