@@ -500,9 +500,21 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
             const int l1 = F.side[4 * f + m].line, l2 = F.side[4 * f + (m + 3) % 4].line;
             keep(p, d, std::max(allowed(F, l1, p, W, near), allowed(F, l2, p, W, near)));
         }
+    // The faces that reach over the waterline's box.
+    std::vector<std::size_t> over;
+    for (std::size_t f = 0; f < F.face.size(); ++f) {
+        bool lo0 = true, hi0 = true, lo1 = true, hi1 = true;
+        for (const P2& p : F.face[f]) {
+            lo0 = lo0 && p[0] < W.lo[0];
+            hi0 = hi0 && p[0] > W.hi[0];
+            lo1 = lo1 && p[1] < W.lo[1];
+            hi1 = hi1 && p[1] > W.hi[1];
+        }
+        if (!(lo0 || hi0 || lo1 || hi1)) over.push_back(f);
+    }
     for (std::size_t k = 0; k < W.v.size(); ++k) {
         const P2& h = W.v[k];
-        for (std::size_t f = 0; f < F.face.size(); ++f) {
+        for (const std::size_t f : over) {
             bool in = false;
             float d = 3.0e38f;
             std::size_t ms = 0;
