@@ -455,8 +455,7 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
 // box heeled (in the free surface, not in the body's plane z = 0); round the 40-gon of a
 // cylinder's waterline, chords of the circle through it cut in other
 // places, coarser (20, straight across a vertex of the 40-gon or turned by
-// half its side) or finer (80), and the cylinder that the program makes
-// along the waterline itself.
+// half its side) or finer (80); and round two boxes, one moved and turned.
 TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
     constexpr double PI = 3.14159265358979;
     const struct {
@@ -487,6 +486,15 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
         EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
         EXPECT_TRUE(fs::exists(f.path("box.9c")));
     }
+    // Two boxes, the second moved off the x axis and turned by 30 degrees,
+    // each round its free surface to its own waterline.
+    RunFolder t("two", "twoboxes");
+    two_boxes(t);
+    t.replace_line("twoboxes.gdf", "2.5  0.  0.  0.    XBODY", "  2.5  0.3  0.  30.   XBODY YBODY ZBODY PHIBODY");
+    t.write("box.csf", box(1.4, 1.2, 1.0, true));
+    ASSERT_EQ(t.run(), 0) << t.screen;
+    EXPECT_EQ(count_in(t.screen, " Control surface file box.csf"), 0) << t.screen;
+    EXPECT_TRUE(fs::exists(t.path("twoboxes.9c")));
 }
 
 // A low-order file with a line after its last panel, or whose panel count
