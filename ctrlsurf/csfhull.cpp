@@ -403,7 +403,11 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     std::vector<int> up(ns);
     for (std::size_t s = 0; s < ns; ++s) up[s] = static_cast<int>(s);
     auto find = [&](int s) {
-        while (up[static_cast<std::size_t>(s)] != s) s = up[static_cast<std::size_t>(s)] = up[static_cast<std::size_t>(up[static_cast<std::size_t>(s)])];
+        while (up[static_cast<std::size_t>(s)] != s) {
+            const int next = up[static_cast<std::size_t>(up[static_cast<std::size_t>(s)])];
+            up[static_cast<std::size_t>(s)] = next;
+            s = next;
+        }
         return s;
     };
     std::vector<std::vector<int>> at(weld.pts.size());
@@ -414,7 +418,9 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
         for (std::size_t i = 0; i < list.size(); ++i)
             for (std::size_t j = i + 1; j < list.size(); ++j) {
                 const P2 &u = dir[static_cast<std::size_t>(list[i])], &w = dir[static_cast<std::size_t>(list[j])];
-                if (std::fabs(u[0] * w[1] - u[1] * w[0]) <= LINE) up[static_cast<std::size_t>(find(list[i]))] = find(list[j]);
+                if (std::fabs(u[0] * w[1] - u[1] * w[0]) > LINE) continue;
+                const int ri = find(list[i]), rj = find(list[j]);
+                up[static_cast<std::size_t>(ri)] = rj;
             }
     std::map<int, int> number;
     for (std::size_t s = 0; s < ns; ++s) {
@@ -484,6 +490,7 @@ struct Across {
 // face of F, by its distance from the nearest side of that face.  False
 // when there is none.
 bool across(FreePart& F, const Waterline& W, Across& worst) {
+    for (FreePart::Line& l : F.line) l.bend = -1.0f;  // found anew for this waterline
     bool found = false;
     auto keep = [&](const P2& p, float d, float tol) {
         if (!(d > tol)) return;

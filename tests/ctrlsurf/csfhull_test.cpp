@@ -317,7 +317,9 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
         {"low-order free-surface panels cutting the waterline's corners", "boxcsf", {{"box.csf", cut_corners()}},
          {across("box.csf", "0.128"), beyond + "0.0001"}, "box.csf"},
         {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
-         {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}}, {across("boxm.csf", "0.05"), beyond + "0.0001"}, "boxm.csf"},
+         {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}},
+         {across("boxm.csf", "0.05"), beyond + "0.0001"},
+         "boxm.csf"},
         // The box with freeboard heeled by 5 degrees: its waterline reaches
         // to |y| = 0.5 / cos 5 = 0.501907 in the free surface.
         {"the free surface drawn for the box upright, round it heeled by 5 degrees", "boxcsf",
