@@ -189,8 +189,9 @@ using P2 = std::array<float, 2>;
 // A waterline point on the free surface lies within ONFS of it.
 constexpr float ONFS = ZFS;
 // Rounding of the free surface's points against the waterline: a free-surface
-// point this far inside a straight waterline (plus a millionth of its
-// distance from the origin) lies on it.
+// point this far inside a straight waterline, and the on-hull tolerance of
+// the hull's panel there (a thousandth of it, at least the rounding of its
+// coordinates), lies on it.
 constexpr float ROUND = 1.0e-4f;
 // The most a chord of a smooth waterline turns over its length: at least ten
 // chords to a circle.  A waterline that turns more within a chord of the
@@ -452,9 +453,13 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 // the curve, an eighth of the turn at its nearest vertex times the longer
 // side there.  Both with the rounding of the points.
 float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near) {
-    float a = ROUND + 1.0e-6f * (std::fabs(p[0]) + std::fabs(p[1]));
-    if (near >= 0 && W.turn[static_cast<std::size_t>(near)] < TURN)
-        a += 0.125f * W.turn[static_cast<std::size_t>(near)] * W.len[static_cast<std::size_t>(near)];
+    float a = ROUND;
+    if (near >= 0) {
+        const float len = W.len[static_cast<std::size_t>(near)];
+        fpin::Tolerance why = fpin::Tolerance::Size;
+        a += fpin::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
+        if (W.turn[static_cast<std::size_t>(near)] < TURN) a += 0.125f * W.turn[static_cast<std::size_t>(near)] * len;
+    }
     if (L < 0) return a;
     FreePart::Line& l = F.line[static_cast<std::size_t>(L)];
     const float c = l.t1 - l.t0;

@@ -304,21 +304,23 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
           "of body 2" + frame + "inside the surface, 0.5 from it; "},
          "box.csf"},
         // The free-surface part of flat patches round a straight waterline,
-        // whose chords allow no more than the rounding (1e-4) across it.
+        // whose chords allow no more than the rounding across it: 1e-4 and
+        // a thousandth of the hull's panels there (0.25, on the geometry
+        // model's waterline its chords of 0.125).
         {"the free-surface part 0.05 inside the waterline", "boxcsf",
-         {{"box.csf", box(2, 1.5, 1.5, true, true, 0.95, 0.45)}}, {across("box.csf", "0.05"), beyond + "0.0001"},
+         {{"box.csf", box(2, 1.5, 1.5, true, true, 0.95, 0.45)}}, {across("box.csf", "0.05"), beyond + "0.00035"},
          "box.csf"},
         {"the free-surface part 0.02 inside the waterline", "boxcsf",
-         {{"box.csf", box(2, 1.5, 1.5, true, true, 0.98, 0.48)}}, {across("box.csf", "0.02"), beyond + "0.0001"},
+         {{"box.csf", box(2, 1.5, 1.5, true, true, 0.98, 0.48)}}, {across("box.csf", "0.02"), beyond + "0.00035"},
          "box.csf"},
         {"a half surface (ISCSF 1 0), its free-surface part 0.001 inside", "boxcsf",
-         {{"box.csf", half_box(2, 1.5, 1.5, 0.999, 0.499)}}, {across("box.csf", "0.001"), beyond + "0.0001"},
+         {{"box.csf", half_box(2, 1.5, 1.5, 0.999, 0.499)}}, {across("box.csf", "0.001"), beyond + "0.00035"},
          "box.csf"},
         {"low-order free-surface panels cutting the waterline's corners", "boxcsf", {{"box.csf", cut_corners()}},
-         {across("box.csf", "0.128"), beyond + "0.0001"}, "box.csf"},
+         {across("box.csf", "0.128"), beyond + "0.00035"}, "box.csf"},
         {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
          {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}},
-         {across("boxm.csf", "0.05"), beyond + "0.0001"},
+         {across("boxm.csf", "0.05"), beyond + "0.000225"},
          "boxm.csf"},
         // The box with freeboard heeled by 5 degrees: its waterline reaches
         // to |y| = 0.5 / cos 5 = 0.501907 in the free surface.
@@ -326,7 +328,7 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
          {{"box.gdf", decked_panels()}, {"box.cfg", heeled}, {"box.csf", box(2, 1.5, 1.5, true)}},
          {" Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part "
           "reaches 0.0019",
-          beyond + "0.0001"},
+          beyond + "0.00035"},
          "box.csf"},
         // Chords of 1/20 of the circle on r = 0.995 round the 40-gon on r = 1.
         {"a ring of 20 chords 0.005 inside a waterline of 40", "boxcsf",
