@@ -8,10 +8,16 @@
 // encloses.  A point lies inside when the solid angle of that closed
 // surface seen from it is about 4 pi (0 outside): a sum over the faces
 // that small gaps at the seams of curved patches change only a little,
-// whichever way the faces run.
+// whichever way the faces run.  The surface's free-surface part ends on
+// its body's waterline: it may reach across the waterline of no body,
+// into the body, farther than the chords of one curve cut in different
+// places part (a ring finer or coarser than the hull's waterline polygon)
+// and the rounding of the points allow.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +28,7 @@
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "force/fieldpt.hpp"
 #include "geometry/closedhull.hpp"
+#include "geometry/hogeom.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
@@ -111,18 +118,25 @@ bool high_hull(int JB) {
     return true;
 }
 
+// Whether patch IP is one of the hull patches of body JB (higher order):
+// not an interior free-surface patch nor a tank's.
+bool hull_patch(int JB, int IP) {
+    using namespace model;
+    const int lim = NPATCHLIM > 0 ? NPATCHLIM : NPATCHBD;
+    const bool tank = ITANK.allocated() && IP <= ITANK.extent(1) && ITANK(IP) != 0;
+    return IP >= IPSTART(JB) && IP <= lim && IP <= NPATCHT && IBPTH(IP) == JB &&
+           !(IFSPAT.allocated() && IFSPAT(IP) != 0) && !tank;
+}
+
 // Calls F(k) for the quadrature points k of the hull patches of body JB
 // (higher order).
 template <class F>
 void each_hull_point(int JB, F&& f) {
     using namespace model;
-    const int lim = NPATCHLIM > 0 ? NPATCHLIM : NPATCHBD;
     long q = 0;
     for (int ip = 1; ip <= NPATCHT && ip <= IPSTART(JB) + NPATCHB(JB) - 1; ++ip) {
         const long n = static_cast<long>(NU(ip)) * NV(ip) * IQUI(ip) * IQVI(ip);
-        const bool tank = ITANK.allocated() && ip <= ITANK.extent(1) && ITANK(ip) != 0;
-        const bool hull = ip >= IPSTART(JB) && ip <= lim && IBPTH(ip) == JB &&
-                          !(IFSPAT.allocated() && IFSPAT(ip) != 0) && !tank;
+        const bool hull = hull_patch(JB, ip);
         for (long k = q + 1; hull && k <= q + n && k <= NQP; ++k) f(k);
         q += n;
     }
@@ -168,6 +182,373 @@ bool hull_points(int JB, int IB, std::vector<std::pair<V3, int>>& P) {
     return true;
 }
 
+// ---- The free-surface part against the bodies' waterlines ----------------
+
+using P2 = std::array<float, 2>;
+
+// A waterline point on the free surface lies within ONFS of it.
+constexpr float ONFS = ZFS;
+// Rounding of the free surface's points against the waterline: a free-surface
+// point this far inside a straight waterline, and the on-hull tolerance of
+// the hull's panel there (a thousandth of it, at least the rounding of its
+// coordinates), lies on it.
+constexpr float ROUND = 1.0e-4f;
+// The most a chord of a smooth waterline turns over its length: at least ten
+// chords to a circle.  A waterline that turns more within a chord of the
+// free-surface part's edge has a corner there, through which the edge must
+// pass.
+constexpr float TURN = 0.6283185f;
+// Sides of the free-surface part run on in one straight line when the sine of
+// their angle is below LINE.
+constexpr float LINE = 1.0e-3f;
+
+float dist2(const P2& a, const P2& b) { return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]); }
+
+// Distance from P to the segment A-B, with the place T (0 at A, 1 at B) of
+// its foot.
+float seg_distance(const P2& p, const P2& a, const P2& b, float& t) {
+    const float dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    t = l2 > 0.0f ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    return std::sqrt(dist2(p, {a[0] + t * dx, a[1] + t * dy}));
+}
+
+// Points made one when they lie within a tolerance of each other, each
+// with its number, in the order first met.
+class Weld {
+public:
+    explicit Weld(float tol) : tol_(tol) {}
+    int id(const P2& p) {
+        const long long i = cell(p[0]), j = cell(p[1]);
+        for (long long a = i - 1; a <= i + 1; ++a)
+            for (long long b = j - 1; b <= j + 1; ++b) {
+                const auto it = cells_.find(key(a, b));
+                if (it == cells_.end()) continue;
+                for (int k : it->second)
+                    if (dist2(pts[static_cast<std::size_t>(k)], p) <= tol_ * tol_) return k;
+            }
+        pts.push_back(p);
+        const int k = static_cast<int>(pts.size()) - 1;
+        cells_[key(i, j)].push_back(k);
+        return k;
+    }
+    std::vector<P2> pts;
+
+private:
+    long long cell(float x) const { return static_cast<long long>(std::floor(x / (2.0f * tol_))); }
+    static long long key(long long i, long long j) { return (i & 0xFFFFFFF) << 28 | (j & 0xFFFFFFF); }
+    float tol_;
+    std::map<long long, std::vector<int>> cells_;
+};
+
+// The waterline of a body in the global free surface: its segments, their
+// welded ends, and at each end how much the waterline turns there (0 where
+// it does not continue through two segments) and the longer of the two.
+struct Waterline {
+    std::vector<std::array<int, 2>> seg;
+    std::vector<P2> v;
+    std::vector<float> turn, len;
+    P2 lo{3.0e38f, 3.0e38f}, hi{-3.0e38f, -3.0e38f};
+
+    // Whether P lies inside the waterline's loops (a ray along +x crosses
+    // them an odd number of times).
+    bool inside(const P2& p) const {
+        bool in = false;
+        for (const auto& s : seg) {
+            const P2 &a = v[static_cast<std::size_t>(s[0])], &b = v[static_cast<std::size_t>(s[1])];
+            if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]))
+                in = !in;
+        }
+        return in;
+    }
+    // Distance from P to the waterline, and the vertex of the segment there
+    // nearer to P.
+    float distance(const P2& p, int& near) const {
+        float d = 3.0e38f;
+        near = -1;
+        for (const auto& s : seg) {
+            float t = 0.0f;
+            const float e = seg_distance(p, v[static_cast<std::size_t>(s[0])], v[static_cast<std::size_t>(s[1])], t);
+            if (e < d) d = e, near = s[t < 0.5f ? 0 : 1];
+        }
+        return d;
+    }
+};
+
+// The waterline of body JB (false: its hull cannot be had): the sides of
+// its low-order hull panels that lie in the free surface, or the sides of
+// its higher-order hull patches that the geometry marks as waterline sides
+// (each as chords of 4 to a spline interval, at least 8), with the run's
+// symmetry images; global frame.
+bool waterline(int JB, Waterline& W) {
+    std::vector<std::array<P2, 2>> S;
+    if (cfg::ILOWHI == 0) {
+        std::vector<HullQuad> Q;
+        if (!low_hull(JB) || !HULLQUADS(JB, Q)) return false;
+        for (const HullQuad& q : Q)
+            for (std::size_t m = 0; m < 4; ++m) {
+                const auto &a = q[m], &b = q[(m + 1) % 4];
+                if (std::fabs(a[2]) <= ONFS && std::fabs(b[2]) <= ONFS && (a[0] != b[0] || a[1] != b[1]))
+                    S.push_back({P2{a[0], a[1]}, P2{b[0], b[1]}});
+            }
+    } else {
+        using namespace model;
+        if (!high_hull(JB) || !IWTL.allocated()) return false;
+        constexpr float CU[5] = {0, 1, 1, -1, -1}, CV[5] = {0, -1, 1, 1, -1};
+        constexpr int NEXT[5] = {0, 2, 3, 4, 1};
+        for (int ip = IPSTART(JB); ip <= IPSTART(JB) + NPATCHB(JB) - 1; ++ip) {
+            if (!hull_patch(JB, ip) || ip > IWTL.extent(1) ||
+                (cfg::IDIPOLE == 1 && IDIPWM.allocated() && ip <= IDIPWM.extent(1) && IDIPWM(ip) != 0))
+                continue;
+            for (int k = 1; k <= 4; ++k) {
+                if (((IWTL(ip) >> (k - 1)) & 1) == 0) continue;
+                const int n = std::max(8, 4 * (k % 2 == 1 ? NV(ip) : NU(ip)));
+                P2 prev{};
+                for (int i = 0; i <= n; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(n);
+                    float x[3], vn[3], xu[3], xv[3], aj = 0.0f;
+                    int ierr = 0;
+                    BODYGEOM((1 - t) * CU[k] + t * CU[NEXT[k]], (1 - t) * CV[k] + t * CV[NEXT[k]], JB, ip, x, vn, xu,
+                             xv, aj, 0, 1, ierr);
+                    if (ierr != 0) return false;
+                    const P2 p{x[0], x[1]};
+                    if (i > 0 && (p[0] != prev[0] || p[1] != prev[1])) S.push_back({prev, p});
+                    prev = p;
+                }
+            }
+        }
+    }
+    // The run's symmetry images, each once.
+    std::vector<std::array<float, 2>> images;
+    for (int n = 1; n <= sym::NIMAGE; ++n) {
+        const int g = sym::IMAGEID[static_cast<std::size_t>(n)];
+        const std::array<float, 2> m{static_cast<float>(sym::ISGNX(g)), static_cast<float>(sym::ISGNY(g))};
+        if (std::find(images.begin(), images.end(), m) == images.end()) images.push_back(m);
+    }
+    if (images.empty()) images.push_back({1.0f, 1.0f});
+    float scale = 0.0f;
+    for (const auto& s : S)
+        for (const P2& p : s) scale = std::max({scale, std::fabs(p[0]), std::fabs(p[1])});
+    Weld weld(1.0e-5f * (1.0f + scale));
+    std::set<std::array<int, 2>> seen;
+    for (const auto& m : images)
+        for (const auto& s : S) {
+            int a = weld.id({m[0] * s[0][0], m[1] * s[0][1]}), b = weld.id({m[0] * s[1][0], m[1] * s[1][1]});
+            if (a == b) continue;
+            // A side met twice (in a plane of symmetry, or a panel's side and
+            // its image) is one side.
+            if (!seen.insert({std::min(a, b), std::max(a, b)}).second) continue;
+            W.seg.push_back({a, b});
+        }
+    W.v = weld.pts;
+    const std::size_t nv = W.v.size();
+    std::vector<std::vector<int>> at(nv);
+    for (const auto& s : W.seg) {
+        at[static_cast<std::size_t>(s[0])].push_back(s[1]);
+        at[static_cast<std::size_t>(s[1])].push_back(s[0]);
+    }
+    W.turn.assign(nv, 0.0f);
+    W.len.assign(nv, 0.0f);
+    for (std::size_t k = 0; k < nv; ++k) {
+        const P2& o = W.v[k];
+        for (int j : at[k]) W.len[k] = std::max(W.len[k], std::sqrt(dist2(o, W.v[static_cast<std::size_t>(j)])));
+        for (std::size_t c = 0; c < 2; ++c) {
+            W.lo[c] = std::min(W.lo[c], o[c]);
+            W.hi[c] = std::max(W.hi[c], o[c]);
+        }
+        if (at[k].size() != 2) continue;
+        const P2 &a = W.v[static_cast<std::size_t>(at[k][0])], &b = W.v[static_cast<std::size_t>(at[k][1])];
+        const double ax = a[0] - o[0], ay = a[1] - o[1], bx = b[0] - o[0], by = b[1] - o[1];
+        // The turn: pi less the angle between the two segments at the vertex.
+        W.turn[k] = static_cast<float>(3.141592653589793 - std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by)));
+    }
+    return true;
+}
+
+// The free-surface part of a surface, global frame: its faces, their sides
+// and the straight lines that the sides run along end to end.
+struct FreePart {
+    std::vector<std::array<P2, 4>> face;
+    struct Side {
+        P2 a, b;
+        int line;
+    };
+    std::vector<Side> side;  // four a face
+    struct Line {
+        P2 o, d;            // a point of it and its direction
+        float t0, t1;       // its stretch along D from O
+        float bend = -1.0f; // the waterline's turn within it (below 0: not yet found)
+    };
+    std::vector<Line> line;
+};
+
+void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
+    F.face = std::move(faces);
+    float scale = 0.0f;
+    for (const auto& f : F.face)
+        for (const P2& p : f) scale = std::max({scale, std::fabs(p[0]), std::fabs(p[1])});
+    Weld weld(1.0e-5f * (1.0f + scale));
+    const std::size_t ns = 4 * F.face.size();
+    std::vector<std::array<int, 2>> ends(ns);
+    std::vector<P2> dir(ns);
+    F.side.resize(ns);
+    for (std::size_t f = 0; f < F.face.size(); ++f)
+        for (std::size_t m = 0; m < 4; ++m) {
+            const std::size_t s = 4 * f + m;
+            const P2 &a = F.face[f][m], &b = F.face[f][(m + 1) % 4];
+            F.side[s] = {a, b, -1};
+            ends[s] = {weld.id(a), weld.id(b)};
+            const float l = std::sqrt(dist2(a, b));
+            dir[s] = l > 0.0f ? P2{(b[0] - a[0]) / l, (b[1] - a[1]) / l} : P2{0.0f, 0.0f};
+        }
+    // Sides that share an end and run in one line join.
+    std::vector<int> up(ns);
+    for (std::size_t s = 0; s < ns; ++s) up[s] = static_cast<int>(s);
+    auto find = [&](int s) {
+        while (up[static_cast<std::size_t>(s)] != s) {
+            const int next = up[static_cast<std::size_t>(up[static_cast<std::size_t>(s)])];
+            up[static_cast<std::size_t>(s)] = next;
+            s = next;
+        }
+        return s;
+    };
+    std::vector<std::vector<int>> at(weld.pts.size());
+    for (std::size_t s = 0; s < ns; ++s)
+        if (ends[s][0] != ends[s][1])
+            for (int e : ends[s]) at[static_cast<std::size_t>(e)].push_back(static_cast<int>(s));
+    for (const auto& list : at)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const P2 &u = dir[static_cast<std::size_t>(list[i])], &w = dir[static_cast<std::size_t>(list[j])];
+                if (std::fabs(u[0] * w[1] - u[1] * w[0]) > LINE) continue;
+                const int ri = find(list[i]), rj = find(list[j]);
+                up[static_cast<std::size_t>(ri)] = rj;
+            }
+    std::map<int, int> number;
+    for (std::size_t s = 0; s < ns; ++s) {
+        if (ends[s][0] == ends[s][1]) continue;
+        const int r = find(static_cast<int>(s));
+        auto it = number.find(r);
+        if (it == number.end()) {
+            it = number.emplace(r, static_cast<int>(F.line.size())).first;
+            const std::size_t rs = static_cast<std::size_t>(r);
+            F.line.push_back({F.side[rs].a, dir[rs], 0.0f, 0.0f});
+        }
+        FreePart::Line& L = F.line[static_cast<std::size_t>(it->second)];
+        F.side[s].line = it->second;
+        for (const P2& p : {F.side[s].a, F.side[s].b}) {
+            const float t = (p[0] - L.o[0]) * L.d[0] + (p[1] - L.o[1]) * L.d[1];
+            L.t0 = std::min(L.t0, t);
+            L.t1 = std::max(L.t1, t);
+        }
+    }
+}
+
+// How far a point P of line L of the free-surface part may lie inside
+// waterline W: a chord of one curve with the waterline's, it parts from the
+// waterline's polygon by at most the waterline's turn within it times
+// a b / c (a, b the distances of P from its ends, c its length), where the
+// waterline turns by less than TURN there (at a corner it must pass
+// through the corner); and a point of the curve lies inside the polygon,
+// where the waterline is concave, by at most the polygon's own part from
+// the curve, an eighth of the turn at its nearest vertex times the longer
+// side there.  Both with the rounding of the points.
+float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near) {
+    float a = ROUND;
+    if (near >= 0) {
+        const float len = W.len[static_cast<std::size_t>(near)];
+        fpin::Tolerance why = fpin::Tolerance::Size;
+        a += fpin::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
+        if (W.turn[static_cast<std::size_t>(near)] < TURN) a += 0.125f * W.turn[static_cast<std::size_t>(near)] * len;
+    }
+    if (L < 0) return a;
+    FreePart::Line& l = F.line[static_cast<std::size_t>(L)];
+    const float c = l.t1 - l.t0;
+    if (!(c > 0.0f)) return a;
+    if (l.bend < 0.0f) {
+        // The turn of the waterline at its vertices beside the chord, their
+        // feet within it (its ends left out: there the chord meets them).
+        float bend = 0.0f;
+        for (std::size_t k = 0; k < W.v.size(); ++k) {
+            const float x = W.v[k][0] - l.o[0], y = W.v[k][1] - l.o[1];
+            const float t = x * l.d[0] + y * l.d[1], off = std::fabs(x * l.d[1] - y * l.d[0]);
+            if (t > l.t0 + 1.0e-3f * c && t < l.t1 - 1.0e-3f * c && off <= 0.25f * c) bend += W.turn[k];
+        }
+        l.bend = bend;
+    }
+    if (l.bend < TURN) {
+        const float t = (p[0] - l.o[0]) * l.d[0] + (p[1] - l.o[1]) * l.d[1];
+        const float u = std::clamp(t - l.t0, 0.0f, c), w = std::clamp(l.t1 - t, 0.0f, c);
+        a += l.bend * u * w / c;
+    }
+    return a;
+}
+
+// A point where the free-surface part reaches across a waterline.
+struct Across {
+    P2 p;
+    float d, tol;
+};
+
+// The deepest point, beyond what the chords allow, where the free-surface
+// part F reaches across waterline W: a vertex of its faces inside the
+// waterline, by its distance from it; or a vertex of the waterline inside a
+// face of F, by its distance from the nearest side of that face.  False
+// when there is none.
+bool across(FreePart& F, const Waterline& W, Across& worst) {
+    for (FreePart::Line& l : F.line) l.bend = -1.0f;  // found anew for this waterline
+    bool found = false;
+    auto keep = [&](const P2& p, float d, float tol) {
+        if (!(d > tol)) return;
+        if (!found || d > worst.d) worst = {p, d, tol}, found = true;
+    };
+    if (W.seg.empty()) return false;
+    for (std::size_t f = 0; f < F.face.size(); ++f)
+        for (std::size_t m = 0; m < 4; ++m) {
+            const P2& p = F.face[f][m];
+            if (p[0] < W.lo[0] || p[0] > W.hi[0] || p[1] < W.lo[1] || p[1] > W.hi[1] || !W.inside(p)) continue;
+            int near = -1;
+            const float d = W.distance(p, near);
+            // Of the two lines through the vertex, the one that allows more.
+            const int l1 = F.side[4 * f + m].line, l2 = F.side[4 * f + (m + 3) % 4].line;
+            keep(p, d, std::max(allowed(F, l1, p, W, near), allowed(F, l2, p, W, near)));
+        }
+    // The faces that reach over the waterline's box.
+    std::vector<std::size_t> over;
+    for (std::size_t f = 0; f < F.face.size(); ++f) {
+        bool lo0 = true, hi0 = true, lo1 = true, hi1 = true;
+        for (const P2& p : F.face[f]) {
+            lo0 = lo0 && p[0] < W.lo[0];
+            hi0 = hi0 && p[0] > W.hi[0];
+            lo1 = lo1 && p[1] < W.lo[1];
+            hi1 = hi1 && p[1] > W.hi[1];
+        }
+        if (!(lo0 || hi0 || lo1 || hi1)) over.push_back(f);
+    }
+    for (std::size_t k = 0; k < W.v.size(); ++k) {
+        const P2& h = W.v[k];
+        for (const std::size_t f : over) {
+            bool in = false;
+            float d = 3.0e38f;
+            std::size_t ms = 0;
+            for (std::size_t m = 0; m < 4; ++m) {
+                const P2 &a = F.face[f][m], &b = F.face[f][(m + 1) % 4];
+                if ((a[1] > h[1]) != (b[1] > h[1]) && h[0] < a[0] + (h[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]))
+                    in = !in;
+                float t = 0.0f;
+                const float e = seg_distance(h, a, b, t);
+                if (e < d) d = e, ms = m;
+            }
+            if (!in) continue;
+            const P2 &a = F.face[f][ms], &b = F.face[f][(ms + 1) % 4];
+            float t = 0.0f;
+            seg_distance(h, a, b, t);
+            const P2 foot{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+            keep(h, d, allowed(F, F.side[4 * f + ms].line, foot, W, static_cast<int>(k)));
+        }
+    }
+    return found;
+}
+
 // A hull point that the surface does not hold as it must.
 struct Fault {
     V3 p;
@@ -176,6 +557,9 @@ struct Fault {
     float d;   // its distance from the surface
     float tol; // the distance within which it lies on it
 };
+
+void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<fpin::Piece> pieces,
+                int& IERR);
 
 }  // namespace
 
@@ -186,6 +570,7 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
     auto on_bed = [&](float z) { return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL; };
     std::vector<fpin::Piece> pieces;
     std::vector<Tri> T;
+    std::vector<std::array<P2, 4>> top;  // the faces of its free-surface part
     for (int f = 0; f < O.nf(); ++f) {
         V3 v[4];
         bool fs = true, bed = true;
@@ -194,7 +579,10 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
             fs = fs && !(v[m][2] < -ZFS);
             bed = bed && on_bed(v[m][2]);
         }
-        if (fs) continue;
+        if (fs) {
+            top.push_back({P2{v[0][0], v[0][1]}, P2{v[1][0], v[1][1]}, P2{v[2][0], v[2][1]}, P2{v[3][0], v[3][1]}});
+            continue;
+        }
         float size = 0.0f;
         for (std::size_t m = 0; m < 4; ++m) {
             const V3 e = sub(v[(m + 1) % 4], v[m]);
@@ -216,7 +604,47 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
             T.push_back(t);
         }
     }
-    if (T.empty()) return;
+    if (!T.empty()) hold_hulls(IB, FILE, T, std::move(pieces), IERR);
+    if (IERR != 0 || top.empty()) return;
+
+    // The free-surface part ends on the waterline of its body and reaches
+    // into no body across its waterline, but by what the chords of the
+    // waterline allow.
+    FreePart F;
+    free_part(std::move(top), F);
+    const float ulen = model::ULEN(1);
+    for (int k = 0; k < cfg::NBODY; ++k) {
+        const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
+        Waterline W;
+        Across a{};
+        if (!waterline(jb, W) || !across(F, W, a)) continue;
+        const float xg[3] = {a.p[0], a.p[1], 0.0f};
+        float xb[3];
+        GLB2BODY(xg, xb, IB);
+        // Rounding below a millionth of the point's distance from the origin is shown as 0.
+        for (float& x : xb)
+            if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
+        const std::string b = std::to_string(IB), j = std::to_string(jb);
+        ERRMSG(" Control surface file " + FILE + " of body " + b + " reaches into body " + j +
+                   " on the free surface: its free-surface part reaches " + fmt::num(a.d * ulen, 4) +
+                   " across the waterline of body " + j + " at (" + fmt::num(xb[0] * ulen, 6) + ", " +
+                   fmt::num(xb[1] * ulen, 6) + ", 0) (in the geometry file's frame of body " + b +
+                   "), more than the waterline's tolerance there of " + fmt::num(a.tol * ulen, 4) +
+                   ": the inner edge of the free-surface part must lie on the body's waterline",
+               0);
+        IERR = 1;
+        return;
+    }
+}
+
+namespace {
+
+// The hull points of the bodies held to the submerged faces T (as the
+// closed surface's PIECES) of the surface of body IB, read from FILE.
+void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<fpin::Piece> pieces,
+                int& IERR) {
+    const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
+    auto on_bed = [&](float z) { return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL; };
     const fpin::Hull closed(std::move(pieces), {fpin::Image{}}, hbed);
     // Inside: a point on the bed is seen from just above it, where the
     // surface's bottom on the bed (or the bed) lies below it.
@@ -294,6 +722,8 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
         return;
     }
 }
+
+}  // namespace
 
 std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
     const std::size_t n = X.size() / 3;

@@ -27,9 +27,13 @@ void RDCSF(int& IERR);
 // free surface above it and, where it stands on the sea bed, by the bed),
 // and no hull point lies on it, within a hundredth of the size of its
 // outline's face there (a hull point on the bed may lie on a part of the
-// surface that lies on the bed).  Otherwise IERR = 1 after one message
-// naming the file, the body and the hull point farthest on the wrong side
-// (or nearest to the surface) with its distance from it.
+// surface that lies on the bed); and its free-surface part reaches across
+// no body's waterline into the body (in the global free surface, so for a
+// body trimmed or heeled across its waterline there) farther than the
+// waterline's chords and the rounding allow.  Otherwise IERR = 1 after one
+// message naming the file, the body and the hull point farthest on the
+// wrong side (or nearest to the surface) with its distance from it, or the
+// point where the free-surface part reaches deepest across a waterline.
 void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR);
 // Whether each of the points X (x y z a point; body frame of body IB,
 // nondimensional, below the free surface) lies in the body or on its hull:

@@ -2,10 +2,12 @@
 // that cuts through its body's hull, whose bottom lies above the keel or on
 // it, or that takes in part of another body is refused before the first
 // period is solved, its message naming the file, the body, the hull point
-// and its distance from the surface; a low-order file with lines after its
-// last panel (or a panel count short of the panels it gives) is refused as
-// "extra data".  A surface just clear of the hull, or given as its half,
-// runs as before.
+// and its distance from the surface; so is one whose free-surface part
+// reaches across the body's waterline, naming the point and how far; a
+// low-order file with lines after its last panel (or a panel count short
+// of the panels it gives) is refused as "extra data".  A surface just clear
+// of the hull, or given as its half, and free-surface parts that end on the
+// waterline, coarser or finer than it, run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,12 +44,13 @@ std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0, double
 // A box |x| <= A, |y| <= B, -D <= z <= 0 of flat patches round the box of
 // examples/boxcsf (2 x 1, draft 0.5), in the vertex order of that
 // example's surface: four walls and the bottom, with LID the free surface
-// between the walls and the body's waterline (BOTTOM false: the bottom left
-// out; RING: the bottom only round the body's footprint 2 x 1, or round
-// the rectangle GAP wider on each side), in patches of sub-panels PSZ, or
-// (N > 0) as low-order panels, each patch cut into N x N.
+// between the walls and the body's waterline, its inner edge the rectangle
+// |x| <= WA, |y| <= WB (BOTTOM false: the bottom left out; RING: the
+// bottom only round the body's footprint 2 x 1, or round the rectangle GAP
+// wider on each side), in patches of sub-panels PSZ, or (N > 0) as
+// low-order panels, each patch cut into N x N.
 std::string box(double a, double b, double d, bool lid, bool bottom = true, bool ring = false, double psz = 0.5,
-                int n = 0, double gap = 0) {
+                int n = 0, double gap = 0, double wa = 1, double wb = 0.5) {
     std::vector<std::array<V, 4>> p = {
         {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
         {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
@@ -62,10 +65,10 @@ std::string box(double a, double b, double d, bool lid, bool bottom = true, bool
         p.push_back({V{a, b, -d}, V{a, -b, -d}, V{x, -y, -d}, V{x, y, -d}});
     }
     if (lid) {
-        p.push_back({V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}});
-        p.push_back({V{a, b, 0}, V{-a, b, 0}, V{-1, 0.5, 0}, V{1, 0.5, 0}});
-        p.push_back({V{-a, b, 0}, V{-a, -b, 0}, V{-1, -0.5, 0}, V{-1, 0.5, 0}});
-        p.push_back({V{-a, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{-1, -0.5, 0}});
+        p.push_back({V{a, -b, 0}, V{a, b, 0}, V{wa, wb, 0}, V{wa, -wb, 0}});
+        p.push_back({V{a, b, 0}, V{-a, b, 0}, V{-wa, wb, 0}, V{wa, wb, 0}});
+        p.push_back({V{-a, b, 0}, V{-a, -b, 0}, V{-wa, -wb, 0}, V{-wa, wb, 0}});
+        p.push_back({V{-a, -b, 0}, V{a, -b, 0}, V{wa, -wb, 0}, V{-wa, -wb, 0}});
     }
     if (n < 1) return patches(p, 0, psz);
     std::ostringstream o;
@@ -84,16 +87,151 @@ std::string box(double a, double b, double d, bool lid, bool bottom = true, bool
     return o.str();
 }
 
-// The half x >= 0 of that box with its free surface (ISCSF 1 0).
-std::string half_box(double a, double b, double d) {
+// The half x >= 0 of that box with its free surface (ISCSF 1 0), the inner
+// edge of the free surface at x = WA and y = -WB, WB.
+std::string half_box(double a, double b, double d, double wa = 1, double wb = 0.5) {
     return patches({{V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
                     {V{0, b, 0}, V{a, b, 0}, V{a, b, -d}, V{0, b, -d}},
                     {V{a, -b, 0}, V{0, -b, 0}, V{0, -b, -d}, V{a, -b, -d}},
                     {V{a, -b, -d}, V{0, -b, -d}, V{0, b, -d}, V{a, b, -d}},
-                    {V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}},
-                    {V{a, b, 0}, V{0, b, 0}, V{0, 0.5, 0}, V{1, 0.5, 0}},
-                    {V{0, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{0, -0.5, 0}}},
+                    {V{a, -b, 0}, V{a, b, 0}, V{wa, wb, 0}, V{wa, -wb, 0}},
+                    {V{a, b, 0}, V{0, b, 0}, V{0, wb, 0}, V{wa, wb, 0}},
+                    {V{0, -b, 0}, V{a, -b, 0}, V{wa, -wb, 0}, V{0, -wb, 0}}},
                    1);
+}
+
+// The low-order surface of REFERENCE round the box of examples/boxcsf
+// (walls and bottom 4 x 3 x 1.5), its free surface in eight panels whose
+// inner edge cuts the corners of the waterline: from (1, 0.3) to (0.8, 0.5)
+// and so round, 0.128 to 0.141 inside each corner.
+std::string cut_corners() {
+    const std::vector<std::array<V, 4>> ps = {
+        {V{2, 1.5, 0}, V{2, -1.5, 0}, V{2, -1.5, -1.5}, V{2, 1.5, -1.5}},
+        {V{-2, 1.5, 0}, V{2, 1.5, 0}, V{2, 1.5, -1.5}, V{-2, 1.5, -1.5}},
+        {V{-2, -1.5, 0}, V{-2, 1.5, 0}, V{-2, 1.5, -1.5}, V{-2, -1.5, -1.5}},
+        {V{2, -1.5, 0}, V{-2, -1.5, 0}, V{-2, -1.5, -1.5}, V{2, -1.5, -1.5}},
+        {V{2, -1.5, -1.5}, V{-2, -1.5, -1.5}, V{-2, 1.5, -1.5}, V{2, 1.5, -1.5}},
+        {V{2, -1.5, 0}, V{2, 1.5, 0}, V{1, 0.3, 0}, V{1, -0.3, 0}},
+        {V{2, 1.5, 0}, V{0.8, 0.5, 0}, V{1, 0.3, 0}, V{1, 0.3, 0}},
+        {V{2, 1.5, 0}, V{-2, 1.5, 0}, V{-0.8, 0.5, 0}, V{0.8, 0.5, 0}},
+        {V{-2, 1.5, 0}, V{-1, 0.3, 0}, V{-0.8, 0.5, 0}, V{-0.8, 0.5, 0}},
+        {V{-2, 1.5, 0}, V{-2, -1.5, 0}, V{-1, -0.3, 0}, V{-1, 0.3, 0}},
+        {V{-2, -1.5, 0}, V{-0.8, -0.5, 0}, V{-1, -0.3, 0}, V{-1, -0.3, 0}},
+        {V{-2, -1.5, 0}, V{2, -1.5, 0}, V{0.8, -0.5, 0}, V{-0.8, -0.5, 0}},
+        {V{2, -1.5, 0}, V{1, -0.3, 0}, V{0.8, -0.5, 0}, V{0.8, -0.5, 0}}};
+    std::ostringstream o;
+    o << "Box round the box, its free surface cutting the corners\n 0\n 0  0\n " << ps.size() << "\n";
+    for (const auto& p : ps) {
+        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
+        o << '\n';
+    }
+    return o.str();
+}
+
+// A vertical cylinder of 40 sides, radius 1 and draft 1, as low-order
+// panels: four rows on the wall, three rings on the bottom.
+std::string cylinder_gdf() {
+    constexpr double PI = 3.14159265358979;
+    constexpr int N = 40;
+    std::ostringstream o;
+    o << "Cylinder R 1, draft 1, 40 sides\n 1.0 9.80665  ULEN GRAV\n 0 0  ISX ISY\n " << N * 7 << "  NPAN\n";
+    o.precision(9);
+    for (int k = 0; k < N; ++k) {
+        const double t1 = 2 * PI * k / N, t2 = 2 * PI * (k + 1) / N;
+        auto at = [&](double r, double t, double z) {
+            o << ' ' << r * std::cos(t) << ' ' << r * std::sin(t) << ' ' << z << ' ';
+        };
+        for (int r = 0; r < 4; ++r) {
+            const double z1 = -r / 4.0, z2 = -(r + 1) / 4.0;
+            at(1, t1, z1), at(1, t1, z2), at(1, t2, z2), at(1, t2, z1);
+            o << '\n';
+        }
+        for (int g = 0; g < 3; ++g) {
+            const double r1 = g / 3.0, r2 = (g + 1) / 3.0;
+            at(r1, t2, -1), at(r2, t2, -1), at(r2, t1, -1), at(r1, t1, -1);
+            o << '\n';
+        }
+    }
+    return o.str();
+}
+
+// A low-order cylinder of N sides, radius 2 and depth 1.6, with its bottom
+// and the free surface out to the chords of N sides whose vertices lie on
+// the circle of radius R, the first at the angle PHASE (radians) from the
+// x axis: round the cylinder of cylinder_gdf, whose waterline is the
+// 40-gon with vertices on r = 1, the first at angle 0.
+std::string ring(int n, double r, double phase) {
+    constexpr double PI = 3.14159265358979;
+    std::ostringstream o;
+    o << "Cylinder round the cylinder, " << n << " sides\n 0\n 0  0\n " << 3 * n << "\n";
+    o.precision(9);
+    for (int k = 0; k < n; ++k) {
+        const double t1 = phase + 2 * PI * k / n, t2 = phase + 2 * PI * (k + 1) / n;
+        auto at = [&](double rr, double t, double z) {
+            o << ' ' << rr * std::cos(t) << ' ' << rr * std::sin(t) << ' ' << z << ' ';
+        };
+        at(2, t2, 0), at(2, t1, 0), at(2, t1, -1.6), at(2, t2, -1.6);
+        o << '\n';
+        at(0, t1, -1.6), at(0, t2, -1.6), at(2, t2, -1.6), at(2, t1, -1.6);
+        o << '\n';
+        at(r, t1, 0), at(2, t1, 0), at(2, t2, 0), at(r, t2, 0);
+        o << '\n';
+    }
+    return o.str();
+}
+
+// The box of examples/boxcsf (2 x 1, draft 0.5) with a freeboard of 0.3
+// and a deck, as low-order panels 0.25 long and 0.2 high on its sides: a
+// body that a heel or trim turns without opening it.
+std::string decked_panels() {
+    std::vector<std::array<V, 4>> ps;
+    // Panels of the parallelogram from O along U (NU panels) and V (NV),
+    // their normal U x V.
+    auto grid = [&](V o, V u, V v, int nu, int nv) {
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j) {
+                auto at = [&](double a, double b) {
+                    return V{o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1], o[2] + a * u[2] + b * v[2]};
+                };
+                const double a0 = static_cast<double>(i) / nu, a1 = static_cast<double>(i + 1) / nu;
+                const double b0 = static_cast<double>(j) / nv, b1 = static_cast<double>(j + 1) / nv;
+                ps.push_back({at(a0, b0), at(a1, b0), at(a1, b1), at(a0, b1)});
+            }
+    };
+    grid({-1, -0.5, -0.5}, {0, 1, 0}, {2, 0, 0}, 4, 8);
+    grid({1, -0.5, -0.5}, {0, 1, 0}, {0, 0, 0.8}, 4, 4);
+    grid({-1, -0.5, -0.5}, {0, 0, 0.8}, {0, 1, 0}, 4, 4);
+    grid({-1, 0.5, -0.5}, {0, 0, 0.8}, {2, 0, 0}, 4, 8);
+    grid({-1, -0.5, -0.5}, {2, 0, 0}, {0, 0, 0.8}, 8, 4);
+    grid({-1, -0.5, 0.3}, {2, 0, 0}, {0, 1, 0}, 8, 4);
+    std::ostringstream o;
+    o << "Box 2 x 1, draft 0.5, freeboard 0.3\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
+    for (const auto& p : ps) {
+        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
+        o << '\n';
+    }
+    return o.str();
+}
+
+// The LINES of the geometry-model surface of examples/hoboxmodel (csf.zmd)
+// with the inner edge of its free-surface part the rectangle |x| <= WA,
+// |y| <= WB.
+std::string model_lids(const std::vector<std::string>& lines, double wa, double wb) {
+    std::string out;
+    auto v = [](double x, double y) { return "  " + std::to_string(x) + " " + std::to_string(y) + " 0"; };
+    for (const std::string& l : lines) {
+        if (l.rfind("QUAD lid_xp", 0) == 0)
+            out += "QUAD lid_xp  2 1.5 0" + v(wa, wb) + v(wa, -wb) + "  2 -1.5 0\n";
+        else if (l.rfind("QUAD lid_yp", 0) == 0)
+            out += "QUAD lid_yp  -2 1.5 0" + v(-wa, wb) + v(wa, wb) + "  2 1.5 0\n";
+        else if (l.rfind("QUAD lid_xm", 0) == 0)
+            out += "QUAD lid_xm  -2 -1.5 0" + v(-wa, -wb) + v(-wa, wb) + "  -2 1.5 0\n";
+        else if (l.rfind("QUAD lid_ym", 0) == 0)
+            out += "QUAD lid_ym  2 -1.5 0" + v(wa, -wb) + v(-wa, -wb) + "  -2 -1.5 0\n";
+        else
+            out += l + "\n";
+    }
+    return out;
 }
 
 // The surface bounded by the body's waterline: a prism over the rectangle
@@ -134,6 +272,15 @@ void quarter_box(const RunFolder& q) {
 TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
     const std::string own = " Control surface file box.csf of body 1 does not enclose its body: hull point (";
     const std::string frame = " (in its geometry file's frame) lies ";
+    // A free-surface part reaching across the waterline, and by how much.
+    auto across = [](const std::string& file, const std::string& by) {
+        return " Control surface file " + file + " of body 1 reaches into body 1 on the free surface: its "
+               "free-surface part reaches " + by + " across the waterline of body 1 at (";
+    };
+    const std::string beyond = "), more than the waterline's tolerance there of ";
+    std::string heeled;
+    for (const std::string& l : read_lines(source_path("examples/boxcsf/box.cfg"))) heeled += l + "\n";
+    heeled += "ITRIMWL=1\nXTRIM(1)=0 0 5\n";
     // The low-order surface of boxcsf/kinds, 1.5 deep, raised to 0.3.
     const std::string shallow_panels = edited(read_lines(source_path("examples/boxcsf/kinds/panels.csf")), 5,
                                               [](int i, double v) { return i % 3 == 2 ? v * 0.2 : v; });
@@ -181,6 +328,37 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
         {"a surface taking in part of the other body", "twoboxes", {{"box.csf", prism(4.5)}},
          {" Control surface file box.csf of body 1 takes in part of body 2: hull point (-1, ",
           "of body 2" + frame + "inside the surface, 0.5 from it; "},
+         "box.csf"},
+        // The free-surface part of flat patches round a straight waterline,
+        // whose chords allow no more than the rounding across it: 1e-4 and
+        // a thousandth of the hull's panels there (0.25, on the geometry
+        // model's waterline its chords of 0.125).
+        {"the free-surface part 0.05 inside the waterline", "boxcsf",
+         {{"box.csf", box(2, 1.5, 1.5, true, true, false, 0.5, 0, 0, 0.95, 0.45)}}, {across("box.csf", "0.05"), beyond + "0.00035"},
+         "box.csf"},
+        {"the free-surface part 0.02 inside the waterline", "boxcsf",
+         {{"box.csf", box(2, 1.5, 1.5, true, true, false, 0.5, 0, 0, 0.98, 0.48)}}, {across("box.csf", "0.02"), beyond + "0.00035"},
+         "box.csf"},
+        {"a half surface (ISCSF 1 0), its free-surface part 0.001 inside", "boxcsf",
+         {{"box.csf", half_box(2, 1.5, 1.5, 0.999, 0.499)}}, {across("box.csf", "0.001"), beyond + "0.00035"},
+         "box.csf"},
+        {"low-order free-surface panels cutting the waterline's corners", "boxcsf", {{"box.csf", cut_corners()}},
+         {across("box.csf", "0.128"), beyond + "0.00035"}, "box.csf"},
+        {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
+         {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}},
+         {across("boxm.csf", "0.05"), beyond + "0.000225"},
+         "boxm.csf"},
+        // The box with freeboard heeled by 5 degrees: its waterline reaches
+        // to |y| = 0.5 / cos 5 = 0.501907 in the free surface.
+        {"the free surface drawn for the box upright, round it heeled by 5 degrees", "boxcsf",
+         {{"box.gdf", decked_panels()}, {"box.cfg", heeled}, {"box.csf", box(2, 1.5, 1.5, true)}},
+         {" Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part "
+          "reaches 0.0019",
+          beyond + "0.00035"},
+         "box.csf"},
+        // Chords of 1/20 of the circle on r = 0.995 round the 40-gon on r = 1.
+        {"a ring of 20 chords 0.005 inside a waterline of 40", "boxcsf",
+         {{"box.gdf", cylinder_gdf()}, {"box.csf", ring(20, 0.995, 0.0)}}, {across("box.csf", "0.01725"), beyond},
          "box.csf"},
     };
     for (const auto& c : cases) {
@@ -238,33 +416,6 @@ TEST_F(CsfHull, HullFromTheP2fFileAndSurfacesThatHoldIt) {
     EXPECT_EQ(run_program(h.dir, screen, "Y\n"), 1) << screen;
     EXPECT_EQ(count_in(screen, " Control surface file boxm.csf of body 1 does not enclose its body: hull point ("), 1)
         << screen;
-}
-
-// A vertical cylinder of 40 sides, radius 1 and draft 1, as low-order
-// panels: four rows on the wall, three rings on the bottom.
-std::string cylinder_gdf() {
-    constexpr double PI = 3.14159265358979;
-    constexpr int N = 40;
-    std::ostringstream o;
-    o << "Cylinder R 1, draft 1, 40 sides\n 1.0 9.80665  ULEN GRAV\n 0 0  ISX ISY\n " << N * 7 << "  NPAN\n";
-    o.precision(9);
-    for (int k = 0; k < N; ++k) {
-        const double t1 = 2 * PI * k / N, t2 = 2 * PI * (k + 1) / N;
-        auto at = [&](double r, double t, double z) {
-            o << ' ' << r * std::cos(t) << ' ' << r * std::sin(t) << ' ' << z << ' ';
-        };
-        for (int r = 0; r < 4; ++r) {
-            const double z1 = -r / 4.0, z2 = -(r + 1) / 4.0;
-            at(1, t1, z1), at(1, t1, z2), at(1, t2, z2), at(1, t2, z1);
-            o << '\n';
-        }
-        for (int g = 0; g < 3; ++g) {
-            const double r1 = g / 3.0, r2 = (g + 1) / 3.0;
-            at(r1, t2, -1), at(r2, t2, -1), at(r2, t1, -1), at(r1, t1, -1);
-            o << '\n';
-        }
-    }
-    return o.str();
 }
 
 // The box of folder F (geometry file NAME.gdf, one panel a line) without
@@ -497,6 +648,53 @@ TEST_F(CsfHull, FreeSurfacePartsRoundACurvedWaterline) {
             ASSERT_TRUE(ran[0].count(key) && ran[1].count(key));
             EXPECT_NEAR(ran[1].at(key)[2], ran[0].at(key)[2], 0.01 * std::fabs(ran[0].at(key)[2]));
         }
+}
+
+// Free-surface parts that end on the waterline run: on a straight
+// waterline within the rounding of the points, and on the waterline of the
+// box heeled (in the free surface, not in the body's plane z = 0); round the 40-gon of a
+// cylinder's waterline, chords of the circle through it cut in other
+// places, coarser (20, straight across a vertex of the 40-gon or turned by
+// half its side) or finer (80); and round two boxes, one moved and turned.
+TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
+    constexpr double PI = 3.14159265358979;
+    const struct {
+        const char* what;
+        std::string gdf;  // "" the box of examples/boxcsf
+        std::string csf;
+        const char* cfg = "";  // added to the configuration
+    } cases[] = {
+        {"the box's free surface 5e-5 inside its waterline", "", box(2, 1.5, 1.5, true, true, false, 0.5, 0, 0, 0.99995, 0.49995)},
+        {"the box heeled by 5 degrees, its free surface to the heeled waterline", decked_panels(),
+         box(2, 1.5, 1.5, true, true, false, 0.5, 0, 0, 1, 0.5 / std::cos(5 * PI / 180)), "ITRIMWL=1\nXTRIM(1)=0 0 5\n"},
+        {"20 chords round the 40-gon", cylinder_gdf(), ring(20, 1.0, 0.0)},
+        {"20 chords turned by half a side of the 40-gon", cylinder_gdf(), ring(20, 1.0, PI / 40)},
+        {"80 chords round the 40-gon", cylinder_gdf(), ring(80, 1.0, PI / 80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("w") + std::to_string(&c - cases), "boxcsf");
+        one_period(f, "box.pot");
+        if (!c.gdf.empty()) {
+            f.replace_line("box.frc", "-0.25                        ZCG", " -0.5                         ZCG");
+            f.write("box.gdf", c.gdf);
+        }
+        f.append("box.cfg", c.cfg);
+        f.write("box.csf", c.csf);
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
+        EXPECT_TRUE(fs::exists(f.path("box.9c")));
+    }
+    // Two boxes, the second moved off the x axis and turned by 30 degrees,
+    // each round its free surface to its own waterline.
+    RunFolder t("two", "twoboxes");
+    two_boxes(t);
+    t.replace_line("twoboxes.gdf", "2.5  0.  0.  0.    XBODY", "  2.5  0.3  0.  30.   XBODY YBODY ZBODY PHIBODY");
+    t.write("box.csf", box(1.4, 1.2, 1.0, true));
+    ASSERT_EQ(t.run(), 0) << t.screen;
+    EXPECT_EQ(count_in(t.screen, " Control surface file box.csf"), 0) << t.screen;
+    EXPECT_TRUE(fs::exists(t.path("twoboxes.9c")));
 }
 
 // A low-order file with a line after its last panel, or whose panel count
