@@ -56,8 +56,12 @@ constexpr float PI = 3.141593f, HALFPI = 1.570796f, TWOPI = 6.283185f;
 // Matching of the end points P(1:2, 1..m) (segment k owns 2k-1 and 2k)
 // within the tolerance of their segment: LINK(i) = -1 on the plane x = 0,
 // -2 on y = 0, else the partner.  A point on a plane is paired with no
-// other.  Returns minus the first point on both planes, else the first
-// point without a partner that names it back, else 0.
+// other.  The nearest pairs are taken first, an end with a start before
+// two ends or two starts at the same distance, and each point joins one
+// pair: a segment shorter than the tolerance (the sliver a trim leaves
+// where the waterline crosses a row of panels by a corner) keeps its two
+// neighbours apart instead of taking both.  Returns minus the first point
+// on both planes, else the first point without a partner, else 0.
 int match_points(const Arr2<float>& P, const Arr1<float>& tolw, int m, std::array<int, 2> ISXY, Arr1<int>& LINK) {
     LINK.fill(0);
     for (int i = 1; i <= m; ++i) {
@@ -66,19 +70,31 @@ int match_points(const Arr2<float>& P, const Arr1<float>& tolw, int m, std::arra
         if (ISXY[1] == 1 && std::fabs(P(2, i)) < tol) LINK(i) -= 2;
         if (LINK(i) == -3) return -i;
     }
+    struct Pair {
+        float d;
+        bool same_end;
+        int i, j;
+    };
+    std::vector<Pair> pairs;
     for (int i = 1; i <= m; ++i) {
         if (LINK(i) < 0) continue;
         const float tol = tolw((i + 1) / 2);
         for (int j = i + 1; j <= m; ++j) {
-            if (LINK(j) < 0) continue;
-            if (std::fabs(P(1, i) - P(1, j)) + std::fabs(P(2, i) - P(2, j)) < tol) {
-                LINK(i) = j;
-                LINK(j) = i;
-            }
+            if (LINK(j) < 0 || (j + 1) / 2 == (i + 1) / 2) continue;
+            const float d = std::fabs(P(1, i) - P(1, j)) + std::fabs(P(2, i) - P(2, j));
+            if (d < tol) pairs.push_back({d, i % 2 == j % 2, i, j});
         }
     }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        return a.d < b.d || (a.d == b.d && !a.same_end && b.same_end);
+    });
+    for (const Pair& q : pairs)
+        if (LINK(q.i) == 0 && LINK(q.j) == 0) {
+            LINK(q.i) = q.j;
+            LINK(q.j) = q.i;
+        }
     for (int i = 1; i <= m; ++i)
-        if (LINK(i) == 0 || (LINK(i) > 0 && LINK(LINK(i)) != i)) return i;
+        if (LINK(i) == 0) return i;
     return 0;
 }
 
@@ -241,7 +257,10 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
     }
 
     // Contour tables: segment ends, normal angles; collinear neighbours of
-    // a contour are merged into one segment.
+    // a contour are merged into one segment, and so is a segment shorter
+    // than its tolerance with its neighbour (the merged chord's angle), as
+    // its ends are one point by the matching's rule and its own direction
+    // is the rounding of its ends.
     if (!TOLWL.allocate(cap) || !XWLBEG.allocate(2, cap) || !XWLEND.allocate(2, cap) || !ANGBEG.allocate(cap) ||
         !ANGEND.allocate(cap) || !ANGVTX.allocate(cap))
         return alloc_fail();
@@ -258,6 +277,16 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
                 // way the contour turns.
                 if (a < ANGEND(o) - PI) a += TWOPI;
                 if (a > ANGEND(o) + PI) a -= TWOPI;
+                if (std::hypot(dx, dy) < tolw((a1 + 1) / 2) ||
+                    std::hypot(XWLEND(1, o) - XWLBEG(1, o), XWLEND(2, o) - XWLBEG(2, o)) < TOLWL(o)) {
+                    XWLEND(1, o) = P(1, a2);
+                    XWLEND(2, o) = P(2, a2);
+                    IWLSEG(o, 2) = a2;
+                    float b = std::atan2(XWLEND(2, o) - XWLBEG(2, o), XWLEND(1, o) - XWLBEG(1, o)) - HALFPI;
+                    if (o > of) b = continued(b, ANGEND(o - 1));
+                    ANGBEG(o) = ANGEND(o) = b;
+                    continue;
+                }
                 if (std::fabs(a - ANGBEG(o)) < 0.0001f) {
                     XWLEND(1, o) = P(1, a2);
                     XWLEND(2, o) = P(2, a2);

@@ -876,6 +876,42 @@ void control_surface_drift() {
            worst_difference(numeric(second, "hohemi.9c"), momentum, {2, 3}, horizontal), DISCRETE);
 }
 
+// A box 2 x 1 of draft 0.5 with a freeboard of 0.3 (panels of 0.1), heeled
+// and trimmed (XTRIM), floating freely in head and bow seas of 2 s inside
+// the cylinder of radius 2 and depth 1.5 that the program makes, closed by
+// the free surface out to the trimmed waterline.  The trim cuts that
+// waterline through the row of panels at z = 0 close by the corners,
+// leaving sides far shorter than the panels: 7e-4 long at trim 2 and heel
+// 5, 2e-5 at trim 1 and heel 1.  The drift through the surface (.9c) meets
+// the momentum drift (.8) in surge and in sway, each to 5 % of its largest
+// value (another discretisation of the same drift: 2.1 % and 0.8 % apart at
+// most here).
+void heeled_and_trimmed_box_in_a_cylinder() {
+    PanelSet hull = box_panels(2, 1, 0.8, 0.1);
+    for (auto& q : hull)
+        for (auto& v : q) v[2] += 0.3;
+    const struct {
+        const char *name, *trim;
+    } cases[] = {{"trim2heel5", "0 2 5"}, {"trim1heel1", "0 1 1"}};
+    for (const auto& [name, trim] : cases) {
+        SCOPED_TRACE(name);
+        RunFolder f(name, "boxcsf");
+        f.write("box.gdf", gdf_text(hull));
+        f.write("box.csf",
+                "Cylinder radius 2, depth 1.5, closed by the free surface out to the box\n 1\n 0  0\n"
+                " 0  0  0.25   NPATCSF ICDEF PSZCSF\n 2.0  1.5   RCSFCYL DCSFCYL\n 0   NBNDCSF\n");
+        f.append("box.cfg", std::string("ITRIMWL=1\nXTRIM(1) = ") + trim + "\n");
+        f.replace_line("box.pot", "3                   NPER", " 1\n 2.");
+        f.replace_line("box.pot", "2.  2.5  3.", "");
+        if (!solved(f)) continue;
+        const NumericFile momentum = numeric(f, "box.8"), surface = numeric(f, "box.9c");
+        for (const int mode : {1, 2})
+            figure(std::string("XTRIM ") + trim + (mode == 1 ? ", surge" : ", sway") +
+                       " drift through the cylinder against .8",
+                   worst_difference(surface, momentum, {2, 3}, modes_in({mode}, 3)), 0.05);
+    }
+}
+
 }  // namespace
 
 struct Row {
@@ -903,7 +939,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"BodyAndFieldPoints", body_and_field_points},
                       Row{"IrregularFrequencies", irregular_frequencies}, Row{"Moonpool", moonpool},
                       Row{"LowOrderExport", low_order_export},
-                      Row{"ControlSurfaceDrift", control_surface_drift}),
+                      Row{"ControlSurfaceDrift", control_surface_drift},
+                      Row{"HeeledAndTrimmedBoxInACylinder", heeled_and_trimmed_box_in_a_cylinder}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
