@@ -28,9 +28,10 @@ Arr1<int> IFSTWL, ILSTWL;
 Arr1<int> ISYMBEG, ISYMEND;
 Arr2<float> XWLBEG, XWLEND;
 Arr1<float> ANGBEG, ANGEND, ANGVTX;
+int IWALLEND = 0;
 
 void reset() {
-    NSEGWL = NCONTWL = 0;
+    NSEGWL = NCONTWL = IWALLEND = 0;
     IWLSEG.deallocate();
     ICONTWL.deallocate();
     TOLWL.deallocate();
@@ -98,6 +99,17 @@ int match_points(const Arr2<float>& P, const Arr1<float>& tolw, int m, std::arra
     return 0;
 }
 
+// The wall of the run that the waterline point P of body IB (in its frame)
+// lies on within TOL: 1 the plane x = 0, 2 y = 0, else 0.
+int on_wall(const float* P, float TOL, int IB) {
+    const float xb[3] = {P[0], P[1], 0.0f};
+    float xg[3];
+    BODY2GLB(xb, xg, IB);
+    if (cfg::IWALLX0 == 1 && std::fabs(xg[0]) < TOL) return 1;
+    if (cfg::IWALLY0 == 1 && std::fabs(xg[1]) < TOL) return 2;
+    return 0;
+}
+
 // The angle A raised or lowered by 2 pi until it lies within pi of PREV.
 float continued(float a, float prev) {
     while (a < prev - PI) a += TWOPI;
@@ -133,6 +145,7 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         ERRMSG("Error -- Waterline is not closed ", 0);
         IERR = 1;
     };
+    IWALLEND = 0;
     if (IB < 1 || IB > cfg::NBODY) {
         ERRMSG("Error -- Waterline of an illegal body number, NBODY =", IB);
         IERR = 1;
@@ -145,9 +158,12 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         f += NPANB(b);
         w0 += NWLPANB(b);
     }
+    // A body given by its half in a run that does not use that plane (the
+    // run of several bodies, or with a wall there) holds the half and its
+    // mirror image; the requester's plane takes the half, the first panels.
     int nseg = NWLPANB(IB);
-    if (ISXY[0] == 1 && model::ISX == 0) nseg /= 2;
-    if (ISXY[1] == 1 && model::ISY == 0) nseg /= 2;
+    if (ISXY[0] == 1 && model::ISX != 1) nseg /= 2;
+    if (ISXY[1] == 1 && model::ISY != 1) nseg /= 2;
     NSEGWL = nseg;
     NCONTWL = 0;
     const int ntot = f - 1 + NPANB(IB);
@@ -196,6 +212,7 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         return;
     }
     if (bad > 0) {
+        IWALLEND = on_wall(P.ptr(1, bad), tolw((bad + 1) / 2), IB);
         return not_closed();
     }
 
@@ -322,6 +339,7 @@ void WLINESH(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         ERRMSG("Allocation error in WLINESH, waterline segments ", 0);
         IERR = 1;
     };
+    IWALLEND = 0;
     if (IB < 0 || IB > cfg::NBODY) {
         ERRMSG("Error -- Waterline of an illegal body number, NBODY =", IB);
         IERR = 1;
@@ -413,6 +431,7 @@ void WLINESH(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         return;
     }
     if (bad > 0) {
+        IWALLEND = on_wall(P.ptr(1, bad), tolw((bad + 1) / 2), IBPTH(spat((bad + 1) / 2)));
         ERRMSG("Error -- Waterline is not closed, NBODY =", IBPTH(spat((bad + 1) / 2)));
         IERR = 1;
         return;

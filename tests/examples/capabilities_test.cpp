@@ -912,6 +912,37 @@ void heeled_and_trimmed_box_in_a_cylinder() {
     }
 }
 
+// The half x >= 0 of the box 2 x 1 x 0.5, symmetric about the wall x = 0
+// that it stands against (ISX=-2), in beam and bow seas of 2 s: the drift
+// through the half of the cylinder of radius 2 and depth 1.5 that the
+// program makes, closed by the free surface out to the half waterline, and
+// through the flat patches of a box 4 x 3 x 1.5 cut at the wall (both
+// ISCSF 1 0, the other half their mirror image).  Two discretisations of
+// one drift: every row of .9c to 2 %.
+void half_cylinder_at_a_wall() {
+    const std::string frc = "Half box\n 0 0 0 1 0 0 0 0 1   IOPTN\n -0.25\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n";
+    const std::string head = "Round the half box\n 1\n 1  0   ISCSF\n";
+    RunFolder cylinder("cylinder", "boxcsf"), flat("flat", "boxcsf");
+    cylinder.write("box.csf", head + " 0  0  0.25\n 2.0  1.5\n 0\n");
+    flat.write("box.csf", head + " 7  0  0.25\n"
+                                 " 2.0 1.5 0.0  2.0 -1.5 0.0  2.0 -1.5 -1.5  2.0 1.5 -1.5\n"
+                                 " 0.0 1.5 0.0  2.0 1.5 0.0  2.0 1.5 -1.5  0.0 1.5 -1.5\n"
+                                 " 2.0 -1.5 0.0  0.0 -1.5 0.0  0.0 -1.5 -1.5  2.0 -1.5 -1.5\n"
+                                 " 2.0 -1.5 -1.5  0.0 -1.5 -1.5  0.0 1.5 -1.5  2.0 1.5 -1.5\n"
+                                 " 2.0 -1.5 0.0  2.0 1.5 0.0  1.0 0.5 0.0  1.0 -0.5 0.0\n"
+                                 " 2.0 1.5 0.0  0.0 1.5 0.0  0.0 0.5 0.0  1.0 0.5 0.0\n"
+                                 " 0.0 -1.5 0.0  2.0 -1.5 0.0  1.0 -0.5 0.0  0.0 -0.5 0.0\n");
+    for (RunFolder* f : {&cylinder, &flat}) {
+        f->write("box.gdf", gdf_text(half_box_panels(), -2));
+        f->write("box.frc", frc);
+        f->replace_line("box.pot", "3                   NPER", " 1\n 2.");
+        f->replace_line("box.pot", "2.  2.5  3.", "");
+        f->replace_line("box.pot", "0.  45.", " 90. 45.");
+    }
+    if (solved(cylinder) && solved(flat))
+        same_outputs(cylinder, flat, "box", {".9c"}, DISCRETE, "half cylinder against flat patches at the wall");
+}
+
 }  // namespace
 
 struct Row {
@@ -940,7 +971,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"IrregularFrequencies", irregular_frequencies}, Row{"Moonpool", moonpool},
                       Row{"LowOrderExport", low_order_export},
                       Row{"ControlSurfaceDrift", control_surface_drift},
-                      Row{"HeeledAndTrimmedBoxInACylinder", heeled_and_trimmed_box_in_a_cylinder}),
+                      Row{"HeeledAndTrimmedBoxInACylinder", heeled_and_trimmed_box_in_a_cylinder},
+                      Row{"HalfCylinderAtAWall", half_cylinder_at_a_wall}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test
