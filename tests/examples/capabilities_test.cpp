@@ -884,8 +884,8 @@ void control_surface_drift() {
 // leaving sides far shorter than the panels: 7e-4 long at trim 2 and heel
 // 5, 2e-5 at trim 1 and heel 1.  The drift through the surface (.9c) meets
 // the momentum drift (.8) in surge and in sway, each to 5 % of its largest
-// value (another discretisation of the same drift: 2.1 % and 0.8 % apart at
-// most here).
+// value (another discretisation of the same drift: at most 2.1 % apart at
+// trim 2 and heel 5, 0.8 % at trim 1 and heel 1).
 void heeled_and_trimmed_box_in_a_cylinder() {
     PanelSet hull = box_panels(2, 1, 0.8, 0.1);
     for (auto& q : hull)
@@ -918,7 +918,7 @@ void heeled_and_trimmed_box_in_a_cylinder() {
 // program makes, closed by the free surface out to the half waterline, and
 // through the flat patches of a box 4 x 3 x 1.5 cut at the wall (both
 // ISCSF 1 0, the other half their mirror image).  Two discretisations of
-// one drift: every row of .9c to 2 %.
+// one drift: .9c to 2 % of its largest value (0.95 % apart here).
 void half_cylinder_at_a_wall() {
     const std::string frc = "Half box\n 0 0 0 1 0 0 0 0 1   IOPTN\n -0.25\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n";
     const std::string head = "Round the half box\n 1\n 1  0   ISCSF\n";
