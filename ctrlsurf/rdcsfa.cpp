@@ -155,7 +155,7 @@ void ray_missed(int IB, int K, int NWL, const float* P, float ANG, const float* 
            0);
     ERRMSG("The free surface inside the surface is divided by rays from each waterline vertex out to the " + plan +
                ": every waterline the run gives the body (" + std::to_string(NWL) +
-               " here, its mirror images in a wall included) must lie inside it",
+               " here) must lie inside it",
            0);
 }
 
@@ -395,10 +395,28 @@ void RDCSFA(int& NPATCSF, int IB, int& IERR) {
     const std::array<int, 2> isxy = {ISXBODY, ISYBODY};
     const bool fs = NPATCSF == 0;
     if (fs) {
-        if (cfg::ILOWHI == 0)
-            WLINESL(1, isxy, IB, IERR);
-        else
-            WLINESH(1, isxy, IB, IERR);
+        {
+            // A body that meets a wall (not given by its half about it) has
+            // a waterline that ends on the wall, which no cylinder or prism
+            // round the waterline can close: said so in place of the
+            // waterline's own message.
+            MessageHold hold;
+            if (cfg::ILOWHI == 0)
+                WLINESL(1, isxy, IB, IERR);
+            else
+                WLINESH(1, isxy, IB, IERR);
+            if (IERR == 0 || wl::IWALLEND == 0) hold.release();
+        }
+        if (IERR > 0 && wl::IWALLEND != 0) {
+            const bool x = wl::IWALLEND == 1;
+            ERRMSG("Error in control surface file " + chan::name(IUCSF) + ", body " + std::to_string(IB) +
+                       ": the body meets the wall " + (x ? "x" : "y") +
+                       " = 0 and its waterline ends there, where the cylinder or prism that the program makes "
+                       "round the waterline cannot close the free surface: give the surface as flat patches cut "
+                       "at the wall, with ISCSF " + (x ? "1 0" : "0 1"),
+                   0);
+            return;
+        }
         if (IERR > 0) return;
         WLCCW(IERR);
         if (IERR > 0) return;

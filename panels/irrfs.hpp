@@ -77,6 +77,9 @@ extern Arr1<int> IFSTWL, ILSTWL;     // MODE 1
 extern Arr1<int> ISYMBEG, ISYMEND;   // MODE 1 (the low-order routine: always)
 extern Arr2<float> XWLBEG, XWLEND;   // (2, NSEGWL) MODE 1
 extern Arr1<float> ANGBEG, ANGEND, ANGVTX;  // MODE 1
+// After a waterline found open: the wall of the run that its open end lies
+// on (1 the plane x = 0, 2 y = 0; a body that meets the wall), else 0.
+extern int IWALLEND;
 
 // Frees every waterline table.
 void reset();

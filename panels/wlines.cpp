@@ -28,9 +28,10 @@ Arr1<int> IFSTWL, ILSTWL;
 Arr1<int> ISYMBEG, ISYMEND;
 Arr2<float> XWLBEG, XWLEND;
 Arr1<float> ANGBEG, ANGEND, ANGVTX;
+int IWALLEND = 0;
 
 void reset() {
-    NSEGWL = NCONTWL = 0;
+    NSEGWL = NCONTWL = IWALLEND = 0;
     IWLSEG.deallocate();
     ICONTWL.deallocate();
     TOLWL.deallocate();
@@ -56,8 +57,12 @@ constexpr float PI = 3.141593f, HALFPI = 1.570796f, TWOPI = 6.283185f;
 // Matching of the end points P(1:2, 1..m) (segment k owns 2k-1 and 2k)
 // within the tolerance of their segment: LINK(i) = -1 on the plane x = 0,
 // -2 on y = 0, else the partner.  A point on a plane is paired with no
-// other.  Returns minus the first point on both planes, else the first
-// point without a partner that names it back, else 0.
+// other.  The nearest pairs are taken first, an end with a start before
+// two ends or two starts at the same distance, and each point joins one
+// pair: a segment shorter than the tolerance (the sliver a trim leaves
+// where the waterline crosses a row of panels by a corner) keeps its two
+// neighbours apart instead of taking both.  Returns minus the first point
+// on both planes, else the first point without a partner, else 0.
 int match_points(const Arr2<float>& P, const Arr1<float>& tolw, int m, std::array<int, 2> ISXY, Arr1<int>& LINK) {
     LINK.fill(0);
     for (int i = 1; i <= m; ++i) {
@@ -66,19 +71,42 @@ int match_points(const Arr2<float>& P, const Arr1<float>& tolw, int m, std::arra
         if (ISXY[1] == 1 && std::fabs(P(2, i)) < tol) LINK(i) -= 2;
         if (LINK(i) == -3) return -i;
     }
+    struct Pair {
+        float d;
+        bool same_end;
+        int i, j;
+    };
+    std::vector<Pair> pairs;
     for (int i = 1; i <= m; ++i) {
         if (LINK(i) < 0) continue;
         const float tol = tolw((i + 1) / 2);
         for (int j = i + 1; j <= m; ++j) {
-            if (LINK(j) < 0) continue;
-            if (std::fabs(P(1, i) - P(1, j)) + std::fabs(P(2, i) - P(2, j)) < tol) {
-                LINK(i) = j;
-                LINK(j) = i;
-            }
+            if (LINK(j) < 0 || (j + 1) / 2 == (i + 1) / 2) continue;
+            const float d = std::fabs(P(1, i) - P(1, j)) + std::fabs(P(2, i) - P(2, j));
+            if (d < tol) pairs.push_back({d, i % 2 == j % 2, i, j});
         }
     }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        return a.d < b.d || (a.d == b.d && !a.same_end && b.same_end);
+    });
+    for (const Pair& q : pairs)
+        if (LINK(q.i) == 0 && LINK(q.j) == 0) {
+            LINK(q.i) = q.j;
+            LINK(q.j) = q.i;
+        }
     for (int i = 1; i <= m; ++i)
-        if (LINK(i) == 0 || (LINK(i) > 0 && LINK(LINK(i)) != i)) return i;
+        if (LINK(i) == 0) return i;
+    return 0;
+}
+
+// The wall of the run that the waterline point P of body IB (in its frame)
+// lies on within TOL: 1 the plane x = 0, 2 y = 0, else 0.
+int on_wall(const float* P, float TOL, int IB) {
+    const float xb[3] = {P[0], P[1], 0.0f};
+    float xg[3];
+    BODY2GLB(xb, xg, IB);
+    if (cfg::IWALLX0 == 1 && std::fabs(xg[0]) < TOL) return 1;
+    if (cfg::IWALLY0 == 1 && std::fabs(xg[1]) < TOL) return 2;
     return 0;
 }
 
@@ -117,6 +145,7 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         ERRMSG("Error -- Waterline is not closed ", 0);
         IERR = 1;
     };
+    IWALLEND = 0;
     if (IB < 1 || IB > cfg::NBODY) {
         ERRMSG("Error -- Waterline of an illegal body number, NBODY =", IB);
         IERR = 1;
@@ -129,9 +158,12 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         f += NPANB(b);
         w0 += NWLPANB(b);
     }
+    // A body given by its half in a run that does not use that plane (the
+    // run of several bodies, or with a wall there) holds the half and its
+    // mirror image; the requester's plane takes the half, the first panels.
     int nseg = NWLPANB(IB);
-    if (ISXY[0] == 1 && model::ISX == 0) nseg /= 2;
-    if (ISXY[1] == 1 && model::ISY == 0) nseg /= 2;
+    if (ISXY[0] == 1 && model::ISX != 1) nseg /= 2;
+    if (ISXY[1] == 1 && model::ISY != 1) nseg /= 2;
     NSEGWL = nseg;
     NCONTWL = 0;
     const int ntot = f - 1 + NPANB(IB);
@@ -180,6 +212,7 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         return;
     }
     if (bad > 0) {
+        IWALLEND = on_wall(P.ptr(1, bad), tolw((bad + 1) / 2), IB);
         return not_closed();
     }
 
@@ -241,7 +274,10 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
     }
 
     // Contour tables: segment ends, normal angles; collinear neighbours of
-    // a contour are merged into one segment.
+    // a contour are merged into one segment, and so is a segment shorter
+    // than its tolerance with its neighbour (the merged chord's angle), as
+    // its ends are one point by the matching's rule and its own direction
+    // is the rounding of its ends.
     if (!TOLWL.allocate(cap) || !XWLBEG.allocate(2, cap) || !XWLEND.allocate(2, cap) || !ANGBEG.allocate(cap) ||
         !ANGEND.allocate(cap) || !ANGVTX.allocate(cap))
         return alloc_fail();
@@ -258,6 +294,16 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
                 // way the contour turns.
                 if (a < ANGEND(o) - PI) a += TWOPI;
                 if (a > ANGEND(o) + PI) a -= TWOPI;
+                if (std::hypot(dx, dy) < tolw((a1 + 1) / 2) ||
+                    std::hypot(XWLEND(1, o) - XWLBEG(1, o), XWLEND(2, o) - XWLBEG(2, o)) < TOLWL(o)) {
+                    XWLEND(1, o) = P(1, a2);
+                    XWLEND(2, o) = P(2, a2);
+                    IWLSEG(o, 2) = a2;
+                    float b = std::atan2(XWLEND(2, o) - XWLBEG(2, o), XWLEND(1, o) - XWLBEG(1, o)) - HALFPI;
+                    if (o > of) b = continued(b, ANGEND(o - 1));
+                    ANGBEG(o) = ANGEND(o) = b;
+                    continue;
+                }
                 if (std::fabs(a - ANGBEG(o)) < 0.0001f) {
                     XWLEND(1, o) = P(1, a2);
                     XWLEND(2, o) = P(2, a2);
@@ -293,6 +339,7 @@ void WLINESH(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         ERRMSG("Allocation error in WLINESH, waterline segments ", 0);
         IERR = 1;
     };
+    IWALLEND = 0;
     if (IB < 0 || IB > cfg::NBODY) {
         ERRMSG("Error -- Waterline of an illegal body number, NBODY =", IB);
         IERR = 1;
@@ -384,6 +431,7 @@ void WLINESH(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         return;
     }
     if (bad > 0) {
+        IWALLEND = on_wall(P.ptr(1, bad), tolw((bad + 1) / 2), IBPTH(spat((bad + 1) / 2)));
         ERRMSG("Error -- Waterline is not closed, NBODY =", IBPTH(spat((bad + 1) / 2)));
         IERR = 1;
         return;

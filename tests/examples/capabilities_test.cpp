@@ -876,6 +876,73 @@ void control_surface_drift() {
            worst_difference(numeric(second, "hohemi.9c"), momentum, {2, 3}, horizontal), DISCRETE);
 }
 
+// A box 2 x 1 of draft 0.5 with a freeboard of 0.3 (panels of 0.1), heeled
+// and trimmed (XTRIM), floating freely in head and bow seas of 2 s inside
+// the cylinder of radius 2 and depth 1.5 that the program makes, closed by
+// the free surface out to the trimmed waterline.  The trim cuts that
+// waterline through the row of panels at z = 0 close by the corners,
+// leaving sides far shorter than the panels: 7e-4 long at trim 2 and heel
+// 5, 2e-5 at trim 1 and heel 1.  The drift through the surface (.9c) meets
+// the momentum drift (.8) in surge and in sway, each to 5 % of its largest
+// value (another discretisation of the same drift: at most 2.1 % apart at
+// trim 2 and heel 5, 0.8 % at trim 1 and heel 1).
+void heeled_and_trimmed_box_in_a_cylinder() {
+    PanelSet hull = box_panels(2, 1, 0.8, 0.1);
+    for (auto& q : hull)
+        for (auto& v : q) v[2] += 0.3;
+    const struct {
+        const char *name, *trim;
+    } cases[] = {{"trim2heel5", "0 2 5"}, {"trim1heel1", "0 1 1"}};
+    for (const auto& [name, trim] : cases) {
+        SCOPED_TRACE(name);
+        RunFolder f(name, "boxcsf");
+        f.write("box.gdf", gdf_text(hull));
+        f.write("box.csf",
+                "Cylinder radius 2, depth 1.5, closed by the free surface out to the box\n 1\n 0  0\n"
+                " 0  0  0.25   NPATCSF ICDEF PSZCSF\n 2.0  1.5   RCSFCYL DCSFCYL\n 0   NBNDCSF\n");
+        f.append("box.cfg", std::string("ITRIMWL=1\nXTRIM(1) = ") + trim + "\n");
+        f.replace_line("box.pot", "3                   NPER", " 1\n 2.");
+        f.replace_line("box.pot", "2.  2.5  3.", "");
+        if (!solved(f)) continue;
+        const NumericFile momentum = numeric(f, "box.8"), surface = numeric(f, "box.9c");
+        for (const int mode : {1, 2})
+            figure(std::string("XTRIM ") + trim + (mode == 1 ? ", surge" : ", sway") +
+                       " drift through the cylinder against .8",
+                   worst_difference(surface, momentum, {2, 3}, modes_in({mode}, 3)), 0.05);
+    }
+}
+
+// The half x >= 0 of the box 2 x 1 x 0.5, symmetric about the wall x = 0
+// that it stands against (ISX=-2), in beam and bow seas of 2 s: the drift
+// through the half of the cylinder of radius 2 and depth 1.5 that the
+// program makes, closed by the free surface out to the half waterline, and
+// through the flat patches of a box 4 x 3 x 1.5 cut at the wall (both
+// ISCSF 1 0, the other half their mirror image).  Two discretisations of
+// one drift: .9c to 2 % of its largest value (0.95 % apart here).
+void half_cylinder_at_a_wall() {
+    const std::string frc = "Half box\n 0 0 0 1 0 0 0 0 1   IOPTN\n -0.25\n 0.35 0 0 0 0.5 0 0 0 0.5\n 0\n 0\n";
+    const std::string head = "Round the half box\n 1\n 1  0   ISCSF\n";
+    RunFolder cylinder("cylinder", "boxcsf"), flat("flat", "boxcsf");
+    cylinder.write("box.csf", head + " 0  0  0.25\n 2.0  1.5\n 0\n");
+    flat.write("box.csf", head + " 7  0  0.25\n"
+                                 " 2.0 1.5 0.0  2.0 -1.5 0.0  2.0 -1.5 -1.5  2.0 1.5 -1.5\n"
+                                 " 0.0 1.5 0.0  2.0 1.5 0.0  2.0 1.5 -1.5  0.0 1.5 -1.5\n"
+                                 " 2.0 -1.5 0.0  0.0 -1.5 0.0  0.0 -1.5 -1.5  2.0 -1.5 -1.5\n"
+                                 " 2.0 -1.5 -1.5  0.0 -1.5 -1.5  0.0 1.5 -1.5  2.0 1.5 -1.5\n"
+                                 " 2.0 -1.5 0.0  2.0 1.5 0.0  1.0 0.5 0.0  1.0 -0.5 0.0\n"
+                                 " 2.0 1.5 0.0  0.0 1.5 0.0  0.0 0.5 0.0  1.0 0.5 0.0\n"
+                                 " 0.0 -1.5 0.0  2.0 -1.5 0.0  1.0 -0.5 0.0  0.0 -0.5 0.0\n");
+    for (RunFolder* f : {&cylinder, &flat}) {
+        f->write("box.gdf", gdf_text(half_box_panels(), -2));
+        f->write("box.frc", frc);
+        f->replace_line("box.pot", "3                   NPER", " 1\n 2.");
+        f->replace_line("box.pot", "2.  2.5  3.", "");
+        f->replace_line("box.pot", "0.  45.", " 90. 45.");
+    }
+    if (solved(cylinder) && solved(flat))
+        same_outputs(cylinder, flat, "box", {".9c"}, DISCRETE, "half cylinder against flat patches at the wall");
+}
+
 }  // namespace
 
 struct Row {
@@ -903,7 +970,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"BodyAndFieldPoints", body_and_field_points},
                       Row{"IrregularFrequencies", irregular_frequencies}, Row{"Moonpool", moonpool},
                       Row{"LowOrderExport", low_order_export},
-                      Row{"ControlSurfaceDrift", control_surface_drift}),
+                      Row{"ControlSurfaceDrift", control_surface_drift},
+                      Row{"HeeledAndTrimmedBoxInACylinder", heeled_and_trimmed_box_in_a_cylinder},
+                      Row{"HalfCylinderAtAWall", half_cylinder_at_a_wall}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace zorva::test

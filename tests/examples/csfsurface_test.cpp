@@ -78,6 +78,21 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
     const std::string five = without([](double x, double y, double z, double xmax) {
         return z == 0.0 && x > 1.0 && xmax <= 1.125 && y > -0.25 && y < 0.38;
     });
+    // The half x >= 0 of the box against the wall x = 0 (ISX=-1), its
+    // drift through REFERENCE's cylinder closed by the free surface out to
+    // the waterline, which ends on the wall; no momentum drift (option 8),
+    // which walls refuse.
+    std::vector<std::string> half;
+    for (const std::string& l : read_lines(source_path("examples/boxcsf/box.gdf"))) {
+        std::istringstream in(l);
+        double v[12] = {}, cx = 0;
+        for (int i = 0; i < 12 && in >> v[i]; ++i) cx += i % 3 == 0 ? v[i] / 4 : 0;
+        if (in && cx > 0) half.push_back(l);
+    }
+    const std::string walled = "Half box against the wall x = 0\n 1.0  9.80665\n -1  0   ISX ISY\n " +
+                               std::to_string(half.size()) + "   NPAN\n" + joined(half, 0, half.size());
+    const std::string cylinder = "Cylinder radius 2, depth 1.5\n 1\n 0  0\n 0  0  0.25\n 2.0  1.5\n 0\n";
+    const std::string frc = "Half box\n 0 0 0 1 0 0 0 0 1   IOPTN\n -0.25\n 0.35 0. 0.  0. 0.50 0.  0. 0. 0.50\n 0\n 0\n";
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // box.csf first
@@ -113,6 +128,12 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
           {"walls.csf", head + " 5  0  0.50\n" + joined(box, 4, 9)},
           {"free.csf", head + " 4  0  0.50\n" + joined(box, 9, 12) + box[12].substr(0, 30) + "\n"}},
          " Error reading CSF file for patch 4: file free.csf, line 9 (past its end)", "free.csf"},
+        {"the built-in cylinder round a body against a wall",
+         {{"box.csf", cylinder}, {"box.gdf", walled}, {"box.frc", frc}},
+         " Error in control surface file box.csf, body 1: the body meets the wall x = 0 and its waterline ends there, "
+         "where the cylinder or prism that the program makes round the waterline cannot close the free surface: give "
+         "the surface as flat patches cut at the wall, with ISCSF 1 0",
+         "box.csf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,6 +141,7 @@ TEST_F(CsfSurface, FaultyFileRefusedBeforeTheFirstPeriod) {
         for (const auto& [name, text] : c.files) f.write(name, text);
         EXPECT_EQ(f.run(), 1) << f.screen;
         EXPECT_EQ(count_in(f.screen, c.message), 1) << f.screen;
+        EXPECT_EQ(f.screen.find("Waterline is not closed"), std::string::npos) << f.screen;
         EXPECT_EQ(count_in(f.screen, std::string(" Control surface file ") + c.file +
                                       " refused before the first period is solved; no .p2f file is written"),
                   1)
