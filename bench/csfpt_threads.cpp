@@ -12,8 +12,6 @@
 // cores free of other work: taskset -c 4-7 build/bench/bench_csfpt_threads
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,34 +55,7 @@ std::filesystem::path inputs() {
     return made ? folder : std::filesystem::path();
 }
 
-double cpu_seconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-void BM_csf_run(benchmark::State& state) {
-    const int t = static_cast<int>(state.range(0));
-    const auto folder = inputs();
-    if (folder.empty()) {
-        state.SkipWithError("no input set");
-        return;
-    }
-    thr::set_count(t);
-    const double c0 = cpu_seconds();
-    const double per = bench::time_runs(state, [&] { return bench::run_in(folder); });
-    const double cpu = (cpu_seconds() - c0) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    static double one = 0.0, one_cpu = 0.0;
-    if (t == 1) {
-        one = per;
-        one_cpu = cpu;
-    }
-    state.counters["threads"] = thr::count();
-    if (one > 0.0) state.counters["ratio"] = per / one;
-    if (one_cpu > 0.0) state.counters["cpu"] = cpu / one_cpu;
-    thr::set_count(0);
-}
+void BM_csf_run(benchmark::State& state) { bench::runs_on_threads(state, inputs()); }
 
 }  // namespace
 

@@ -47,21 +47,7 @@ std::filesystem::path inputs() {
     return made ? folder : std::filesystem::path();
 }
 
-void BM_far_run(benchmark::State& state) {
-    const int t = static_cast<int>(state.range(0));
-    const auto folder = inputs();
-    if (folder.empty()) {
-        state.SkipWithError("no input set");
-        return;
-    }
-    thr::set_count(t);
-    const double per = bench::time_runs(state, [&] { return bench::run_in(folder); });
-    static double one = 0.0;
-    if (t == 1) one = per;
-    state.counters["threads"] = thr::count();
-    if (one > 0.0) state.counters["ratio"] = per / one;
-    thr::set_count(0);
-}
+void BM_far_run(benchmark::State& state) { bench::runs_on_threads(state, inputs()); }
 
 }  // namespace
 

@@ -6,12 +6,17 @@
 // made, the configuration then asking for the FORCE stage alone.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "bench/mainrun.hpp"
+#include "common/threads.hpp"
 
 namespace zorva::bench {
 
@@ -53,6 +58,40 @@ inline bool make_force_only(const std::filesystem::path& folder, int n, const st
     if (!run_in(folder)) return false;
     put(folder / "hemi.cfg", std::string(n > 0 ? "ILOWHI=0" : "ILOWHI=1") + "\nIPOTEN=0\nIFORCE=1\n");
     return true;
+}
+
+// The CPU time of this process so far, in seconds.
+inline double cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// STATE's runs of the input set FOLDER (none: skipped) on the thread count
+// of its first argument, each timed; the counters give the threads used
+// and, against the runs of the same set on one thread that the benchmark
+// makes first, the wall time of a run (ratio) and the CPU time the process
+// spends on it (cpu).
+inline void runs_on_threads(benchmark::State& state, const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        state.SkipWithError("no input set");
+        return;
+    }
+    const int t = static_cast<int>(state.range(0));
+    thr::set_count(t);
+    const double c0 = cpu_seconds();
+    const double per = time_runs(state, [&] { return run_in(folder); });
+    const double cpu =
+        (cpu_seconds() - c0) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    static std::map<std::filesystem::path, std::pair<double, double>> one;
+    if (t == 1) one[folder] = {per, cpu};
+    state.counters["threads"] = thr::count();
+    if (const auto it = one.find(folder); it != one.end()) {
+        if (it->second.first > 0.0) state.counters["ratio"] = per / it->second.first;
+        if (it->second.second > 0.0) state.counters["cpu"] = cpu / it->second.second;
+    }
+    thr::set_count(0);
 }
 
 }  // namespace zorva::bench

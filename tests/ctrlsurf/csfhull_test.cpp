@@ -31,14 +31,20 @@ class CsfHull : public TempDirTest {};
 
 using V = std::array<double, 3>;
 
-std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0, double psz = 0.5) {
+// The quadrilaterals PS, one a line of 12 numbers.
+std::string quads(const std::vector<std::array<V, 4>>& ps) {
     std::ostringstream o;
-    o << "Box round the box\n 1\n " << isx << "  0\n " << ps.size() << "  0  " << psz << "\n";
     for (const auto& p : ps) {
         for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
         o << '\n';
     }
     return o.str();
+}
+
+std::string patches(const std::vector<std::array<V, 4>>& ps, int isx = 0, double psz = 0.5) {
+    std::ostringstream o;
+    o << "Box round the box\n 1\n " << isx << "  0\n " << ps.size() << "  0  " << psz << "\n";
+    return o.str() + quads(ps);
 }
 
 // A box |x| <= A, |y| <= B, -D <= z <= 0 of flat patches round the box of
@@ -121,11 +127,7 @@ std::string cut_corners() {
         {V{2, -1.5, 0}, V{1, -0.3, 0}, V{0.8, -0.5, 0}, V{0.8, -0.5, 0}}};
     std::ostringstream o;
     o << "Box round the box, its free surface cutting the corners\n 0\n 0  0\n " << ps.size() << "\n";
-    for (const auto& p : ps) {
-        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
-        o << '\n';
-    }
-    return o.str();
+    return o.str() + quads(ps);
 }
 
 // A vertical cylinder of 40 sides, radius 1 and draft 1, as low-order
@@ -206,11 +208,7 @@ std::string decked_panels() {
     grid({-1, -0.5, 0.3}, {2, 0, 0}, {0, 1, 0}, 8, 4);
     std::ostringstream o;
     o << "Box 2 x 1, draft 0.5, freeboard 0.3\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
-    for (const auto& p : ps) {
-        for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
-        o << '\n';
-    }
-    return o.str();
+    return o.str() + quads(ps);
 }
 
 // The LINES of the geometry-model surface of examples/hoboxmodel (csf.zmd)

@@ -79,6 +79,34 @@ void lidded_box(RunFolder& f) {
     f.replace_line("box.pot", "0  0  0             IQUAD", " 0  1  0             IQUAD ILOG IDIAG");
 }
 
+// The half of the higher-order box x >= 0 as 4 flat patches, mirrored in
+// x = 0 (ISX=1): the whole box 2 x 1 x 0.5 about the origin.
+void half_hobox(RunFolder& f) {
+    f.write("hobox.gdf",
+            "Half box 1 x 1 x 0.5 (x >= 0), mirrored in x = 0\n 1.0  9.80665  ULEN GRAV\n 1  0  ISX  ISY\n"
+            " 4  0  NPATCH IGDEF\n"
+            " 0 -0.5 -0.5  0 0.5 -0.5  1 0.5 -0.5  1 -0.5 -0.5\n"
+            " 0 0.5 0  1 0.5 0  1 0.5 -0.5  0 0.5 -0.5\n"
+            " 1 -0.5 0  0 -0.5 0  0 -0.5 -0.5  1 -0.5 -0.5\n"
+            " 1 0.5 0  1 -0.5 0  1 -0.5 -0.5  1 0.5 -0.5\n");
+    std::string spl = "Half box, spline panels of 0.5\n";
+    for (const char* n : {" 2  2", " 2  1", " 2  1", " 2  1"})
+        spl += std::string(n) + "  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n";
+    f.write("hobox.spl", spl);
+}
+
+// A point on the hull of a higher-order body on a copy of it that the run
+// makes or moves: on the mirror image of a half given with a plane of
+// symmetry, and on a body turned about the vertical.  Such a point takes
+// half the body's values at the patch's point nearest to it, as a point on
+// the copy given where it stands, and its pressure is held to that of the
+// same place of the body by a second route: on the image half, the point
+// mirrored onto the given half in the waves mirrored with it (heading 180
+// less the heading); on the turned box (by 90 degrees: its patches' axes
+// are then the body's turned a quarter round), the point turned back on the
+// unturned box in the waves turned back with it.  Points on an end, a side
+// and the bottom, each named on the hull; the pressure held within 1e-4 of
+// the largest of its runs.
 struct Case {
     const char* name;
     const char* example;
@@ -296,17 +324,7 @@ const std::vector<Case>& cases() {
         {"FieldPointsInsideAHigherOrderHalfAndItsImage", "hobox",
          [](RunFolder& f) {
              two_periods(f, "hobox", "hobox.frc", 6);
-             f.write("hobox.gdf",
-                     "Half box 1 x 1 x 0.5 (x >= 0), mirrored in x = 0\n 1.0  9.80665  ULEN GRAV\n 1  0  ISX  ISY\n"
-                     " 4  0  NPATCH IGDEF\n"
-                     " 0 -0.5 -0.5  0 0.5 -0.5  1 0.5 -0.5  1 -0.5 -0.5\n"
-                     " 0 0.5 0  1 0.5 0  1 0.5 -0.5  0 0.5 -0.5\n"
-                     " 1 -0.5 0  0 -0.5 0  0 -0.5 -0.5  1 -0.5 -0.5\n"
-                     " 1 0.5 0  1 -0.5 0  1 -0.5 -0.5  1 0.5 -0.5\n");
-             std::string spl = "Half box, spline panels of 0.5\n";
-             for (const char* n : {" 2  2", " 2  1", " 2  1", " 2  1"})
-                 spl += std::string(n) + "  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n";
-             f.write("hobox.spl", spl);
+             half_hobox(f);
              f.replace_line("hobox.pot", "0.0  0. 0. 0. 0.", " 0.0  0.5 0. 0. 0.   HBOT  XBODY YBODY ZBODY PHIBODY");
              field_points(f, "hobox.frc", " 4  NFIELD\n 0.5 0 -0.25\n 1.4 0.4 -0.45\n -0.4 0.4 -0.45\n 3.5 0 -0.25");
          },
@@ -564,34 +582,6 @@ TEST_F(HeldPoints, PressureBesideALiddedWaterlineWithOrWithoutTheVelocity) {
     }
 }
 
-// The half of the higher-order box x >= 0 as 4 flat patches, mirrored in
-// x = 0 (ISX=1): the whole box 2 x 1 x 0.5 about the origin.
-void half_hobox(RunFolder& f) {
-    f.write("hobox.gdf",
-            "Half box 1 x 1 x 0.5 (x >= 0), mirrored in x = 0\n 1.0  9.80665  ULEN GRAV\n 1  0  ISX  ISY\n"
-            " 4  0  NPATCH IGDEF\n"
-            " 0 -0.5 -0.5  0 0.5 -0.5  1 0.5 -0.5  1 -0.5 -0.5\n"
-            " 0 0.5 0  1 0.5 0  1 0.5 -0.5  0 0.5 -0.5\n"
-            " 1 -0.5 0  0 -0.5 0  0 -0.5 -0.5  1 -0.5 -0.5\n"
-            " 1 0.5 0  1 -0.5 0  1 -0.5 -0.5  1 0.5 -0.5\n");
-    std::string spl = "Half box, spline panels of 0.5\n";
-    for (const char* n : {" 2  2", " 2  1", " 2  1", " 2  1"})
-        spl += std::string(n) + "  NU NV\n 3  3  KU KV\n 3  3  IQUO IQVO\n 4  4  IQUI IQVI\n";
-    f.write("hobox.spl", spl);
-}
-
-// A point on the hull of a higher-order body on a copy of it that the run
-// makes or moves: on the mirror image of a half given with a plane of
-// symmetry, and on a body turned about the vertical.  Such a point takes
-// half the body's values at the patch's point nearest to it, as a point on
-// the copy given where it stands, and its pressure is held to that of the
-// same place of the body by a second route: on the image half, the point
-// mirrored onto the given half in the waves mirrored with it (heading 180
-// less the heading); on the turned box (by 90 degrees: its patches' axes
-// are then the body's turned a quarter round), the point turned back on the
-// unturned box in the waves turned back with it.  Points on an end, a side
-// and the bottom, each named on the hull; the pressure held within 1e-4 of
-// the largest of its runs.
 TEST_F(HeldPoints, OnAHigherOrderHullOfAMirrorImageOrATurnedBody) {
     struct Pair {
         int a;
