@@ -421,12 +421,15 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     const bool whole = k == staged.size();
     if (!whole) {
         // Every file replaced so far goes back to its temporary name and
-        // its earlier file back to its own.
+        // its earlier file back to its own (never over the new file, when
+        // that could not be moved: the journal then tells the next run).
         failed = staged[k].name;
         while (k-- > 0) {
             const Staged& s = staged[k];
-            if (::renameat(s.dir, s.tleaf.c_str(), s.dir, s.leaf.c_str()) != 0) back = false;
-            if (!backup[k].empty() && ::renameat(s.dir, backup[k].c_str(), s.dir, s.tleaf.c_str()) != 0) back = false;
+            if (::renameat(s.dir, s.tleaf.c_str(), s.dir, s.leaf.c_str()) != 0)
+                back = false;
+            else if (!backup[k].empty() && ::renameat(s.dir, backup[k].c_str(), s.dir, s.tleaf.c_str()) != 0)
+                back = false;
         }
         for (const Staged& s : staged) sync_folder(s.dir);
         if (!back) {

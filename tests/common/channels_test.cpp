@@ -1504,6 +1504,58 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
     }
 }
 
+// A commit refused after its first rename whose undo fails too (the new
+// a.1 cannot be moved back to its temporary name) keeps its journal and
+// does not say that every earlier file is as it was; the next run puts the
+// earlier files back from it.
+TEST_F(Channels, CommitThatCannotBeUndoneKeepsItsJournal) {
+    std::ostringstream screen;
+    chan::set_screen(&screen);
+    Committed r;
+    bool restored = true;
+    for (const char* n : {"a.1", "b.2"}) write_file(n, std::string("earlier ") + n + "\n");
+    {
+        chan::Staging staging;
+        for (const char* n : {"a.1", "b.2", "c.3"}) {
+            ASSERT_EQ(chan::open(20, n, chan::Status::Replace), 0);
+            chan::write_line(20, std::string("new ") + n);
+            chan::close(20);
+        }
+        fail_onto = "b.2";
+        after_rename = [](int) {
+            if (fail_onto && std::string(fail_onto) == "b.2" && renames > 1) fail_onto = "a.1.zrvtmp";
+        };
+        renames = 0;
+        r.status = staging.commit(r.failed, r.kept);
+        r.why = staging.why();
+        restored = staging.restored();
+        fail_onto = nullptr;
+        after_rename = nullptr;
+        NOTREPLACED("Unable to replace the output file ", r.failed, r.kept, r.why, restored);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.failed, "b.2");
+    EXPECT_FALSE(restored);
+    EXPECT_NE(r.why.find("; not every earlier file could be put back (zorva.zrvtmpj keeps the list"), std::string::npos)
+        << r.why;
+    EXPECT_EQ(screen.str().find("as it was"), std::string::npos) << screen.str();
+    EXPECT_NE(screen.str().find(" The new results are in b.2.zrvtmp, c.3.zrvtmp\n"), std::string::npos) << screen.str();
+    ASSERT_TRUE(fs::exists("zorva.zrvtmpj"));
+    EXPECT_EQ(read_file("a.1"), "new a.1\n");
+    chan::reset();
+    chan::set_screen(&screen);
+    const std::vector<std::string> told = chan::recover_commits();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+    for (const char* n : {"a.1", "b.2"}) {
+        EXPECT_EQ(read_file(n), std::string("earlier ") + n + "\n");
+        EXPECT_EQ(read_file(std::string(n) + ".zrvtmp"), std::string("new ") + n + "\n");
+    }
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+    EXPECT_FALSE(fs::exists("a.1.zrvtmp101"));
+    chan::set_screen(nullptr);
+}
+
 // A staged file is reached only in the folder it was made in: once the
 // folder's name leads elsewhere, the output is not opened again (to write
 // it anew, to add to it or to read it), and a signal that ends the run
