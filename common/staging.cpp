@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "common/staging_detail.hpp"
 
@@ -212,9 +213,12 @@ bool back_up(int dir, const std::string& name, const std::string& backup) {
     return ::renameat(dir, name.c_str(), dir, backup.c_str()) == 0;
 }
 
-// Writes the folder open on DIR to the disk (where the file system can).
-void sync_folder(int dir) {
-    if (dir >= 0) ::fsync(dir);
+// Writes the folders of the staged files to the disk (each once, where
+// the file system can).
+void sync_folders() {
+    std::set<std::pair<dev_t, ino_t>> done;
+    for (const Staged& s : staged)
+        if (s.dir >= 0 && done.insert({s.dirdev, s.dirino}).second) ::fsync(s.dir);
 }
 
 }  // namespace
@@ -431,7 +435,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
             else if (!backup[k].empty() && ::renameat(s.dir, backup[k].c_str(), s.dir, s.tleaf.c_str()) != 0)
                 back = false;
         }
-        for (const Staged& s : staged) sync_folder(s.dir);
+        sync_folders();
         if (!back) {
             restored_ = false;
             why_ += "; not every earlier file could be put back (" + journal +
@@ -442,7 +446,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
         if (deferred.load() != 0) discard();
         keep_new();
     } else {
-        for (const Staged& s : staged) sync_folder(s.dir);
+        sync_folders();
         for (Staged& s : staged) {
             detail::repoint_units(s.temp, s.target);
             untrack(s.temp);
