@@ -141,27 +141,32 @@ int open(int unit, std::string_view name, Status st, Form form) {
         if (fresh) detail::unstage(path);
         return 1;
     };
+    // The file is reached through the folder held for it (or its staged
+    // file through the folder it was made in), never through a name of
+    // that folder that leads elsewhere since.
+    const std::string way = detail::way_to(path);
+    if (way.empty()) return refuse();
     std::ios::openmode m = std::ios::in | std::ios::out | std::ios::binary;
     switch (st) {
     case Status::Replace:
         m |= std::ios::trunc;
         break;
     case Status::Old:
-        if (!on_disk(path)) return 1;
+        if (!on_disk(way)) return 1;
         break;
     case Status::Unknown:
     case Status::Append:
-        if (!on_disk(path)) m |= std::ios::trunc;  // creates the file
+        if (!on_disk(way)) m |= std::ios::trunc;  // creates the file
         break;
     }
-    auto f = std::make_unique<std::fstream>(path, m);
+    auto f = std::make_unique<std::fstream>(way, m);
     if (!f->is_open()) {
         // An existing file without write permission may still be read.
-        if (st == Status::Old) f = std::make_unique<std::fstream>(path, std::ios::in | std::ios::binary);
+        if (st == Status::Old) f = std::make_unique<std::fstream>(way, std::ios::in | std::ios::binary);
         if (!f->is_open()) return refuse();
     }
     if (st == Status::Append) f->seekp(0, std::ios::end);
-    const int tfd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
+    const int tfd = ::open(way.c_str(), O_WRONLY | O_CLOEXEC);  // -1 for a read-only file: writes fail anyway
     // A staged file is reached by its name: the name must still hold the
     // file that the staging made in the folder it holds.
     if (staged && !detail::staged_is(path, tfd)) {
@@ -229,7 +234,9 @@ bool is_open(int unit) {
 bool exists(std::string_view name) {
     std::string path = trim_name(name);
     if (std::string temp = detail::staged_temp(path); !temp.empty()) path = std::move(temp);
-    return !path.empty() && on_disk(path);
+    if (path.empty()) return false;
+    const std::string way = detail::way_to(path);
+    return !way.empty() && on_disk(way);
 }
 
 const std::string& name(int unit) {
@@ -267,7 +274,8 @@ void close(int unit, bool del) {
     u->f->close();
     if (u->tfd >= 0) ::close(u->tfd);
     u->tfd = -1;
-    if (del && !u->scratch && !u->path.empty() && !detail::unstage(u->path)) std::remove(u->path.c_str());
+    if (del && !u->scratch && !u->path.empty() && !detail::unstage(u->path))
+        if (const std::string way = detail::way_to(u->path); !way.empty()) std::remove(way.c_str());
     u->f.reset();
     u->name.clear();
     u->path.clear();

@@ -69,12 +69,12 @@ void MessageHold::release() {
 void SCRLINE(std::string_view text) { put(IUSCR, text); }
 
 void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept,
-                 std::string_view why) {
+                 std::string_view why, bool restored) {
     ERRMSG(std::string(text) + std::string(failed) + (why.empty() ? "" : ": " + std::string(why)), 0);
     std::string list;
     for (const std::string& k : kept) list += (list.empty() ? "" : ", ") + k;
     if (!list.empty())
-        ERRMSG(" The new results are in " + list + "; every earlier file is as it was", 0);
+        ERRMSG(" The new results are in " + list + (restored ? "; every earlier file is as it was" : ""), 0);
 }
 
 void WARNLINKED(const std::vector<std::string>& names) {

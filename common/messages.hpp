@@ -29,10 +29,10 @@ std::string errmsg_value(int value);
 
 // The messages of outputs that could not be put in the place of the
 // earlier ones: TEXT followed by the name that failed and, when WHY is
-// given, why, then where the new results are (the earlier files being as
-// they were).
+// given, why, then where the new results are, and that the earlier files
+// are as they were unless RESTORED is false (Staging::restored).
 void NOTREPLACED(std::string_view text, std::string_view failed, const std::vector<std::string>& kept,
-                 std::string_view why = {});
+                 std::string_view why = {}, bool restored = true);
 
 // A warning for each output in NAMES whose earlier file had another hard
 // link: the new file took the output's name, the other link keeps the

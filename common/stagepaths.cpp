@@ -3,6 +3,7 @@
 // is still the one held for it.
 #include "common/staging_parts.hpp"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,37 +111,61 @@ std::string through_foreign_link(const std::string& name) {
 }
 
 // The folders held for the outputs, by the spelling of their folder part
-// (hold_folder), with the device and inode of each.
-std::map<std::string, std::pair<dev_t, ino_t>> held_folders;
+// (hold_folder), with the device and inode of each and a descriptor open
+// on it.
+namespace {
+std::map<std::string, Held> held_folders;
+}  // namespace
 
 // SB, the folder FOLDER as it is now, is the folder held for it (or none
 // is held).
 bool held_there(const std::string& folder, const struct stat& sb) {
     const auto h = held_folders.find(folder);
-    return h == held_folders.end() || h->second == std::pair(sb.st_dev, sb.st_ino);
+    return h == held_folders.end() || (h->second.dev == sb.st_dev && h->second.ino == sb.st_ino);
+}
+
+int held_fd(const std::string& folder) {
+    const auto h = held_folders.find(folder);
+    return h == held_folders.end() ? -1 : h->second.fd;
+}
+
+void forget_held() {
+    for (auto& [folder, h] : held_folders)
+        if (h.fd >= 0) ::close(h.fd);
+    held_folders.clear();
 }
 
 // Why FOLDER, which the name of an output leads through, is not the folder
 // WHICH: it has been renamed or replaced since (by a link, named, or by
 // another folder).
-std::string folder_changed(const std::string& folder, const std::string& which) {
+std::string folder_changed(const std::string& folder, const std::string& which, bool reading) {
     std::string why = "its folder " + folder + " is no longer " + which + " (it has been renamed or replaced since";
     struct stat sb;
     if (::lstat(folder.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode)) {
         std::string to;
         why += "; " + folder + " is now a symbolic link" + (read_link(folder, to) ? " to " + to : std::string());
     }
-    return why + "); no output is written in another folder's place";
+    return why + (reading ? "); no file is read in another folder's place" : "); no output is written in another folder's place");
 }
 
 // Why the folder part of NAME no longer leads to the folder held for it:
 // "" when it does, or when none is held.
-std::string held_moved(const std::string& name) {
+std::string held_moved(const std::string& name, bool reading) {
     const std::string folder = folder_of(name);
     if (held_folders.find(folder) == held_folders.end()) return {};
     struct stat sb;
     if (::stat(folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && held_there(folder, sb)) return {};
-    return folder_changed(folder, "the folder that was there when its name was accepted");
+    return folder_changed(folder, "the folder that was there when its name was accepted", reading);
+}
+
+std::string through_fd(int dir, const std::string& leaf) {
+    if (dir < 0 || leaf.empty()) return {};
+    const std::string fdname = "/proc/self/fd/" + std::to_string(dir);
+    struct stat viaproc, direct;
+    if (::stat(fdname.c_str(), &viaproc) != 0 || ::fstat(dir, &direct) != 0 || viaproc.st_dev != direct.st_dev ||
+        viaproc.st_ino != direct.st_ino)
+        return {};
+    return fdname + "/" + leaf;
 }
 
 }  // namespace parts
@@ -149,9 +174,19 @@ void hold_folder(std::string_view name) {
     const std::string given = detail::trimmed_name(name);
     if (given.find('/') == std::string::npos) return;
     const std::string folder = folder_of(given);
+    if (held_folders.count(folder)) return;
+    // Held open: the steps on the files of the folder go through it, never
+    // through the name again.  A folder this user may not read is held by
+    // its place alone.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat sb;
-    if (::stat(folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
-        held_folders.emplace(folder, std::pair(sb.st_dev, sb.st_ino));
+    if (fd >= 0 ? ::fstat(fd, &sb) == 0 : ::stat(folder.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode))
+        held_folders.emplace(folder, Held{sb.st_dev, sb.st_ino, fd});
+    else if (fd >= 0)
+        ::close(fd);
 }
+
+std::string unreadable(std::string_view name) { return held_moved(detail::trimmed_name(name), true); }
 
 }  // namespace zorva::chan

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "common/staging_detail.hpp"
 
@@ -43,6 +44,7 @@ struct Staged {
     bool linked = false;  // the earlier file has another hard link
     int dir = -1;         // the folder of the temporary file
     std::string leaf;     // the temporary file's own name in it
+    std::string tleaf;    // the own name in it of the file the commit replaces
     dev_t dirdev = 0, tempdev = 0;
     ino_t dirino = 0, tempino = 0;
 };
@@ -126,7 +128,7 @@ std::string moved(const Staged& s) {
     struct stat sb;
     if (::stat(folder.c_str(), &sb) != 0 || sb.st_dev != s.dirdev || sb.st_ino != s.dirino)
         return folder_changed(folder, "the folder its new file was written in");
-    if (::lstat(s.temp.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_dev != s.tempdev || sb.st_ino != s.tempino)
+    if (!still_there(s))
         return "its new file " + s.temp +
                " is no longer the file this run wrote (another file has taken its name, or it has been moved)";
     return {};
@@ -194,24 +196,35 @@ void discard() {
     staged.clear();
 }
 
-// A free name beside TARGET for a backup of its earlier file ("" when
-// none is free).
-std::string free_backup(const std::string& target) {
+// The file's own name of PATH: its part after the last "/".
+std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A free name beside the file that S replaces for a backup of its earlier
+// file, looked at in the folder of S ("" when none is free).
+std::string free_backup(const Staged& s) {
     for (int k = 1; k < 100; ++k) {
-        std::string cand = backup_name(target, k);
+        std::string cand = backup_name(s.target, k);
         struct stat sb;
-        if (::lstat(cand.c_str(), &sb) != 0 && errno == ENOENT) return cand;
+        if (::fstatat(s.dir, leaf_of(cand).c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return cand;
     }
     return {};
 }
 
-// Moves the earlier file NAME aside to BACKUP, keeping it under NAME too
-// where a hard link can be made.
-bool back_up(const std::string& name, const std::string& backup) {
-    if (::link(name.c_str(), backup.c_str()) == 0) return true;
+// Moves the earlier file NAME of the folder open on DIR aside to BACKUP in
+// it, keeping it under NAME too where a hard link can be made.
+bool back_up(int dir, const std::string& name, const std::string& backup) {
+    if (::linkat(dir, name.c_str(), dir, backup.c_str(), 0) == 0) return true;
     if (errno == EEXIST) return false;
     // No link on this file system or for this file: rename it aside.
-    return std::rename(name.c_str(), backup.c_str()) == 0;
+    return ::renameat(dir, name.c_str(), dir, backup.c_str()) == 0;
+}
+
+// Writes the folders of the staged files to the disk (each once, where
+// the file system can).
+void sync_folders() {
+    std::set<std::pair<dev_t, ino_t>> done;
+    for (const Staged& s : staged)
+        if (s.dir >= 0 && done.insert({s.dirdev, s.dirino}).second) ::fsync(s.dir);
 }
 
 }  // namespace
@@ -231,18 +244,22 @@ int stage(const std::string& name, std::string& path) {
     Staged s;
     s.name = name;
     s.target = link_target(name);
-    s.linked = ::lstat(s.target.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_nlink > 1;
-    // The new file is made in the folder opened here, which must be the one
-    // held for its name.
+    s.tleaf = leaf_of(s.target);
+    // The new file is made in the folder held for its name (else in the
+    // folder opened here), and every later step on it, and on the file it
+    // replaces, goes through that folder's descriptor and their own names.
     const std::string folder = folder_of(s.target);
-    s.dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int held = held_fd(folder);
+    s.dir = held >= 0 ? ::fcntl(held, F_DUPFD_CLOEXEC, 0) : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (s.dir >= 0 && ::fstat(s.dir, &sb) == 0 && held_there(folder, sb)) {
         s.dirdev = sb.st_dev;
         s.dirino = sb.st_ino;
+        s.linked = ::fstatat(s.dir, s.tleaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode) &&
+                   sb.st_nlink > 1;
         path = new_temp(s.target, s.dir, s.lock);
     }
     s.temp = path;
-    s.leaf = path.substr(path.find_last_of('/') + 1);
+    s.leaf = leaf_of(path);
     if (path.empty() || ::fstat(s.lock, &sb) != 0) {
         if (!path.empty()) ::unlinkat(s.dir, s.leaf.c_str(), 0);
         untrack(path);
@@ -263,6 +280,16 @@ bool staged_is(const std::string& path, int fd) {
                           : ::fstat(fd, &sb) == 0 && sb.st_dev == s.tempdev && sb.st_ino == s.tempino;
     return false;
 }
+std::string way_to(const std::string& path) {
+    for (const Staged& s : staged)
+        if (s.temp == path) {
+            const std::string way = through_fd(s.dir, s.leaf);
+            return way.empty() ? path : way;
+        }
+    if (!held_moved(path).empty()) return {};
+    const std::string way = through_fd(held_fd(folder_of(path)), leaf_of(path));
+    return way.empty() ? path : way;
+}
 bool unstage(const std::string& path) {
     untrack(path);
     return std::erase_if(staged, [&path](Staged& s) {
@@ -281,7 +308,7 @@ void end_staging() {
     discard();
     staging = false;
     kept_here.clear();
-    held_folders.clear();
+    forget_held();
 }
 }  // namespace detail
 
@@ -296,6 +323,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     kept.clear();
     linked_.clear();
     why_.clear();
+    restored_ = true;
     for (const Staged& s : staged)
         if (s.linked) linked_.push_back(s.name);
     // The new files stay under their temporary names, the earlier ones
@@ -341,23 +369,20 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     // power cut) leaves what the next run needs to put the earlier files
     // back, and only those.
     std::vector<Entry> plan(staged.size());
-    std::set<std::string> folders;
     for (std::size_t k = 0; k < staged.size(); ++k) {
+        const Staged& s = staged[k];
         Entry& e = plan[k];
-        e = named(staged[k].target, staged[k].temp);
+        e = named(s.target, s.temp);
         e.known = true;
-        folders.insert(folder_of(e.target));
         struct stat sb;
-        if (::fstat(staged[k].lock, &sb) != 0)
-            return refuse(staged[k], "its new file cannot be looked at: " + error_text(errno));
+        if (::fstat(s.lock, &sb) != 0) return refuse(s, "its new file cannot be looked at: " + error_text(errno));
         e.made = file_id(sb);
-        if (::lstat(e.target.c_str(), &sb) == 0) {
+        if (::fstatat(s.dir, s.tleaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0) {
             e.earlier = file_id(sb);
-            e.backup = free_backup(e.target);
+            e.backup = free_backup(s);
             if (e.backup.empty())
-                return refuse(staged[k], "no name is free for the backup of its earlier file (" +
-                                             backup_name(e.target, 1) + " to " + backup_name(e.target, 99) +
-                                             " are all taken)");
+                return refuse(s, "no name is free for the backup of its earlier file (" + backup_name(e.target, 1) +
+                                     " to " + backup_name(e.target, 99) + " are all taken)");
         }
     }
     committing.store(true);
@@ -367,17 +392,22 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     if (journal.empty())
         why_ = "the journal of the commit could not be written in the working folder (" + jwhy +
                "); without it no earlier file is replaced";
-    // Without a journal no file is replaced.
+    // Without a journal no file is replaced.  Each step on an output's
+    // files goes through the descriptor of the folder its new file was
+    // written in: a name of that folder that leads elsewhere since (another
+    // user's link in a shared folder) takes no part in it.
     std::size_t k = 0;
-    std::vector<std::string> backup(staged.size());
+    std::vector<std::string> backup(staged.size());  // the backups made, by their own names
+    bool back = true;                                // every earlier file is back where it was
     for (; k < staged.size() && !journal.empty(); ++k) {
+        const Staged& s = staged[k];
         // Its folder and its new file as they were staged, just before its
         // renames: another user of a shared folder may have put a link or
         // a file of theirs in the place of either.
-        if (why_ = moved(staged[k]); !why_.empty()) break;
-        const std::string& target = plan[k].target;
+        if (why_ = moved(s); !why_.empty()) break;
         if (!plan[k].backup.empty()) {
-            if (!back_up(target, plan[k].backup)) {
+            const std::string aside = leaf_of(plan[k].backup);
+            if (!back_up(s.dir, s.tleaf, aside)) {
                 // The backup's name, free when it was chosen, taken since:
                 // by another run's commit of the same outputs.
                 why_ = errno == EEXIST ? "another run is putting its outputs in place at the same time (it took " +
@@ -387,16 +417,16 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
                                              error_text(errno);
                 break;
             }
-            backup[k] = plan[k].backup;
+            backup[k] = aside;
         }
-        if (std::rename(staged[k].temp.c_str(), target.c_str()) != 0) {
+        if (::renameat(s.dir, s.leaf.c_str(), s.dir, s.tleaf.c_str()) != 0) {
             why_ = "its new file could not be renamed to it: " + error_text(errno);
             // The earlier file back under its name (a link leaves it there).
             if (!backup[k].empty()) {
-                if (present(target))
-                    std::remove(backup[k].c_str());
+                if (present_at(s.dir, s.tleaf))
+                    back = ::unlinkat(s.dir, backup[k].c_str(), 0) == 0;
                 else
-                    std::rename(backup[k].c_str(), target.c_str());
+                    back = ::renameat(s.dir, backup[k].c_str(), s.dir, s.tleaf.c_str()) == 0;
             }
             break;
         }
@@ -404,36 +434,47 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     const bool whole = k == staged.size();
     if (!whole) {
         // Every file replaced so far goes back to its temporary name and
-        // its earlier file back to its own.
+        // its earlier file back to its own (never over the new file, when
+        // that could not be moved: the journal then tells the next run).
         failed = staged[k].name;
         while (k-- > 0) {
-            std::rename(plan[k].target.c_str(), plan[k].temp.c_str());
-            if (!backup[k].empty()) std::rename(backup[k].c_str(), plan[k].target.c_str());
+            const Staged& s = staged[k];
+            if (::renameat(s.dir, s.tleaf.c_str(), s.dir, s.leaf.c_str()) != 0)
+                back = false;
+            else if (!backup[k].empty() && ::renameat(s.dir, backup[k].c_str(), s.dir, s.tleaf.c_str()) != 0)
+                back = false;
         }
-        for (const std::string& f : folders) folder_to_disk(f);
+        sync_folders();
+        if (!back) {
+            restored_ = false;
+            why_ += "; not every earlier file could be put back (" + journal +
+                    " keeps the list, and the next run in the working folder puts them back)";
+        }
         // A run that a signal ends now keeps no new file: the earlier files
         // are all as they were, as the signal's note says.
         if (deferred.load() != 0) discard();
         keep_new();
     } else {
-        for (const std::string& f : folders) folder_to_disk(f);
+        sync_folders();
         for (Staged& s : staged) {
             detail::repoint_units(s.temp, s.target);
             untrack(s.temp);
-            release(s);
         }
-        staged.clear();
     }
     // The commit is whole or wholly undone: the journal goes, then the
-    // backups of a whole one.
+    // backups of a whole one, from the folders their outputs are in.  A
+    // commit not wholly undone keeps its journal for the next run.
     if (!journal.empty()) {
-        ::unlink(journal.c_str());
+        if (back) ::unlink(journal.c_str());
         folder_to_disk(".");
         ::close(jfd);
     }
-    if (whole)
-        for (const std::string& b : backup)
-            if (!b.empty()) std::remove(b.c_str());
+    if (whole) {
+        for (std::size_t j = 0; j < staged.size(); ++j)
+            if (!backup[j].empty()) ::unlinkat(staged[j].dir, backup[j].c_str(), 0);
+        for (Staged& s : staged) release(s);
+        staged.clear();
+    }
     committing.store(false);
     raise_deferred();
     return whole ? 0 : 1;

@@ -43,8 +43,10 @@ std::string backup_name(std::string_view target, int k);
 // user, or one whose folder is no longer the folder held for it (see
 // unreplaceable).  The folder of each staged file is held open: the commit
 // puts the file in place only while the name of that folder still leads to
-// it and the temporary name still holds the file written there.  One
-// Staging at a time.
+// it and the temporary name still holds the file written there, and each
+// of its steps (the backup, the renames, their undoing, the removal of the
+// backups) goes through the folder's descriptor, never through its name
+// again.  One Staging at a time.
 class Staging {
 public:
     Staging();
@@ -80,10 +82,15 @@ public:
     const std::vector<std::string>& linked() const { return linked_; }
     // Why the last commit was refused ("" when it was made).
     const std::string& why() const { return why_; }
+    // False when the last commit, refused after its first rename, could
+    // not put every earlier file back (its journal is then kept, and the
+    // next run puts them back).
+    bool restored() const { return restored_; }
 
 private:
     std::vector<std::string> linked_;
     std::string why_;
+    bool restored_ = true;
 };
 
 // Puts back the earlier outputs of every commit that a run left unfinished
@@ -135,9 +142,16 @@ std::string foreign_link(const std::string& name, uid_t& owner);
 // device and inode, by the spelling of its folder part.  From then on, an
 // output whose folder part is spelled so (NAME, and the files named after
 // it) is staged and put in place only while that folder part still leads
-// to that folder; else unreplaceable() says why.  The first hold of a
-// folder stands until reset().
+// to that folder; else unreplaceable() says why.  The folder is held open:
+// every later open of such a name (to stage it, to write, add to or read
+// the file) reaches the file through that folder's descriptor.  The first
+// hold of a folder stands until reset().
 void hold_folder(std::string_view name);
+
+// Why the file NAME, whose folder is held (hold_folder), is not read: its
+// folder part no longer leads to the folder held for it; "" when it does,
+// or when none is held.
+std::string unreadable(std::string_view name);
 
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or

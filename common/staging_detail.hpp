@@ -24,6 +24,13 @@ int stage(const std::string& name, std::string& path);
 // The file open on FD is the staged file PATH that stage() made; without
 // FD, the name PATH still leads to that file, in the folder it was made in.
 bool staged_is(const std::string& path, int fd = -1);
+// The name to reach the file PATH by (a staged file, or a name that is
+// not staged): through the descriptor of the folder the staged file was
+// made in, or of the folder held for the name, whatever the folder's name
+// leads to now (PATH itself where the system gives no such name, or no
+// folder is held); "" when PATH is no staged file and its folder part no
+// longer leads to the folder held for it.
+std::string way_to(const std::string& path);
 // Removes the staged file PATH from the folder it was made in, and forgets
 // it; false when PATH is no staged file.
 bool unstage(const std::string& path);

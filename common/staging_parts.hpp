@@ -22,10 +22,25 @@ namespace zorva::chan::parts {
 bool read_link(const std::string& path, std::string& to);
 std::string link_target(const std::string& name);
 std::string through_foreign_link(const std::string& name);
-extern std::map<std::string, std::pair<dev_t, ino_t>> held_folders;
+// A folder held for the outputs: its device and inode, and a descriptor
+// open on it (-1 when it could not be opened).
+struct Held {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int fd = -1;
+};
 bool held_there(const std::string& folder, const struct stat& sb);
-std::string folder_changed(const std::string& folder, const std::string& which);
-std::string held_moved(const std::string& name);
+// The descriptor of the folder held under the spelling FOLDER; -1 when
+// none is held (or it could not be opened).
+int held_fd(const std::string& folder);
+// Every folder let go, its descriptor closed.
+void forget_held();
+std::string folder_changed(const std::string& folder, const std::string& which, bool reading = false);
+std::string held_moved(const std::string& name, bool reading = false);
+// A name that reaches the file LEAF of the folder open on DIR through that
+// descriptor, whatever the folder's name leads to now; "" when the system
+// gives no such name (no /proc).
+std::string through_fd(int dir, const std::string& leaf);
 
 // The file steps (stagefiles.cpp).
 // A file's place: the device and inode that lstat gives.

@@ -158,6 +158,15 @@ std::vector<std::string> NUMDROPPED(const std::array<int, 10>& ASKED) {
 
 bool NUMSELECTED(int E) { return selected(E); }
 
+namespace {
+// Why the numeric output file NAME could not be opened, when it is known
+// (its folder swapped since its name was accepted, say): one more message.
+void why_unopened(std::string_view NAME) {
+    if (const std::string why = chan::unreplaceable(NAME); !why.empty())
+        ERRMSG("Output file " + std::string(NAME) + " cannot be replaced: " + why, 0);
+}
+}  // namespace
+
 void OPNUMOUT(int& IERR) {
     IERR = 0;
     auto& NAME = run::NUMNAME;
@@ -177,6 +186,7 @@ void OPNUMOUT(int& IERR) {
         const int iu = IUNUM[ue];
         if (chan::open(iu, NAME[ue], chan::Status::Replace) != 0) {
             ERRMSG("Error opening numeric output file UNIT=", iu);
+            why_unopened(NAME[ue]);
             IERR = 1;
             return;
         }
@@ -203,6 +213,7 @@ void OPNAPND(int IUNIT, std::string_view NAME, int& IERR) {
     // last record.
     if (!chan::exists(NAME) || chan::open(IUNIT, NAME, chan::Status::Append) != 0) {
         ERRMSG("Error opening numeric output file " + std::string(NAME) + ", UNIT=", IUNIT);
+        why_unopened(NAME);
         IERR = 1;
     }
 }

@@ -103,7 +103,7 @@ void WRP2F(int IRAD, int IDIFF, int NPER, int NBETA, int NEQN, int& IERR) {
         if (status == 0) {
             chan::close(IUP2F);
             if (staging.commit(failed, kept) != 0) {
-                NOTREPLACED("Unable to replace the .P2F file ", failed, kept, staging.why());
+                NOTREPLACED("Unable to replace the .P2F file ", failed, kept, staging.why(), staging.restored());
                 IERR = 1;
             } else {
                 WARNLINKED(staging.linked());

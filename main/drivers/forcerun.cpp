@@ -210,7 +210,7 @@ void FORCERUN(int& IERR, const std::vector<Unconverged>* NOCONV) {
     std::string failed;
     std::vector<std::string> kept;
     if (staging->commit(failed, kept) != 0) {
-        NOTREPLACED("Unable to replace the output file ", failed, kept, staging->why());
+        NOTREPLACED("Unable to replace the output file ", failed, kept, staging->why(), staging->restored());
         IERR = 1;
     } else {
         WARNLINKED(staging->linked());

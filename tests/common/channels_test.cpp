@@ -15,6 +15,7 @@
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,14 +31,15 @@
 #include "common/unformatted.hpp"
 #include "tests/support/testdir.hpp"
 
-// The test's own rename and link: the program's calls reach them in this
-// test binary.  rename fails the rename onto the name `fail_onto` (when
-// set), as a file system might between the check and the rename, raises
-// the signal `stop_signal` at the call numbered `stop_at` (from 1, counted
-// in `renames`) before it is made, and passes every other call to the
-// system.  link fails, as on a file system without hard links, while
-// `no_links` is set; a link to the name `taken_first` (when set) meets a
-// file that another run made there just before.
+// The test's own rename and link (renameat and linkat too): the program's
+// calls reach them in this test binary.  A rename fails onto a file whose
+// own name is `fail_onto` (when set), as a file system might between the
+// check and the rename, raises the signal `stop_signal` at the call
+// numbered `stop_at` (from 1, counted in `renames`) before it is made, and
+// passes every other call to the system.  A link fails, as on a file
+// system without hard links, while `no_links` is set; a link to the name
+// `taken_first` (when set) meets a file that another run made there just
+// before.
 namespace {
 const char* fail_onto = nullptr;
 int stop_at = 0;
@@ -46,13 +48,45 @@ int renames = 0;
 bool no_links = false;
 const char* taken_first = nullptr;
 }  // namespace
-// at_rename, when set, is called before each rename.  The test's own
+// at_rename, when set, is called before each rename, after_rename after
+// it with its number, and after_unlink after each unlink with the name
+// removed (the seams at which a test swaps a folder).  The test's own
 // renameat2 first makes a file of the name it renames to (with the text
 // "planted"), while `plant` is set: another file taken that name between
 // the check and the rename.
 namespace {
 std::function<void()> at_rename;
+std::function<void(int)> after_rename;
+std::function<void(const std::string&)> after_unlink;
 bool plant = false;
+
+int renamed_at(int olddir, const char* from, int newdir, const char* to) {
+    if (at_rename) at_rename();
+    if (++renames == stop_at && stop_signal != 0) ::raise(stop_signal);
+    const char* slash = std::strrchr(to, '/');
+    int r;
+    if (fail_onto && std::string(slash ? slash + 1 : to) == fail_onto) {
+        errno = EIO;
+        r = -1;
+    } else {
+        r = static_cast<int>(::syscall(SYS_renameat2, olddir, from, newdir, to, 0));
+    }
+    const int err = errno;
+    if (after_rename) after_rename(renames);
+    errno = err;
+    return r;
+}
+int linked_at(int olddir, const char* from, int newdir, const char* to, int flags) {
+    if (taken_first && std::string(to) == taken_first) {
+        const int fd = static_cast<int>(::syscall(SYS_openat, newdir, to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd >= 0) ::close(fd);
+    }
+    if (no_links) {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_linkat, olddir, from, newdir, to, flags));
+}
 }  // namespace
 extern "C" int renameat2(int olddir, const char* from, int newdir, const char* to, unsigned int flags) {
     if (plant) {
@@ -64,14 +98,20 @@ extern "C" int renameat2(int olddir, const char* from, int newdir, const char* t
     }
     return static_cast<int>(::syscall(SYS_renameat2, olddir, from, newdir, to, flags));
 }
-extern "C" int rename(const char* from, const char* to) {
-    if (at_rename) at_rename();
-    if (++renames == stop_at && stop_signal != 0) ::raise(stop_signal);
-    if (fail_onto && std::string(to) == fail_onto) {
-        errno = EIO;
-        return -1;
-    }
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+extern "C" int rename(const char* from, const char* to) { return renamed_at(AT_FDCWD, from, AT_FDCWD, to); }
+extern "C" int renameat(int olddir, const char* from, int newdir, const char* to) {
+    return renamed_at(olddir, from, newdir, to);
+}
+extern "C" int link(const char* from, const char* to) { return linked_at(AT_FDCWD, from, AT_FDCWD, to, 0); }
+extern "C" int linkat(int olddir, const char* from, int newdir, const char* to, int flags) {
+    return linked_at(olddir, from, newdir, to, flags);
+}
+extern "C" int unlink(const char* name) {
+    const int r = static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, name, 0));
+    const int err = errno;
+    if (r == 0 && after_unlink) after_unlink(name);
+    errno = err;
+    return r;
 }
 // The test's own fsync records the file (inode, size and name) and how
 // many renames came before it.
@@ -91,17 +131,6 @@ extern "C" int fsync(int fd) {
     const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
     if (::fstat(fd, &sb) == 0) synced.push_back({sb.st_ino, sb.st_size, renames, n > 0 ? name : ""});
     return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-extern "C" int link(const char* from, const char* to) {
-    if (taken_first && std::string(to) == taken_first) {
-        const int fd = ::open(to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) ::close(fd);
-    }
-    if (no_links) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
 
 namespace zorva {
@@ -1508,6 +1537,170 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
         }
         chan::reset();
     }
+}
+
+// Each step of a commit of outputs in a held folder (res) goes through the
+// folder their new files were written in, also when the folder's name is
+// exchanged at that step for a link to the user's other project folder
+// (other), which holds files of the same names and backups of its own: the
+// undo of the outputs put in place when a later one is refused, the
+// failure branch of an output's own rename, the removal of the backups
+// after a whole commit, and the reading of an output once it is in place.
+// No file of the other folder changes; the real folder holds one whole
+// set, the earlier files or the new ones, and no backup; a refused commit
+// names the new results where they are.  With nobody acting, names typed
+// through the user's own link to the folder (myres) are committed and read.
+TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
+    enum class Step { None, Undo, OwnRename, Backups, Read };
+    struct Case {
+        const char* name;
+        Step step;
+        const char* failed;  // the output refused ("" when the commit is made)
+        const char* typed = "res";  // the folder part of the names typed
+    };
+    const Case cases[] = {
+        {"the undo of the entries already renamed", Step::Undo, "res/b.2"},
+        {"the failure branch of an entry's own rename", Step::OwnRename, "res/a.1"},
+        {"the removal of the backups", Step::Backups, ""},
+        {"the reading of an output put in place", Step::Read, ""},
+        {"nobody acting, through the user's own link", Step::None, "", "myres"},
+    };
+    // The exchange, by the system calls alone (the test's own rename would
+    // count it and call the seams again).
+    auto swap = [] {
+        ASSERT_EQ(::syscall(SYS_renameat2, AT_FDCWD, "res", AT_FDCWD, "res.away", 0), 0);
+        ASSERT_EQ(::symlink("other", "res"), 0);
+    };
+    const std::map<std::string, std::string> theirs = {
+        {"a.1", "other a.1\n"}, {"b.2", "other b.2\n"}, {"c.3", "other c.3\n"},
+        {"a.1.zrvtmp101", "other's earlier a.1\n"}, {"b.2.zrvtmp101", "other's earlier b.2\n"}};
+    const std::vector<std::string> names = {"a.1", "b.2", "c.3"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::create_directory("res");
+        fs::create_directory("other");
+        fs::create_directory_symlink("res", "myres");
+        for (const auto& [n, text] : theirs) write_file("other/" + n, text);
+        for (const char* n : {"a.1", "b.2"}) write_file(std::string("res/") + n, std::string("earlier ") + n + "\n");
+        const std::string typed = std::string(c.typed) + "/";
+        chan::hold_folder(typed + "a.1");
+        Committed r;
+        bool restored = false;
+        {
+            chan::Staging staging;
+            for (const std::string& n : names) {
+                ASSERT_EQ(chan::open(20, typed + n, chan::Status::Replace), 0);
+                chan::write_line(20, "new " + n);
+                chan::close(20);
+            }
+            renames = 0;
+            if (c.step == Step::Undo) after_rename = [&](int n) { if (n == 1) swap(); };
+            if (c.step == Step::OwnRename) {
+                at_rename = [&] { if (renames == 0) swap(); };
+                fail_onto = "a.1";
+            }
+            if (c.step == Step::Backups)
+                after_unlink = [&](const std::string& n) { if (n.starts_with("zorva.zrvtmpj")) swap(); };
+            r.status = staging.commit(r.failed, r.kept);
+            r.why = staging.why();
+            restored = staging.restored();
+            at_rename = nullptr;
+            after_rename = nullptr;
+            after_unlink = nullptr;
+            fail_onto = nullptr;
+        }
+        if (c.step == Step::Read) {
+            swap();
+            EXPECT_EQ(chan::open(21, "res/a.1", chan::Status::Old), 1);
+            EXPECT_FALSE(chan::is_open(21));
+            EXPECT_FALSE(chan::exists("res/a.1"));
+            EXPECT_EQ(chan::unreadable("res/a.1"),
+                      "its folder res is no longer the folder that was there when its name was accepted (it has been "
+                      "renamed or replaced since; res is now a symbolic link to other); no file is read in another "
+                      "folder's place");
+        }
+        if (c.step == Step::None) {
+            ASSERT_EQ(chan::open(21, typed + "a.1", chan::Status::Old), 0);
+            EXPECT_EQ(read_all(21), std::vector<std::string>{"new a.1"});
+            EXPECT_EQ(chan::unreadable(typed + "a.1"), "");
+        }
+        // The other folder as it was.
+        std::map<std::string, std::string> there;
+        for (const auto& e : fs::directory_iterator("other"))
+            there[e.path().filename().string()] = read_file(e.path().string());
+        EXPECT_EQ(there, theirs);
+        EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+        // The real folder: one whole set.
+        const std::string real = c.step == Step::None ? "res" : "res.away";
+        if (*c.failed == '\0') {
+            EXPECT_EQ(r.status, 0) << r.why;
+            EXPECT_EQ(listing(real), names);
+            for (const std::string& n : names) EXPECT_EQ(read_file(real + "/" + n), "new " + n + "\n");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.failed, c.failed);
+            EXPECT_TRUE(restored) << r.why;
+            EXPECT_EQ(listing(real), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "b.2", "b.2.zrvtmp", "c.3.zrvtmp"}));
+            for (const char* n : {"a.1", "b.2"})
+                EXPECT_EQ(read_file(real + "/" + n), std::string("earlier ") + n + "\n");
+            const std::string at = (fs::current_path() / real).string();
+            EXPECT_EQ(r.kept, (std::vector<std::string>{at + "/a.1.zrvtmp", at + "/b.2.zrvtmp", at + "/c.3.zrvtmp"}));
+        }
+        chan::reset();
+    }
+}
+
+// A commit refused after its first rename whose undo fails too (the new
+// a.1 cannot be moved back to its temporary name) keeps its journal and
+// does not say that every earlier file is as it was; the next run puts the
+// earlier files back from it.
+TEST_F(Channels, CommitThatCannotBeUndoneKeepsItsJournal) {
+    std::ostringstream screen;
+    chan::set_screen(&screen);
+    Committed r;
+    bool restored = true;
+    for (const char* n : {"a.1", "b.2"}) write_file(n, std::string("earlier ") + n + "\n");
+    {
+        chan::Staging staging;
+        for (const char* n : {"a.1", "b.2", "c.3"}) {
+            ASSERT_EQ(chan::open(20, n, chan::Status::Replace), 0);
+            chan::write_line(20, std::string("new ") + n);
+            chan::close(20);
+        }
+        fail_onto = "b.2";
+        after_rename = [](int) {
+            if (fail_onto && std::string(fail_onto) == "b.2" && renames > 1) fail_onto = "a.1.zrvtmp";
+        };
+        renames = 0;
+        r.status = staging.commit(r.failed, r.kept);
+        r.why = staging.why();
+        restored = staging.restored();
+        fail_onto = nullptr;
+        after_rename = nullptr;
+        NOTREPLACED("Unable to replace the output file ", r.failed, r.kept, r.why, restored);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.failed, "b.2");
+    EXPECT_FALSE(restored);
+    EXPECT_NE(r.why.find("; not every earlier file could be put back (zorva.zrvtmpj keeps the list"), std::string::npos)
+        << r.why;
+    EXPECT_EQ(screen.str().find("as it was"), std::string::npos) << screen.str();
+    EXPECT_NE(screen.str().find(" The new results are in b.2.zrvtmp, c.3.zrvtmp\n"), std::string::npos) << screen.str();
+    ASSERT_TRUE(fs::exists("zorva.zrvtmpj"));
+    EXPECT_EQ(read_file("a.1"), "new a.1\n");
+    chan::reset();
+    chan::set_screen(&screen);
+    const std::vector<std::string> told = chan::recover_commits();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "A run stopped while putting its outputs in place; the earlier outputs are put back:");
+    for (const char* n : {"a.1", "b.2"}) {
+        EXPECT_EQ(read_file(n), std::string("earlier ") + n + "\n");
+        EXPECT_EQ(read_file(std::string(n) + ".zrvtmp"), std::string("new ") + n + "\n");
+    }
+    EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
+    EXPECT_FALSE(fs::exists("a.1.zrvtmp101"));
+    chan::set_screen(nullptr);
 }
 
 // A staged file is reached only in the folder it was made in: once the

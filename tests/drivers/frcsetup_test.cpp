@@ -92,6 +92,50 @@ const std::string VERTICAL = "One vertical panel\n1.0 9.80665\n0 0\n1\n-0.5 0 -0
 
 const std::string LAYOUT2 = "Header test\n1 0 0 0 0 0 0 0 0\n1025.0\n0.5 0 -1.25\n0\n0\n0\n0\n0\n";
 
+// The .p2f file whose folder is held since its name was accepted (at the
+// POTEN stage's question) is read only from that folder: once the folder's
+// name leads elsewhere (here to the user's other project folder, which
+// holds a .p2f file of the same name), the set-up is refused, naming the
+// folder and why, and reads nothing there.  With nobody acting it is read.
+TEST_F(FrcSetupTest, P2fFileIsReadOnlyFromItsHeldFolder) {
+    namespace fs = std::filesystem;
+    for (const bool swapped : {true, false}) {
+        SCOPED_TRACE(swapped ? "swapped" : "nobody acting");
+        fresh();
+        for (const char* d : {"res", "res.away", "other"}) fs::remove_all(d);
+        config("", pot());
+        poten_file();
+        reset_modules();
+        fs::create_directory("res");
+        fs::create_directory("other");
+        fs::rename("run.p2f", "res/run.p2f");
+        fs::copy_file("res/run.p2f", "other/run.p2f");
+        fnames::FILECFG = "run.cfg";
+        fnames::FILEP2F = "res/run.p2f";  // the name the POTEN stage took
+        chan::hold_folder(fnames::FILEP2F);
+        if (swapped) {
+            fs::rename("res", "res.away");
+            fs::create_directory_symlink("other", "res");
+        }
+        screen.str("");
+        chan::open(4, "zorvalog.txt", chan::Status::Replace);
+        int ierr = -1;
+        std::optional<chan::Staging> staging;
+        FRCSETUP(ierr, staging);
+        const std::string said = screen.str();
+        staging.reset();
+        chan::close(4);
+        EXPECT_EQ(ierr, swapped ? 1 : 0) << said;
+        const std::string why =
+            " File res/run.p2f is not read: its folder res is no longer the folder that was there when its name was "
+            "accepted (it has been renamed or replaced since; res is now a symbolic link to other); no file is read "
+            "in another folder's place\n";
+        EXPECT_EQ(said.find(" Unable to open .P2F input file\n") != std::string::npos, swapped) << said;
+        EXPECT_EQ(said.find(why) != std::string::npos, swapped) << said;
+    }
+    for (const char* d : {"res", "res.away", "other"}) fs::remove_all(d);
+}
+
 TEST_F(FrcSetupTest, ReportHeader) {
     // Half the body held: 4 panels, 8 reported.
     ASSERT_EQ(setup("IALTFRC=2\n", LAYOUT2, potb("1\n0.", "2.5"), HALF_V), 0);

@@ -222,6 +222,36 @@ TEST_F(NumOut, CreationFailureStopsAtThatFile) {
     EXPECT_NE(screen.str().find(" Error opening numeric output file UNIT=28"), std::string::npos);
 }
 
+// A numeric file whose folder (held since the report's name was accepted)
+// is exchanged for a link to another folder after its creation is not
+// opened again there: the message names the folder and why.
+TEST_F(NumOut, ReopenInASwappedFolderSaysWhy) {
+    namespace fs = std::filesystem;
+    fs::create_directory("res");
+    fs::create_directory("other");
+    write_file("other/run1.1", "the other project's\n");
+    fnames::FILEOUT = "res/run1.out";
+    chan::hold_folder(fnames::FILEOUT);
+    opts({0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    chan::Staging staging;
+    int ierr = 0;
+    OPNUMOUT(ierr);
+    ASSERT_EQ(ierr, 0);
+    fs::rename("res", "res.away");
+    fs::create_directory_symlink("other", "res");
+    screen.str("");
+    OPNAPND(25, "res/run1.1", ierr);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_NE(screen.str().find(" Error opening numeric output file res/run1.1, UNIT=25\n"), std::string::npos);
+    EXPECT_NE(screen.str().find(" Output file res/run1.1 cannot be replaced: its folder res is no longer the folder "
+                                "that was there when its name was accepted (it has been renamed or replaced since; "
+                                "res is now a symbolic link to other); no output is written in another folder's "
+                                "place\n"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_EQ(read_file("other/run1.1"), "the other project's\n");
+}
+
 TEST_F(NumOut, WriterFailuresStopWithAMessage) {
     test::ForceTest::model1({{{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, 1.0f}}, {0.0f}, 8.0f, 0.06f,
                             {0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
