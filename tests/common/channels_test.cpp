@@ -1395,7 +1395,9 @@ TEST_F(Channels, TemporaryNameTakenByAnotherFileIsLeftToIt) {
             write_file("other.txt", "another file\n");
             fs::rename("other.txt", "a.1.zrvtmp");
             if (end == End::Deleted) chan::close(20, true);
-            if (end == End::Signal) EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
+            if (end == End::Signal) {
+                EXPECT_TRUE(chan::remove_staged_files(SIGTERM));
+            }
             chan::close(20);
         }
         EXPECT_EQ(listing(), std::vector<std::string>{"a.1.zrvtmp"});
