@@ -5,9 +5,13 @@
 // point of a bottom on the bed stands for a cell of the bed, and the part
 // of that cell within a footprint is cut off: the point moves to the middle
 // of what is left and its weight shrinks to that part's area (a cell wholly
-// under a body loses its point).  The area within a footprint is summed as
-// a fan of triangles from a point of the footprint to each side of its
-// line, each clipped to the cell and counted with the sign of its turn, so
+// under a body loses its point).  What is left of a cell that a corner of
+// a footprint cuts (or a bend of its line) is not convex, and its middle
+// may lie under the body, on its hull: such a cell is quartered, and each
+// quarter taken the same way, so that every point stands clear of the
+// footprints.  The area within a footprint is summed as a fan of
+// triangles from a point of the footprint to each side of its line, each
+// clipped to the cell and counted with the sign of its turn, so
 // that a footprint of any shape, and a cell that its line crosses, are
 // taken exactly (in double: the triangles of the fan, large against a
 // cell, cancel one another).
@@ -103,6 +107,86 @@ std::vector<P2> global_cell(int IB, const float* CELL, P2& lo, P2& hi) {
     return p;
 }
 
+// The area of cell C (anticlockwise, box LO, HI) within the footprints
+// FEET, and its first moment.
+void covered(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, const P2& lo, const P2& hi, double& A,
+             P2& M) {
+    A = 0.0;
+    M = {0.0, 0.0};
+    for (const csf::Foot& F : FEET) {
+        double a = 0.0;
+        P2 mf;
+        within(F, c, lo, hi, a, mf);
+        A += a;
+        M[0] += mf[0];
+        M[1] += mf[1];
+    }
+}
+
+// Whether point P lies outside every footprint of FEET and farther than
+// TOL from its line.
+bool clear_of(const std::vector<csf::Foot>& FEET, const P2& p, double tol) {
+    for (const csf::Foot& F : FEET) {
+        if (F.side.empty() || p[0] < F.lo[0] - tol || p[0] > F.hi[0] + tol || p[1] < F.lo[1] - tol ||
+            p[1] > F.hi[1] + tol)
+            continue;
+        int winding = 0;
+        for (const auto& [a, b] : F.side) {
+            const double ex = b[0] - a[0], ey = b[1] - a[1], l2 = ex * ex + ey * ey;
+            const double t = l2 > 0.0 ? std::clamp(((p[0] - a[0]) * ex + (p[1] - a[1]) * ey) / l2, 0.0, 1.0) : 0.0;
+            const double dx = a[0] + t * ex - p[0], dy = a[1] + t * ey - p[1];
+            if (dx * dx + dy * dy <= tol * tol) return false;
+            if (a[1] <= p[1]) {
+                if (b[1] > p[1] && cross(a, b, p) > 0.0) ++winding;
+            } else if (b[1] <= p[1] && cross(a, b, p) < 0.0) {
+                --winding;
+            }
+        }
+        if (winding != 0) return false;
+    }
+    return true;
+}
+
+// A part of a cell outside the footprints: its area and its middle
+// (global frame).
+struct Part {
+    double area;
+    P2 mid;
+};
+
+// Times a cell is quartered at most: a part still not clear of the
+// footprints then (less than 4^-MAXQUARTER of the cell) is left out.
+constexpr int MAXQUARTER = 5;
+
+// The part of the anticlockwise quadrilateral C outside the footprints
+// onto PARTS: whole with its middle when that middle stands clear of them
+// by TOL, else as the parts of its quarters, DEPTH times at most.
+void outside(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, double tol, int depth,
+             std::vector<Part>& parts) {
+    P2 lo = c[0], hi = c[0];
+    for (const P2& v : c)
+        for (std::size_t d = 0; d < 2; ++d) lo[d] = std::min(lo[d], v[d]), hi[d] = std::max(hi[d], v[d]);
+    double A = 0.0, Ain = 0.0;
+    P2 m, Min;
+    moments(c, A, m);
+    if (!(A > 0.0)) return;
+    covered(FEET, c, lo, hi, Ain, Min);
+    const double rest = A - Ain;
+    if (rest <= 1.0e-6 * A) return;
+    const P2 mid = {(m[0] - Min[0]) / rest, (m[1] - Min[1]) / rest};
+    if (clear_of(FEET, mid, tol)) {
+        parts.push_back({rest, mid});
+        return;
+    }
+    if (depth == 0) return;
+    auto half = [](const P2& a, const P2& b) { return P2{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2}; };
+    const P2 e0 = half(c[0], c[1]), e1 = half(c[1], c[2]), e2 = half(c[2], c[3]), e3 = half(c[3], c[0]);
+    const P2 o = half(e0, e2);
+    for (const std::vector<P2>& q : {std::vector<P2>{c[0], e0, o, e3}, std::vector<P2>{e0, c[1], e1, o},
+                                     std::vector<P2>{o, e1, c[2], e2}, std::vector<P2>{e3, o, e2, c[3]}})
+        outside(FEET, q, tol, depth - 1, parts);
+}
+
 }  // namespace
 
 void CSFFEET(std::vector<csf::Foot>& FEET, int& IERR) {
@@ -159,53 +243,72 @@ void CSFFEET(std::vector<csf::Foot>& FEET, int& IERR) {
 void CSFBEDCUT(int IB, const std::vector<csf::Foot>& FEET, csf::Points& S) {
     if (S.bed.empty()) return;
     const double c = model::CSPHIB(1, IB), s = model::CSPHIB(2, IB);
-    std::vector<char> drop(static_cast<std::size_t>(S.n()), 0);
+    const double xb = cfg::XBODY(1, IB), yb = cfg::XBODY(2, IB);
+    // Per point cut: its first part in PARTS and their number, its cell's
+    // area and the place (global) from which it moves to each part's middle.
+    struct Cut {
+        int first = -1, count = 0;
+        double area = 0.0;
+        P2 from{};
+    };
+    std::vector<Cut> cuts(static_cast<std::size_t>(S.n()));
+    std::vector<Part> parts;
     bool cut = false;
     for (std::size_t k = 0; k < S.bed.size(); ++k) {
         const auto i = static_cast<std::size_t>(S.bed[k]);
         P2 lo, hi;
         const std::vector<P2> cell = global_cell(IB, &S.cell[8 * k], lo, hi);
         double A = 0.0, Ain = 0.0;
-        P2 m, Min = {0.0, 0.0};
+        P2 m, Min;
         moments(cell, A, m);
         if (!(A > 0.0)) continue;
-        for (const csf::Foot& F : FEET) {
-            double a = 0.0;
-            P2 mf;
-            within(F, cell, lo, hi, a, mf);
-            Ain += a;
-            Min[0] += mf[0];
-            Min[1] += mf[1];
-        }
+        covered(FEET, cell, lo, hi, Ain, Min);
         // Within the rounding of the cell's corners, wholly outside or
         // wholly under a body.
         if (Ain <= 1.0e-6 * A) continue;
         cut = true;
-        if (A - Ain <= 1.0e-6 * A) {
-            drop[i] = 1;
-            continue;
-        }
-        const double out = A - Ain;
-        const double dx = (m[0] - Min[0]) / out - m[0] / A, dy = (m[1] - Min[1]) / out - m[1] / A;
-        S.x[3 * i] += static_cast<float>(c * dx + s * dy);
-        S.x[3 * i + 1] += static_cast<float>(-s * dx + c * dy);
-        S.w[i] = static_cast<float>(static_cast<double>(S.w[i]) * out / A);
+        Cut& u = cuts[i];
+        u.first = static_cast<int>(parts.size());
+        u.area = A;
+        if (A - Ain <= 1.0e-6 * A) continue;
+        const double size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+        // Clear of the footprints by a ten-thousandth of the cell's size.
+        outside(FEET, cell, 1.0e-4 * size, MAXQUARTER, parts);
+        u.count = static_cast<int>(parts.size()) - u.first;
+        // The point moves from where it stands, from its cell's middle when
+        // it stands there within the rounding (a panel's point; a patch's
+        // Gauss point stands off the middle of its share of the sub-panel).
+        const float* x = &S.x[3 * i];
+        const P2 g = {c * static_cast<double>(x[0]) - s * static_cast<double>(x[1]) + xb,
+                      s * static_cast<double>(x[0]) + c * static_cast<double>(x[1]) + yb};
+        u.from = {m[0] / A, m[1] / A};
+        if (std::hypot(g[0] - u.from[0], g[1] - u.from[1]) > 1.0e-3 * size) u.from = g;
     }
     S.bed.clear();
     S.cell.clear();
     if (!cut) return;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < drop.size(); ++i) {
-        if (drop[i] != 0) continue;
-        for (std::size_t d = 0; d < 3; ++d) {
-            S.x[3 * n + d] = S.x[3 * i + d];
-            S.vn[3 * n + d] = S.vn[3 * i + d];
+    csf::Points out;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(S.n()); ++i) {
+        const float* x = &S.x[3 * i];
+        const float* vn = &S.vn[3 * i];
+        const Cut& u = cuts[i];
+        if (u.first < 0) {
+            out.add(x, vn, S.w[i]);
+            continue;
         }
-        S.w[n++] = S.w[i];
+        // Each part's point at its middle, in the body's axes, its weight
+        // the point's times the part's share of the cell.
+        for (int j = u.first; j < u.first + u.count; ++j) {
+            const Part& q = parts[static_cast<std::size_t>(j)];
+            const double dx = q.mid[0] - u.from[0], dy = q.mid[1] - u.from[1];
+            const float p[3] = {x[0] + static_cast<float>(c * dx + s * dy), x[1] + static_cast<float>(-s * dx + c * dy),
+                                x[2]};
+            out.add(p, vn, static_cast<float>(static_cast<double>(S.w[i]) * q.area / u.area));
+        }
     }
-    S.x.resize(3 * n);
-    S.vn.resize(3 * n);
-    S.w.resize(n);
+    S.x = std::move(out.x);
+    S.vn = std::move(out.vn);
+    S.w = std::move(out.w);
 }
 
 double CSFBEDOPEN(int IB, const std::vector<csf::Foot>& FEET, const csf::Outline& O) {

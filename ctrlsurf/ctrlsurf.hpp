@@ -141,8 +141,9 @@ void CSFFEET(std::vector<csf::Foot>& FEET, int& IERR);
 // Leaves the bed under the bodies out of the points S of the surface of
 // body IB: a point of its bottom on the bed whose cell a footprint of FEET
 // covers in part moves to the middle of the rest, its weight that rest's
-// area; one whose cell it covers whole is dropped.  The cells of S are
-// released.
+// area (a rest whose middle lies under a body, or on the footprint's line,
+// stands as the rests of its cell's quarters, each a point); one whose
+// cell it covers whole is dropped.  The cells of S are released.
 void CSFBEDCUT(int IB, const std::vector<csf::Foot>& FEET, csf::Points& S);
 // The area of the footprint of body IB that the faces of its surface's
 // outline O on the bed leave open (nondimensional): the bed there is no

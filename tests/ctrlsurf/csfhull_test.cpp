@@ -577,6 +577,59 @@ TEST_F(CsfHull, SurfacesOnTheSeaBedAndRoundCurvedBodiesRun) {
     }
 }
 
+// The box round the box of examples/boxcsf of box(2, 1.5, 0.5, true), its
+// bottom in nine patches whose inner edges run 0.01 outside the body's
+// footprint (2 x 1), so that the cells of the sub-panels next to its
+// corners reach 0.01 past them.
+std::string corners_cut() {
+    const double a = 2, b = 1.5, d = 0.5, xs[] = {-a, -1.01, 1.01, a}, ys[] = {-b, -0.51, 0.51, b};
+    std::vector<std::array<V, 4>> p = {
+        {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
+        {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
+        {V{-a, -b, 0}, V{-a, b, 0}, V{-a, b, -d}, V{-a, -b, -d}},
+        {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}},
+        {V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}},
+        {V{a, b, 0}, V{-a, b, 0}, V{-1, 0.5, 0}, V{1, 0.5, 0}},
+        {V{-a, b, 0}, V{-a, -b, 0}, V{-1, -0.5, 0}, V{-1, 0.5, 0}},
+        {V{-a, -b, 0}, V{a, -b, 0}, V{1, -0.5, 0}, V{-1, -0.5, 0}}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            p.push_back({V{xs[i + 1], ys[j], -d}, V{xs[i], ys[j], -d}, V{xs[i], ys[j + 1], -d},
+                         V{xs[i + 1], ys[j + 1], -d}});
+    return patches(p);
+}
+
+// The higher-order box of examples/hobox standing on the sea bed 0.5 deep
+// with its bottom patch flat on the bed, held, round which the surface's
+// bottom covers the bed: the points of the bottom's sub-panels that the
+// footprint's edge cuts stand clear of the footprint, off the bottom
+// patch (also those whose cells a corner of the footprint cuts, what is
+// left of them L-shaped, its middle under the body), and the run gives
+// the heave and pitch drift of pressure integration (.9) within 0.05,
+// surge, sway and yaw within 8 % of the momentum drift (.8).
+TEST_F(CsfHull, SurfacesRoundAHigherOrderBodyWithItsBottomOnTheSeaBed) {
+    const struct {
+        const char* what;
+        std::string csf;
+    } cases[] = {
+        {"the program's cylinder to the bed", "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n"},
+        {"flat patches, a bottom whose sub-panels the footprint's corners cut", corners_cut()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("hobed") + std::to_string(&c - cases), "hobox");
+        one_period(f, "hobox.pot");
+        f.replace_line("hobox.pot", "0.0  0. 0. 0. 0.   HBOT", " 0.5  0. 0. 0. 0.   HBOT XBODY YBODY ZBODY PHIBODY");
+        f.replace_line("hobox.frc", "1  1  1  1  0  0  0  0  0    IOPTN(1..9)",
+                       " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
+        f.append("hobox.cfg", "ICTRSURF=1\n");
+        f.write("hobox.csf", c.csf);
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+        near_drift(f, "hobox", 0.05);
+    }
+}
+
 // The LINES of examples/hemicsf/hemi.csf (the cylinder of radius 2 and
 // depth 2 round the hemisphere of radius 1, 32 panels round) with its
 // free-surface part remade as NA panels round by NB bands from the circle
