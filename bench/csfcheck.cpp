@@ -1,13 +1,19 @@
-// The check of a control surface's shape (CSFCHECK) on a closed cylinder of
-// radius 1.5 and depth 1 in deep water, the free surface closing it, given
-// as low-order panels of size S: its wall N = 2 pi 1.5 / S round, its bottom
-// in rings S wide cut 3 N / 2 round, so that the wall's and the bottom's
-// sides along their seam are chords of one circle cut in different places.
-// Argument: S in thousandths; the counter faces is the panel count (the
-// complexity is fitted against it).
+// The checks of a control surface's shape, the closure check (CSFCHECK)
+// and the hull check (CSFHULL), on a closed cylinder of radius 1.5 and
+// depth 1 in deep water, the free surface closing it, given as low-order
+// panels of size S: its wall N = 2 pi 1.5 / S round, its bottom in rings S
+// wide cut 3 N / 2 round, so that the wall's and the bottom's sides along
+// their seam are chords of one circle cut in different places.  Argument: S
+// in thousandths; the counter faces is the panel count (the complexity is
+// fitted against it), peak_MB the most heap memory that a check holds at
+// once beyond what it was given.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "common/threads.hpp"
@@ -17,9 +23,56 @@
 #include "main/config.hpp"
 #include "tests/support/modules.hpp"
 
+// The heap in use and its most since the last reset, counted by the
+// program's allocations through new and delete.
+std::atomic<long long> heap_now{0}, heap_peak{0};
+
+namespace {
+
+// Each block carries its size ahead of the part handed out.
+constexpr std::size_t HEAD = alignof(std::max_align_t);
+
+void* take(std::size_t n) {
+    void* p = std::malloc(n + HEAD);
+    if (p == nullptr) return nullptr;
+    *static_cast<std::size_t*>(p) = n;
+    const long long now = heap_now.fetch_add(static_cast<long long>(n)) + static_cast<long long>(n);
+    long long peak = heap_peak.load();
+    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(p) + HEAD;
+}
+
+void give(void* q) {
+    if (q == nullptr) return;
+    void* p = static_cast<char*>(q) - HEAD;
+    heap_now.fetch_sub(static_cast<long long>(*static_cast<std::size_t*>(p)));
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = take(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return take(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return take(n); }
+void operator delete(void* p) noexcept { give(p); }
+void operator delete[](void* p) noexcept { give(p); }
+void operator delete(void* p, std::size_t) noexcept { give(p); }
+void operator delete[](void* p, std::size_t) noexcept { give(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { give(p); }
+
 namespace {
 
 using namespace zorva;
+
+// The peak of the heap beyond its use now, from here on.
+void peak_from_here() { heap_peak.store(heap_now.load()); }
+double peak_mb(long long base) { return static_cast<double>(heap_peak.load() - base) / (1024.0 * 1024.0); }
 
 void face(csf::Outline& O, const double (&q)[4][3]) {
     for (const auto& v : q)
@@ -64,21 +117,58 @@ void BM_csfcheck(benchmark::State& state) {
     model::ULEN(1) = 1.0f;
     model::HBOT = -1.0f;
     const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
+    double peak = 0.0;
     for (auto _ : state) {
         bool onbed = false;
         int ierr = 0;
+        const long long base = heap_now.load();
+        peak_from_here();
         CSFCHECK(1, O, 0.0, onbed, ierr);
+        peak = std::max(peak, peak_mb(base));
         if (ierr != 0) {
             state.SkipWithError("the closed cylinder refused");
             break;
         }
     }
     state.counters["faces"] = O.nf();
+    state.counters["peak_MB"] = peak;
+    state.counters["threads"] = thr::count();
+    state.SetComplexityN(O.nf());
+    test::reset_modules();
+}
+
+// The hull check builds the closed surface's tree of boxes and its
+// triangles; the model holds no body's panels, so no hull point is judged.
+void BM_csfhull(benchmark::State& state) {
+    test::reset_modules();
+    cfg::NBODY = 1;
+    cfg::XBODY.allocate(4, 1);
+    model::ULEN.allocate(1);
+    model::ULEN(1) = 1.0f;
+    model::HBOT = -1.0f;
+    model::CSPHIB.allocate(2, 1);
+    model::CSPHIB(1, 1) = 1.0f;
+    const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
+    double peak = 0.0;
+    for (auto _ : state) {
+        int ierr = 0;
+        const long long base = heap_now.load();
+        peak_from_here();
+        CSFHULL(1, "cylinder.csf", O, ierr);
+        peak = std::max(peak, peak_mb(base));
+        if (ierr != 0) {
+            state.SkipWithError("the closed cylinder refused");
+            break;
+        }
+    }
+    state.counters["faces"] = O.nf();
+    state.counters["peak_MB"] = peak;
     state.counters["threads"] = thr::count();
     state.SetComplexityN(O.nf());
     test::reset_modules();
 }
 
 BENCHMARK(BM_csfcheck)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_csfhull)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -54,10 +54,10 @@ V3 cross(const V3& a, const V3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// One triangle of the surface, global frame, with its box and the distance
-// within which a hull point lies on it.
+// One triangle of the surface, global frame, with the distance within
+// which a hull point lies on it.
 struct Tri {
-    V3 a, b, c, lo, hi;
+    V3 a, b, c;
     float tol;
     bool bed;  // on the sea bed
 };
@@ -91,7 +91,8 @@ float distance(const V3& p, const Tri& t) {
 float box_distance(const V3& p, const Tri& t) {
     float s = 0.0f;
     for (std::size_t c = 0; c < 3; ++c) {
-        const float d = std::max({t.lo[c] - p[c], p[c] - t.hi[c], 0.0f});
+        const float lo = std::min({t.a[c], t.b[c], t.c[c]}), hi = std::max({t.a[c], t.b[c], t.c[c]});
+        const float d = std::max({lo - p[c], p[c] - hi, 0.0f});
         s += d * d;
     }
     return std::sqrt(s);
@@ -571,6 +572,8 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
     std::vector<fpin::Piece> pieces;
     std::vector<Tri> T;
     std::vector<std::array<P2, 4>> top;  // the faces of its free-surface part
+    pieces.reserve(static_cast<std::size_t>(std::max(O.nf(), 0)));
+    T.reserve(2 * static_cast<std::size_t>(std::max(O.nf(), 0)));
     for (int f = 0; f < O.nf(); ++f) {
         V3 v[4];
         bool fs = true, bed = true;
@@ -594,13 +597,9 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
         q.id = f + 1;
         pieces.push_back(q);
         for (const auto& [i, j, k] : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}}) {
-            Tri t{v[i], v[j], v[k], {}, {}, TOUCH * size, bed};
+            const Tri t{v[i], v[j], v[k], TOUCH * size, bed};
             const V3 n = cross(sub(t.b, t.a), sub(t.c, t.a));
             if (!(dot(n, n) > 1.0e-12f * size * size * size * size)) continue;  // a corner of a three-sided panel
-            for (std::size_t c = 0; c < 3; ++c) {
-                t.lo[c] = std::min({t.a[c], t.b[c], t.c[c]});
-                t.hi[c] = std::max({t.a[c], t.b[c], t.c[c]});
-            }
             T.push_back(t);
         }
     }

@@ -12,6 +12,7 @@
 // opened.  The hull seen through the free surface (the point's mirror image
 // above z = 0) lies wholly outside the boxes and costs its waterline.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -165,8 +166,11 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed, Exa
             }
     for (std::size_t k = 0; k < 3; ++k) scale = std::max(scale, hi_[k] - lo_[k]);
     const float eps = 32.0f * FLT_EPSILON * scale;
-    std::vector<Vec> verts;
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    // The vertices, and those of each cell in the order made: the cell's
+    // first and last, and each vertex's next in its cell (-1 the last).
+    std::vector<Vec>& verts = verts_;
+    std::vector<int> next;
+    std::unordered_map<std::uint64_t, std::array<int, 2>> cells;
     auto cell = [&](long long i, long long j, long long k) {
         return (static_cast<std::uint64_t>(i & 0x1FFFFF) << 42) | (static_cast<std::uint64_t>(j & 0x1FFFFF) << 21) |
                static_cast<std::uint64_t>(k & 0x1FFFFF);
@@ -180,29 +184,38 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed, Exa
                 for (long long k = c[2] - 1; k <= c[2] + 1; ++k) {
                     auto it = cells.find(cell(i, j, k));
                     if (it == cells.end()) continue;
-                    for (int n : it->second) {
+                    for (int n = it->second[0]; n >= 0; n = next[static_cast<std::size_t>(n)]) {
                         const Vec& w = verts[static_cast<std::size_t>(n)];
                         if (std::fabs(w[0] - v[0]) <= eps && std::fabs(w[1] - v[1]) <= eps &&
                             std::fabs(w[2] - v[2]) <= eps)
                             return n;
                     }
                 }
+        const int n = static_cast<int>(verts.size());
         verts.push_back(v);
-        cells[cell(c[0], c[1], c[2])].push_back(static_cast<int>(verts.size()) - 1);
-        return static_cast<int>(verts.size()) - 1;
+        next.push_back(-1);
+        auto [it, fresh] = cells.try_emplace(cell(c[0], c[1], c[2]), std::array<int, 2>{n, n});
+        if (!fresh) {
+            next[static_cast<std::size_t>(it->second[1])] = n;
+            it->second[1] = n;
+        }
+        return n;
     };
-    ids_.resize(pieces_.size());
+    std::vector<std::array<int, 4>> ids(pieces_.size());  // welded vertex numbers of each piece
     for (std::size_t p = 0; p < pieces_.size(); ++p)
         for (std::size_t k = 0; k < 4; ++k) {
             const int n = weld(pieces_[p].v[k]);
-            ids_[p][k] = n;
+            ids[p][k] = n;
             pieces_[p].v[k] = verts[static_cast<std::size_t>(n)];
         }
+    std::unordered_map<std::uint64_t, std::array<int, 2>>().swap(cells);
+    std::vector<int>().swap(next);
     // The box of the closed surface holds the hull's mirror image above the
     // free surface.
     hi_[2] = std::max(hi_[2], -lo_[2]);
 
-    // The tree of boxes, and the boundary edges of each box's pieces.
+    // The tree of boxes, and the boundary edges of each box's pieces: a
+    // box's edges are kept only until its parent has taken them in.
     nodes_.reserve(2 * pieces_.size() / LEAF + 2);
     std::vector<int> order(pieces_.size());
     for (std::size_t p = 0; p < order.size(); ++p) order[p] = static_cast<int>(p);
@@ -271,7 +284,7 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed, Exa
         EdgeList e;
         if (count <= LEAF) {
             for (int i = first; i < first + count; ++i) {
-                const auto& id = ids_[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+                const auto& id = ids[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
                 for (std::size_t k = 0; k < 4; ++k) e.push_back({id[k], id[(k + 1) % 4]});
             }
         } else {
@@ -283,39 +296,57 @@ Hull::Hull(std::vector<Piece> pieces, std::vector<Image> images, float hbed, Exa
                              [&](int a, int b) { return centre(a, ax) < centre(b, ax); });
             nd.left = make(first, half);
             nd.right = make(first + half, count - half);
-            e = bound[static_cast<std::size_t>(nd.left)];
-            const EdgeList& r = bound[static_cast<std::size_t>(nd.right)];
+            EdgeList& l = bound[static_cast<std::size_t>(nd.left)];
+            EdgeList& r = bound[static_cast<std::size_t>(nd.right)];
+            e.reserve(l.size() + r.size());
+            e.insert(e.end(), l.begin(), l.end());
             e.insert(e.end(), r.begin(), r.end());
+            EdgeList().swap(l);
+            EdgeList().swap(r);
         }
-        bound[static_cast<std::size_t>(n)] = net_edges(e);
-        nodes_[static_cast<std::size_t>(n)] = nd;
-        return n;
-    };
-    make(0, static_cast<int>(pieces_.size()));
-    for (std::size_t n = 0; n < nodes_.size(); ++n) {
-        Node& nd = nodes_[n];
+        EdgeList& own = bound[static_cast<std::size_t>(n)];
+        own = net_edges(e);
+        EdgeList().swap(e);
+        // Its edges by their vertices' places in its list of vertices.
         nd.e0 = static_cast<int>(links_.size());
-        nd.ne = static_cast<int>(bound[n].size());
+        nd.ne = static_cast<int>(own.size());
         nd.v0 = static_cast<int>(ends_.size());
         std::unordered_map<int, int> place;
         auto at = [&](int v) {
             auto [it, fresh] = place.try_emplace(v, static_cast<int>(place.size()));
-            if (fresh) ends_.push_back(verts[static_cast<std::size_t>(v)]);
+            if (fresh) ends_.push_back(v);
             return it->second;
         };
-        for (const auto& [a, b] : bound[n]) links_.push_back({at(a), at(b)});
+        for (const auto& [a, b] : own) links_.push_back({at(a), at(b)});
         nd.nv = static_cast<int>(place.size());
+        nodes_[static_cast<std::size_t>(n)] = nd;
+        return n;
+    };
+    make(0, static_cast<int>(pieces_.size()));
+    std::vector<EdgeList>().swap(bound);
+    // The pieces in the order of the tree, put in place cycle by cycle.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i] < 0) continue;
+        const Piece first = pieces_[i];
+        std::size_t j = i;
+        while (true) {
+            const auto from = static_cast<std::size_t>(order[j]);
+            order[j] = -1;
+            if (from == i) {
+                pieces_[j] = first;
+                break;
+            }
+            pieces_[j] = pieces_[from];
+            j = from;
+        }
     }
-    std::vector<Piece> sorted(pieces_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = pieces_[static_cast<std::size_t>(order[i])];
-    pieces_ = std::move(sorted);
 
     // The edges of the hull that stand on the sea bed and that no other
     // piece shares: the bed closes the hull along them.
     if (hbed_ > 0.0f) {
         auto on_bed = [&](int n) { return std::fabs(verts[static_cast<std::size_t>(n)][2] + hbed_) <= model::BEDTOL; };
         EdgeList e;
-        for (const auto& id : ids_)
+        for (const auto& id : ids)
             for (std::size_t k = 0; k < 4; ++k)
                 if (on_bed(id[k]) && on_bed(id[(k + 1) % 4])) e.push_back({id[k], id[(k + 1) % 4]});
         for (const auto& [a, b] : net_edges(e)) bed_.push_back({verts[static_cast<std::size_t>(a)], verts[static_cast<std::size_t>(b)]});
@@ -342,7 +373,7 @@ float Hull::wind_surface(const float* y, std::vector<float>& work) const {
             // The fan: each vertex seen from Y once, with its distance.
             work.resize(4 * static_cast<std::size_t>(n.nv));
             for (int k = 0; k < n.nv; ++k) {
-                const Vec& p = ends_[static_cast<std::size_t>(n.v0 + k)];
+                const Vec& p = verts_[static_cast<std::size_t>(ends_[static_cast<std::size_t>(n.v0 + k)])];
                 float* d = &work[4 * static_cast<std::size_t>(k)];
                 d[0] = p[0] - y[0];
                 d[1] = p[1] - y[1];

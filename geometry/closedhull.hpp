@@ -91,10 +91,10 @@ private:
     float cap(const float* y) const;
 
     std::vector<Piece> pieces_;
-    std::vector<std::array<int, 4>> ids_;  // welded vertex numbers of each piece
     std::vector<Node> nodes_;
     std::vector<std::array<int, 2>> links_;  // boundary edges by their vertices' places in the node's list
-    std::vector<Vec> ends_;
+    std::vector<Vec> verts_;               // the pieces' vertices, those within rounding of each other made one
+    std::vector<int> ends_;                // the vertices of each node's boundary edges, as numbers in verts_
     std::vector<Edge> bed_;                // edges standing on the bed, not shared
     std::vector<Image> images_;
     Exact exact_;

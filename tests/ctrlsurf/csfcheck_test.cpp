@@ -7,7 +7,8 @@
 // with the file, the body and the fault, openings whose area vectors
 // cancel (opposite walls, a hole and its mirror image) among them, and
 // slits and gaps at a mirror plane just wider than a fiftieth of the
-// panels (one just thinner runs); an opening is named by its own area
+// panels (one just thinner runs), and a notch whose short sides stand
+// steeply on a long side; an opening is named by its own area
 // (closed along the free surface or the bed), a surface facing into its
 // fluid by its volume (both by hand).
 #include <gtest/gtest.h>
@@ -178,6 +179,20 @@ std::vector<Panel> wall_hole(bool bottom) {
     return out;
 }
 
+// The surface of box() with a notch in the foot of its wall x = 2: a
+// triangle B wide on the bottom's side there (centred at y = 0) whose
+// sides rise at 45 degrees to its top B / 2 above the bottom.  The wall is
+// a panel above the notch's top and two beside the notch below it, each
+// of those with a side of the notch.
+std::vector<Panel> notched(double b) {
+    const double z = -1.5 + b / 2;
+    std::vector<Panel> ps = box();
+    ps[0] = {{{2.0, 1.5, 0.0}, {2.0, -1.5, 0.0}, {2.0, -1.5, z}, {2.0, 1.5, z}}};
+    ps.push_back({{{2.0, 1.5, z}, {2.0, 0.0, z}, {2.0, b / 2, -1.5}, {2.0, 1.5, -1.5}}});
+    ps.push_back({{{2.0, 0.0, z}, {2.0, -1.5, z}, {2.0, -1.5, -1.5}, {2.0, -b / 2, -1.5}}});
+    return ps;
+}
+
 class CsfCheck : public test::CsfFixture {
 protected:
     // Each read from the modules as they are at the start of a test, in
@@ -240,6 +255,13 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
          "0.04 (square units of the geometry file; its panels 1.892 across), its open sides 0.8 long about (2, 0, "
          "-0.75)"},
         {"the wall round that hole with the hole filled", file(holed(true), 0), ""},
+        // A notch 0.22 wide at the foot of a wall, its sides short and
+        // steep (45 degrees) on the bottom's long side, which they do not
+        // cover however near they end to it: its triangle's area 0.22 x
+        // 0.11 / 2, its open sides 0.22 (1 + sqrt 2) long (the panels'
+        // mean area 42.99 / 11).
+        {"a notch at the foot of a wall, its sides at 45 degrees to the bottom", file(notched(0.22), 0),
+         "0.0121 (square units of the geometry file; its panels 1.977 across), its open sides 0.5311 long about (2, 0, "},
         // Slits in panels of 0.25 (the panels' mean area 43 / 864, 0.2231
         // across): the banks of a slit run apart by its width where both
         // end, so do not cover each other as the chords of one curve do;
