@@ -109,21 +109,28 @@ csf::Outline cylinder(double s) {
     return O;
 }
 
-void BM_csfcheck(benchmark::State& state) {
+// The model of one body, unit length 1, in water 1 deep, holding no panels.
+void one_body() {
     test::reset_modules();
     cfg::NBODY = 1;
     cfg::XBODY.allocate(4, 1);
     model::ULEN.allocate(1);
     model::ULEN(1) = 1.0f;
     model::HBOT = -1.0f;
+}
+
+// STATE's runs of CHECK (the outline, and IERR that it sets to refuse the
+// surface) on the closed cylinder of the benchmark's sub-panel size; the
+// counters give its faces and the most heap a run holds beyond its inputs.
+template <class Check>
+void check_runs(benchmark::State& state, Check check) {
     const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
     double peak = 0.0;
     for (auto _ : state) {
-        bool onbed = false;
         int ierr = 0;
         const long long base = heap_now.load();
         peak_from_here();
-        CSFCHECK(1, O, 0.0, onbed, ierr);
+        check(O, ierr);
         peak = std::max(peak, peak_mb(base));
         if (ierr != 0) {
             state.SkipWithError("the closed cylinder refused");
@@ -137,35 +144,21 @@ void BM_csfcheck(benchmark::State& state) {
     test::reset_modules();
 }
 
+void BM_csfcheck(benchmark::State& state) {
+    one_body();
+    check_runs(state, [](const csf::Outline& O, int& ierr) {
+        bool onbed = false;
+        CSFCHECK(1, O, 0.0, onbed, ierr);
+    });
+}
+
 // The hull check builds the closed surface's tree of boxes and its
 // triangles; the model holds no body's panels, so no hull point is judged.
 void BM_csfhull(benchmark::State& state) {
-    test::reset_modules();
-    cfg::NBODY = 1;
-    cfg::XBODY.allocate(4, 1);
-    model::ULEN.allocate(1);
-    model::ULEN(1) = 1.0f;
-    model::HBOT = -1.0f;
+    one_body();
     model::CSPHIB.allocate(2, 1);
     model::CSPHIB(1, 1) = 1.0f;
-    const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
-    double peak = 0.0;
-    for (auto _ : state) {
-        int ierr = 0;
-        const long long base = heap_now.load();
-        peak_from_here();
-        CSFHULL(1, "cylinder.csf", O, ierr);
-        peak = std::max(peak, peak_mb(base));
-        if (ierr != 0) {
-            state.SkipWithError("the closed cylinder refused");
-            break;
-        }
-    }
-    state.counters["faces"] = O.nf();
-    state.counters["peak_MB"] = peak;
-    state.counters["threads"] = thr::count();
-    state.SetComplexityN(O.nf());
-    test::reset_modules();
+    check_runs(state, [](const csf::Outline& O, int& ierr) { CSFHULL(1, "cylinder.csf", O, ierr); });
 }
 
 BENCHMARK(BM_csfcheck)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
