@@ -29,6 +29,7 @@ FileId file_id(const struct stat& sb) {
             static_cast<unsigned long long>(sb.st_size), static_cast<long long>(sb.st_mtim.tv_sec),
             static_cast<long long>(sb.st_mtim.tv_nsec)};
 }
+namespace {
 // The file LEAF of the folder open on DIR (AT_FDCWD: the working folder),
 // not followed when it is a link.
 bool fid_at(int dir, const std::string& leaf, FileId& id) {
@@ -37,6 +38,7 @@ bool fid_at(int dir, const std::string& leaf, FileId& id) {
     id = file_id(sb);
     return true;
 }
+}  // namespace
 bool present_at(int dir, const std::string& leaf) {
     struct stat sb;
     return ::fstatat(dir, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;

@@ -112,6 +112,14 @@ int open_own(const std::string& path, std::string& why) {
     return fd;
 }
 
+bool own_note(const std::string& path) {
+    std::string why;
+    const int fd = open_own(path, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // The lines of the file open on FD (at most MAXNOTE bytes), each without
 // its line end (LF or CR LF) and its trailing blanks.
 std::vector<std::string> note_lines(int fd) {
@@ -295,19 +303,13 @@ std::string place_note(std::string_view base, const std::vector<std::string>& na
         why = error_text(errno);
     } else {
         for (const std::string& name : names) {
-            struct stat sb;
             bool moved = false;
-            if (::lstat(name.c_str(), &sb) != 0) {
+            if (!present(name))
                 moved = rename_free(priv, name);
-            } else if (replace) {
-                std::string unfit;
-                const int old = open_own(name, unfit);
-                if (old < 0) continue;
-                ::close(old);
+            else if (replace && own_note(name))
                 moved = std::rename(priv.c_str(), name.c_str()) == 0;
-            } else {
+            else
                 continue;
-            }
             if (moved) {
                 placed = name;
                 break;
@@ -515,6 +517,13 @@ int open_folder(const std::string& path, std::string& leaf, std::string& why) {
     return dir;
 }
 
+// The own name, in the folder of the output of the entry E whose own name
+// there is LEAF, of FILE (the entry's temporary file or backup; "" for
+// none).
+std::string beside(const Entry& e, const std::string& leaf, const std::string& file) {
+    return file.empty() ? std::string() : leaf + file.substr(e.target.size());
+}
+
 // Why the journal entry E may not be undone: "" when it may, with the
 // folder of its output open on DIR and the output's own name in LEAF.  Its
 // output is a file below the working folder through real folders, that
@@ -541,8 +550,7 @@ std::string refused_entry(const Entry& e, const std::function<std::string(const 
     if (why.empty() && !e.backup.empty() && (mark_of(e.backup, &base) != Mark::Backup || base != e.target))
         why = "its backup " + shown(e.backup) + " is not one of the output's own";
     if (why.empty()) {
-        const std::string temp = leaf + e.temp.substr(e.target.size());
-        const std::string backup = e.backup.empty() ? std::string() : leaf + e.backup.substr(e.target.size());
+        const std::string temp = beside(e, leaf, e.temp), backup = beside(e, leaf, e.backup);
         const bool ok = (!present_at(d, temp) || is_at(d, temp, e.made)) &&
                         (backup.empty() || !present_at(d, backup) || is_at(d, backup, e.earlier)) &&
                         (!present_at(d, leaf) || is_at(d, leaf, e.made) || (!backup.empty() && is_at(d, leaf, e.earlier)));
@@ -578,8 +586,7 @@ bool in_cut_state(const std::string& name, const Entry* e = nullptr) {
 // temporary name, in the folder open on DIR where the output's own name
 // is LEAF, never over a file; the line that says how.
 bool undo(const Entry& e, int dir, const std::string& leaf, std::string& line) {
-    const std::string temp = leaf + e.temp.substr(e.target.size());
-    const std::string backup = e.backup.empty() ? std::string() : leaf + e.backup.substr(e.target.size());
+    const std::string temp = beside(e, leaf, e.temp), backup = beside(e, leaf, e.backup);
     bool ok = true;
     if (!present_at(dir, temp) && is_at(dir, leaf, e.made)) ok = rename_free_at(dir, leaf, temp);
     if (ok && !backup.empty() && present_at(dir, backup)) {
@@ -652,9 +659,9 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         // A commit under way in a live run is waited for; one that goes on
         // longer is left to that run (the run is refused before the solve
         // while it holds it), and so is a journal that run removed.
-        Id now, held;
+        Id now;
         struct stat sb;
-        if (!lock_waiting(fd) || ::fstat(fd, &sb) != 0 || !id_of(j, now) || !(now == (held = {sb.st_dev, sb.st_ino}))) {
+        if (!lock_waiting(fd) || ::fstat(fd, &sb) != 0 || !id_of(j, now) || now != Id{sb.st_dev, sb.st_ino}) {
             ::close(fd);
             continue;
         }
@@ -720,7 +727,7 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         // its folder and known by its identity.
         if (!unlisted.empty())
             for (const std::size_t k : undone_at) {
-                const std::string temp = leaves[k] + entries[k].temp.substr(entries[k].target.size());
+                const std::string temp = beside(entries[k], leaves[k], entries[k].temp);
                 const int nf = ::openat(dirs[k], temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
                 struct stat sb;
                 if (nf >= 0 && ::fstat(nf, &sb) == 0 && file_id(sb) == entries[k].made) keep_unlisted(nf);

@@ -73,23 +73,15 @@ std::vector<Entry> read_kept() {
 std::string write_kept(const std::vector<Entry>& entries) {
     std::string text(KEPTHEAD);
     text += '\n';
-    bool any = false;
     std::set<std::string> listed;
     for (const Entry& e : entries)
-        if (present(e.temp) && listed.insert(e.temp).second) {
+        if (present(e.temp) && listed.insert(e.temp).second)
             text += "kept " + quoted(e.target) + ' ' + quoted(e.temp) + '\n';
-            any = true;
-        }
+    const bool any = !listed.empty();
     std::string why, placed;
     if (any) placed = place_note(KEPTLIST, own_names(KEPTLIST), text, true, why);
-    for (const std::string& name : own_names(KEPTLIST)) {
-        if (name == placed) continue;
-        std::string unfit;
-        if (const int fd = open_own(name, unfit); fd >= 0) {
-            ::close(fd);
-            if (!any || !placed.empty()) ::unlink(name.c_str());
-        }
-    }
+    for (const std::string& name : own_names(KEPTLIST))
+        if ((!any || !placed.empty()) && name != placed && own_note(name)) ::unlink(name.c_str());
     return any && placed.empty() ? why : std::string();
 }
 
@@ -233,7 +225,7 @@ int leftover(std::string_view file) {
     if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return 0;
     // New results that no list could name are read-only (keep_unlisted).
     if ((sb.st_mode & S_IWUSR) == 0) return 0;
-    if (mark_of(path) == Mark::None || mark_of(path) == Mark::Backup || kept_of(file, name) != 0) return 0;
+    if (const Mark m = mark_of(path); m == Mark::None || m == Mark::Backup || kept_of(file, name) != 0) return 0;
     // A journal left in the working folder may name it: one of this
     // user's that cannot be read whole may name any file, a whole one
     // names the new files and the backups of its entries.  Such a file may
@@ -251,12 +243,8 @@ int leftover(std::string_view file) {
     // The kept list would name it: this user may write the working folder,
     // and a name of the list is free or the user's own list.
     if (::access(".", W_OK | X_OK) != 0) return 0;
-    for (const std::string& n : own_names(KEPTLIST)) {
-        std::string why;
-        const int fd = open_own(n, why);
-        if (fd >= 0) ::close(fd);
-        if (fd >= 0 || !present(n)) return 1;
-    }
+    for (const std::string& n : own_names(KEPTLIST))
+        if (own_note(n) || !present(n)) return 1;
     return 0;
 }
 

@@ -84,9 +84,8 @@ void raise_deferred() {
 
 // A name too long for a slot, or more files than slots, goes untracked: the
 // next run names what a signal left.
-void track(const std::string& path, int dir, int fd) {
-    struct stat sb;
-    if (path.size() >= SLOTLEN || ::fstat(fd, &sb) != 0) return;
+void track(const std::string& path, int dir, const struct stat& sb) {
+    if (path.size() >= SLOTLEN) return;
     for (Slot& s : slots)
         if (!s.used.load(std::memory_order_acquire)) {
             s.dev = sb.st_dev;
@@ -113,6 +112,13 @@ const Staged* staged_for(const std::string& name) {
     return nullptr;
 }
 
+// The name of the folder of S still leads to the folder its new file was
+// written in.
+bool folder_still(const Staged& s) {
+    struct stat sb;
+    return ::stat(folder_of(s.temp).c_str(), &sb) == 0 && sb.st_dev == s.dirdev && sb.st_ino == s.dirino;
+}
+
 // The temporary file of S is still under its name in its folder.
 bool still_there(const Staged& s) {
     struct stat sb;
@@ -124,10 +130,7 @@ bool still_there(const Staged& s) {
 // folder no longer leads to the folder it was written in, or its temporary
 // name no longer holds the file the run wrote there; "" when it may.
 std::string moved(const Staged& s) {
-    const std::string folder = folder_of(s.temp);
-    struct stat sb;
-    if (::stat(folder.c_str(), &sb) != 0 || sb.st_dev != s.dirdev || sb.st_ino != s.dirino)
-        return folder_changed(folder, "the folder its new file was written in");
+    if (!folder_still(s)) return folder_changed(folder_of(s.temp), "the folder its new file was written in");
     if (!still_there(s))
         return "its new file " + s.temp +
                " is no longer the file this run wrote (another file has taken its name, or it has been moved)";
@@ -140,29 +143,38 @@ std::string moved(const Staged& s) {
 // in as the system knows it now; "" when its temporary name there no longer
 // holds it.
 std::string kept_at(const Staged& s) {
-    if (s.dir < 0) return s.temp;
     if (!still_there(s)) return {};
-    struct stat sb;
-    if (::stat(folder_of(s.temp).c_str(), &sb) == 0 && sb.st_dev == s.dirdev && sb.st_ino == s.dirino) return s.temp;
+    if (folder_still(s)) return s.temp;
     std::string now;
     if (!read_link("/proc/self/fd/" + std::to_string(s.dir), now) || now[0] != '/') return s.temp;
     if (now.ends_with(" (deleted)")) return {};
     return (now == "/" ? "" : now) + "/" + s.leaf;
 }
-// A new empty file beside TARGET for its staged content, made in the
-// folder open on DIR (TARGET's), locked on LOCKFD; "" when none can be made
-// (a folder that is not writable).
-std::string new_temp(const std::string& target, int dir, int& lockfd) {
+// The file's own name of PATH: its part after the last "/".
+std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A new empty file beside the target of S for its staged content, made in
+// the folder open on S.dir (the target's), locked on S.lock, its device and
+// inode in S; "" when none can be made (a folder that is not writable).
+std::string new_temp(Staged& s) {
     std::string made;
     naming.store(true);
     for (int k = 1; k < 100; ++k) {
-        std::string cand = temp_name(target, k);
-        const std::string leaf = cand.substr(cand.find_last_of('/') + 1);
-        const int fd = ::openat(dir, leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
+        std::string cand = temp_name(s.target, k);
+        const std::string leaf = leaf_of(cand);
+        const int fd = ::openat(s.dir, leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            struct stat sb;
+            if (::fstat(fd, &sb) != 0) {
+                ::unlinkat(s.dir, leaf.c_str(), 0);
+                ::close(fd);
+                break;
+            }
             lock(fd, true);
-            lockfd = fd;
-            track(cand, dir, fd);
+            s.lock = fd;
+            s.tempdev = sb.st_dev;
+            s.tempino = sb.st_ino;
+            track(cand, s.dir, sb);
             made = std::move(cand);
             break;
         }
@@ -195,9 +207,6 @@ void discard() {
     }
     staged.clear();
 }
-
-// The file's own name of PATH: its part after the last "/".
-std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // A free name beside the file that S replaces for a backup of its earlier
 // file, looked at in the folder of S ("" when none is free).
@@ -256,19 +265,15 @@ int stage(const std::string& name, std::string& path) {
         s.dirino = sb.st_ino;
         s.linked = ::fstatat(s.dir, s.tleaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode) &&
                    sb.st_nlink > 1;
-        path = new_temp(s.target, s.dir, s.lock);
+        s.temp = new_temp(s);
     }
-    s.temp = path;
-    s.leaf = leaf_of(path);
-    if (path.empty() || ::fstat(s.lock, &sb) != 0) {
-        if (!path.empty()) ::unlinkat(s.dir, s.leaf.c_str(), 0);
-        untrack(path);
+    if (s.temp.empty()) {
         release(s);
         path.clear();
         return 1;
     }
-    s.tempdev = sb.st_dev;
-    s.tempino = sb.st_ino;
+    path = s.temp;
+    s.leaf = leaf_of(path);
     staged.push_back(std::move(s));
     return 0;
 }
@@ -339,7 +344,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
                 why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
                         ") could not be written either: " + no + "; " + std::string(UNLISTED);
                 for (const Staged& s : staged)
-                    if (s.lock >= 0 && still_there(s)) keep_unlisted(s.lock);
+                    if (still_there(s)) keep_unlisted(s.lock);
             }
         for (const Entry& e : noted) kept.push_back(e.temp);
         for (Staged& s : staged) {
@@ -361,7 +366,7 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     // The new files whole on the disk before any takes its place.
     for (const Staged& s : staged) {
         detail::flush_units(s.temp);
-        if (s.lock >= 0 && !to_disk(s.lock)) return refuse(s, "its new file could not be written to the disk: " + error_text(errno));
+        if (!to_disk(s.lock)) return refuse(s, "its new file could not be written to the disk: " + error_text(errno));
     }
 
     // The journal names every file, its backup and the identities of both

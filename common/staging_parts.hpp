@@ -62,7 +62,6 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 FileId file_id(const struct stat& sb);
-bool fid_at(int dir, const std::string& leaf, FileId& id);
 bool present_at(int dir, const std::string& leaf);
 bool is_at(int dir, const std::string& leaf, const FileId& id, bool loose = false);
 bool lock(int fd, bool exclusive);
@@ -123,6 +122,8 @@ Entry named(const std::string& target, const std::string& temp);
 std::string quoted(std::string_view name);
 bool unquoted(std::string_view token, std::string& name, bool* unsafe = nullptr);
 int open_own(const std::string& path, std::string& why);
+// PATH is a note of this user's own (open_own opens it).
+bool own_note(const std::string& path);
 std::vector<std::string> note_lines(int fd);
 // How a journal was read: whole; not whole (empty, cut short, a line
 // damaged or repeated, of the earlier layout), with the names it lists;
