@@ -281,10 +281,15 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
         return e;
     };
     auto real = [&](const Side& e) { return e.len > 1.0e-6 * L; };
+    // The sides long enough to count, and the longest.
     double lmax = 0.0;
+    std::vector<std::uint32_t> order;
+    order.reserve(ns);
     for (std::size_t s = 0; s < ns; ++s) {
         const Side e = side(s);
-        if (real(e)) lmax = std::max(lmax, e.len);
+        if (!real(e)) continue;
+        lmax = std::max(lmax, e.len);
+        order.push_back(static_cast<std::uint32_t>(s));
     }
     std::map<std::tuple<int, int, int>, int> ids;
     std::vector<int> node(static_cast<std::size_t>(nf));
@@ -325,10 +330,6 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
             return (static_cast<std::uint64_t>(k) << 60) | (static_cast<std::uint64_t>(i & 0xFFFFF) << 40) |
                    (static_cast<std::uint64_t>(j & 0xFFFFF) << 20) | static_cast<std::uint64_t>(l & 0xFFFFF);
         };
-        std::vector<std::uint32_t> order;
-        order.reserve(ns);
-        for (std::size_t s = 0; s < ns; ++s)
-            if (real(side(s))) order.push_back(static_cast<std::uint32_t>(s));
         std::vector<std::uint64_t> cellkey(order.size());
         {
             std::vector<std::uint64_t> keys(ns, 0);

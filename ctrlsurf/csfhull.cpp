@@ -54,6 +54,15 @@ V3 cross(const V3& a, const V3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+// The depth of the sea bed (0 at infinite depth).
+float bed_depth() { return model::HBOT > 0.0f ? model::HBOT : 0.0f; }
+
+// Whether height Z lies on the sea bed.
+bool on_bed(float z) {
+    const float hbed = bed_depth();
+    return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL;
+}
+
 // One triangle of the surface, global frame, with the distance within
 // which a hull point lies on it.
 struct Tri {
@@ -213,6 +222,11 @@ float seg_distance(const P2& p, const P2& a, const P2& b, float& t) {
     return std::sqrt(dist2(p, {a[0] + t * dx, a[1] + t * dy}));
 }
 
+// Whether a ray from P along +x crosses the segment A-B.
+bool crosses(const P2& p, const P2& a, const P2& b) {
+    return (a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]);
+}
+
 // Points made one when they lie within a tolerance of each other, each
 // with its number, in the order first met.
 class Weld {
@@ -255,9 +269,7 @@ struct Waterline {
     bool inside(const P2& p) const {
         bool in = false;
         for (const auto& s : seg) {
-            const P2 &a = v[static_cast<std::size_t>(s[0])], &b = v[static_cast<std::size_t>(s[1])];
-            if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]))
-                in = !in;
+            if (crosses(p, v[static_cast<std::size_t>(s[0])], v[static_cast<std::size_t>(s[1])])) in = !in;
         }
         return in;
     }
@@ -529,21 +541,19 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
         const P2& h = W.v[k];
         for (const std::size_t f : over) {
             bool in = false;
-            float d = 3.0e38f;
+            float d = 3.0e38f, ts = 0.0f;
             std::size_t ms = 0;
             for (std::size_t m = 0; m < 4; ++m) {
                 const P2 &a = F.face[f][m], &b = F.face[f][(m + 1) % 4];
-                if ((a[1] > h[1]) != (b[1] > h[1]) && h[0] < a[0] + (h[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0]))
-                    in = !in;
+                if (crosses(h, a, b)) in = !in;
                 float t = 0.0f;
                 const float e = seg_distance(h, a, b, t);
-                if (e < d) d = e, ms = m;
+                if (e < d) d = e, ms = m, ts = t;
             }
             if (!in) continue;
+            // The foot of H on the nearest side.
             const P2 &a = F.face[f][ms], &b = F.face[f][(ms + 1) % 4];
-            float t = 0.0f;
-            seg_distance(h, a, b, t);
-            const P2 foot{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+            const P2 foot{a[0] + ts * (b[0] - a[0]), a[1] + ts * (b[1] - a[1])};
             keep(h, d, allowed(F, F.side[4 * f + ms].line, foot, W, static_cast<int>(k)));
         }
     }
@@ -559,91 +569,11 @@ struct Fault {
     float tol; // the distance within which it lies on it
 };
 
-void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<fpin::Piece> pieces,
-                int& IERR);
-
-}  // namespace
-
-void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) {
-    // The submerged faces of the surface, global frame: as pieces of the
-    // closed surface, and as triangles for the distance of a hull point.
-    const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
-    auto on_bed = [&](float z) { return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL; };
-    std::vector<fpin::Piece> pieces;
-    std::vector<Tri> T;
-    std::vector<std::array<P2, 4>> top;  // the faces of its free-surface part
-    pieces.reserve(static_cast<std::size_t>(std::max(O.nf(), 0)));
-    T.reserve(2 * static_cast<std::size_t>(std::max(O.nf(), 0)));
-    for (int f = 0; f < O.nf(); ++f) {
-        V3 v[4];
-        bool fs = true, bed = true;
-        for (std::size_t m = 0; m < 4; ++m) {
-            BODY2GLB(&O.v[12 * static_cast<std::size_t>(f) + 3 * m], v[m].data(), IB);
-            fs = fs && !(v[m][2] < -ZFS);
-            bed = bed && on_bed(v[m][2]);
-        }
-        if (fs) {
-            top.push_back({P2{v[0][0], v[0][1]}, P2{v[1][0], v[1][1]}, P2{v[2][0], v[2][1]}, P2{v[3][0], v[3][1]}});
-            continue;
-        }
-        float size = 0.0f;
-        for (std::size_t m = 0; m < 4; ++m) {
-            const V3 e = sub(v[(m + 1) % 4], v[m]);
-            size = std::max(size, std::sqrt(dot(e, e)));
-        }
-        fpin::Piece q;
-        for (std::size_t m = 0; m < 4; ++m) q.v[m] = v[m];
-        q.tol = TOUCH * size;
-        q.id = f + 1;
-        pieces.push_back(q);
-        for (const auto& [i, j, k] : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}}) {
-            const Tri t{v[i], v[j], v[k], TOUCH * size, bed};
-            const V3 n = cross(sub(t.b, t.a), sub(t.c, t.a));
-            if (!(dot(n, n) > 1.0e-12f * size * size * size * size)) continue;  // a corner of a three-sided panel
-            T.push_back(t);
-        }
-    }
-    if (!T.empty()) hold_hulls(IB, FILE, T, std::move(pieces), IERR);
-    if (IERR != 0 || top.empty()) return;
-
-    // The free-surface part ends on the waterline of its body and reaches
-    // into no body across its waterline, but by what the chords of the
-    // waterline allow.
-    FreePart F;
-    free_part(std::move(top), F);
-    const float ulen = model::ULEN(1);
-    for (int k = 0; k < cfg::NBODY; ++k) {
-        const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
-        Waterline W;
-        Across a{};
-        if (!waterline(jb, W) || !across(F, W, a)) continue;
-        const float xg[3] = {a.p[0], a.p[1], 0.0f};
-        float xb[3];
-        GLB2BODY(xg, xb, IB);
-        // Rounding below a millionth of the point's distance from the origin is shown as 0.
-        for (float& x : xb)
-            if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
-        const std::string b = std::to_string(IB), j = std::to_string(jb);
-        ERRMSG(" Control surface file " + FILE + " of body " + b + " reaches into body " + j +
-                   " on the free surface: its free-surface part reaches " + fmt::num(a.d * ulen, 4) +
-                   " across the waterline of body " + j + " at (" + fmt::num(xb[0] * ulen, 6) + ", " +
-                   fmt::num(xb[1] * ulen, 6) + ", 0) (in the geometry file's frame of body " + b +
-                   "), more than the waterline's tolerance there of " + fmt::num(a.tol * ulen, 4) +
-                   ": the inner edge of the free-surface part must lie on the body's waterline",
-               0);
-        IERR = 1;
-        return;
-    }
-}
-
-namespace {
-
 // The hull points of the bodies held to the submerged faces T (as the
 // closed surface's PIECES) of the surface of body IB, read from FILE.
 void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<fpin::Piece> pieces,
                 int& IERR) {
-    const float hbed = model::HBOT > 0.0f ? model::HBOT : 0.0f;
-    auto on_bed = [&](float z) { return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL; };
+    const float hbed = bed_depth();
     const fpin::Hull closed(std::move(pieces), {fpin::Image{}}, hbed);
     // Inside: a point on the bed is seen from just above it, where the
     // surface's bottom on the bed (or the bed) lies below it.
@@ -724,6 +654,77 @@ void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std:
 
 }  // namespace
 
+void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) {
+    // The submerged faces of the surface, global frame: as pieces of the
+    // closed surface, and as triangles for the distance of a hull point.
+    std::vector<fpin::Piece> pieces;
+    std::vector<Tri> T;
+    std::vector<std::array<P2, 4>> top;  // the faces of its free-surface part
+    pieces.reserve(static_cast<std::size_t>(std::max(O.nf(), 0)));
+    T.reserve(2 * static_cast<std::size_t>(std::max(O.nf(), 0)));
+    for (int f = 0; f < O.nf(); ++f) {
+        V3 v[4];
+        bool fs = true, bed = true;
+        for (std::size_t m = 0; m < 4; ++m) {
+            BODY2GLB(&O.v[12 * static_cast<std::size_t>(f) + 3 * m], v[m].data(), IB);
+            fs = fs && !(v[m][2] < -ZFS);
+            bed = bed && on_bed(v[m][2]);
+        }
+        if (fs) {
+            top.push_back({P2{v[0][0], v[0][1]}, P2{v[1][0], v[1][1]}, P2{v[2][0], v[2][1]}, P2{v[3][0], v[3][1]}});
+            continue;
+        }
+        float size = 0.0f;
+        for (std::size_t m = 0; m < 4; ++m) {
+            const V3 e = sub(v[(m + 1) % 4], v[m]);
+            size = std::max(size, std::sqrt(dot(e, e)));
+        }
+        fpin::Piece q;
+        for (std::size_t m = 0; m < 4; ++m) q.v[m] = v[m];
+        q.tol = TOUCH * size;
+        q.id = f + 1;
+        pieces.push_back(q);
+        for (const auto& [i, j, k] : {std::array<std::size_t, 3>{0, 1, 2}, std::array<std::size_t, 3>{0, 2, 3}}) {
+            const Tri t{v[i], v[j], v[k], TOUCH * size, bed};
+            const V3 n = cross(sub(t.b, t.a), sub(t.c, t.a));
+            if (!(dot(n, n) > 1.0e-12f * size * size * size * size)) continue;  // a corner of a three-sided panel
+            T.push_back(t);
+        }
+    }
+    if (!T.empty()) hold_hulls(IB, FILE, T, std::move(pieces), IERR);
+    if (IERR != 0 || top.empty()) return;
+
+    // The free-surface part ends on the waterline of its body and reaches
+    // into no body across its waterline, but by what the chords of the
+    // waterline allow.
+    FreePart F;
+    free_part(std::move(top), F);
+    const float ulen = model::ULEN(1);
+    for (int k = 0; k < cfg::NBODY; ++k) {
+        const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
+        Waterline W;
+        Across a{};
+        if (!waterline(jb, W) || !across(F, W, a)) continue;
+        const float xg[3] = {a.p[0], a.p[1], 0.0f};
+        float xb[3];
+        GLB2BODY(xg, xb, IB);
+        // Rounding below a millionth of the point's distance from the origin is shown as 0.
+        for (float& x : xb)
+            if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
+        const std::string b = std::to_string(IB), j = std::to_string(jb);
+        ERRMSG(" Control surface file " + FILE + " of body " + b + " reaches into body " + j +
+                   " on the free surface: its free-surface part reaches " + fmt::num(a.d * ulen, 4) +
+                   " across the waterline of body " + j + " at (" + fmt::num(xb[0] * ulen, 6) + ", " +
+                   fmt::num(xb[1] * ulen, 6) + ", 0) (in the geometry file's frame of body " + b +
+                   "), more than the waterline's tolerance there of " + fmt::num(a.tol * ulen, 4) +
+                   ": the inner edge of the free-surface part must lie on the body's waterline",
+               0);
+        IERR = 1;
+        return;
+    }
+}
+
+
 std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
     const std::size_t n = X.size() / 3;
     std::vector<char> in(n, 1);
@@ -761,7 +762,7 @@ std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
             p.tol = fpin::hull_tolerance(size, scale + size, p.why);
             pieces.push_back(p);
         }
-        const fpin::Hull H(std::move(pieces), images, model::HBOT > 0.0f ? model::HBOT : 0.0f);
+        const fpin::Hull H(std::move(pieces), images, bed_depth());
         for (std::size_t k = 0; k < n; ++k) in[k] = H.locate(P[k].data()).kind != 0 ? 1 : 0;
         return in;
     }
