@@ -48,6 +48,13 @@ void moments(const std::vector<P2>& p, double& a, P2& m) {
     }
 }
 
+// The box LO, HI of polygon P.
+void box(const std::vector<P2>& p, P2& lo, P2& hi) {
+    lo = hi = p[0];
+    for (const P2& v : p)
+        for (std::size_t d = 0; d < 2; ++d) lo[d] = std::min(lo[d], v[d]), hi[d] = std::max(hi[d], v[d]);
+}
+
 // The part of polygon P on the left of the line from A to B.
 std::vector<P2> clip(const std::vector<P2>& p, const P2& a, const P2& b) {
     std::vector<P2> out;
@@ -101,9 +108,7 @@ std::vector<P2> global_cell(int IB, const float* CELL, P2& lo, P2& hi) {
     P2 m;
     moments(p, a, m);
     if (a < 0.0) std::reverse(p.begin(), p.end());
-    lo = hi = p[0];
-    for (const P2& v : p)
-        for (std::size_t d = 0; d < 2; ++d) lo[d] = std::min(lo[d], v[d]), hi[d] = std::max(hi[d], v[d]);
+    box(p, lo, hi);
     return p;
 }
 
@@ -158,19 +163,16 @@ struct Part {
 // footprints then (less than 4^-MAXQUARTER of the cell) is left out.
 constexpr int MAXQUARTER = 5;
 
-// The part of the anticlockwise quadrilateral C outside the footprints
-// onto PARTS: whole with its middle when that middle stands clear of them
-// by TOL, else as the parts of its quarters, DEPTH times at most.
 void outside(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, double tol, int depth,
-             std::vector<Part>& parts) {
-    P2 lo = c[0], hi = c[0];
-    for (const P2& v : c)
-        for (std::size_t d = 0; d < 2; ++d) lo[d] = std::min(lo[d], v[d]), hi[d] = std::max(hi[d], v[d]);
-    double A = 0.0, Ain = 0.0;
-    P2 m, Min;
-    moments(c, A, m);
-    if (!(A > 0.0)) return;
-    covered(FEET, c, lo, hi, Ain, Min);
+             std::vector<Part>& parts);
+
+// The part of the anticlockwise quadrilateral C outside the footprints
+// onto PARTS, C's area A and first moment M and those of its part within
+// the footprints AIN, MIN given: whole with its middle when that middle
+// stands clear of them by TOL, else as the parts of its quarters, DEPTH
+// times at most.
+void outside(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, double A, const P2& m, double Ain,
+             const P2& Min, double tol, int depth, std::vector<Part>& parts) {
     const double rest = A - Ain;
     if (rest <= 1.0e-6 * A) return;
     const P2 mid = {(m[0] - Min[0]) / rest, (m[1] - Min[1]) / rest};
@@ -185,6 +187,19 @@ void outside(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, doubl
     for (const std::vector<P2>& q : {std::vector<P2>{c[0], e0, o, e3}, std::vector<P2>{e0, c[1], e1, o},
                                      std::vector<P2>{o, e1, c[2], e2}, std::vector<P2>{e3, o, e2, c[3]}})
         outside(FEET, q, tol, depth - 1, parts);
+}
+
+// The same, the areas and moments found here.
+void outside(const std::vector<csf::Foot>& FEET, const std::vector<P2>& c, double tol, int depth,
+             std::vector<Part>& parts) {
+    P2 lo, hi;
+    box(c, lo, hi);
+    double A = 0.0, Ain = 0.0;
+    P2 m, Min;
+    moments(c, A, m);
+    if (!(A > 0.0)) return;
+    covered(FEET, c, lo, hi, Ain, Min);
+    outside(FEET, c, A, m, Ain, Min, tol, depth, parts);
 }
 
 }  // namespace
@@ -273,7 +288,7 @@ void CSFBEDCUT(int IB, const std::vector<csf::Foot>& FEET, csf::Points& S) {
         if (A - Ain <= 1.0e-6 * A) continue;
         const double size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
         // Clear of the footprints by a ten-thousandth of the cell's size.
-        outside(FEET, cell, 1.0e-4 * size, MAXQUARTER, parts);
+        outside(FEET, cell, A, m, Ain, Min, 1.0e-4 * size, MAXQUARTER, parts);
         u.count = static_cast<int>(parts.size()) - u.first;
         // The point moves from where it stands, from its cell's middle when
         // it stands there within the rounding (a panel's point; a patch's

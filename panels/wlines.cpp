@@ -294,20 +294,17 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
                 // way the contour turns.
                 if (a < ANGEND(o) - PI) a += TWOPI;
                 if (a > ANGEND(o) + PI) a -= TWOPI;
-                if (std::hypot(dx, dy) < tolw((a1 + 1) / 2) ||
-                    std::hypot(XWLEND(1, o) - XWLBEG(1, o), XWLEND(2, o) - XWLBEG(2, o)) < TOLWL(o)) {
+                const bool chord = std::hypot(dx, dy) < tolw((a1 + 1) / 2) ||
+                                   std::hypot(XWLEND(1, o) - XWLBEG(1, o), XWLEND(2, o) - XWLBEG(2, o)) < TOLWL(o);
+                if (chord || std::fabs(a - ANGBEG(o)) < 0.0001f) {
                     XWLEND(1, o) = P(1, a2);
                     XWLEND(2, o) = P(2, a2);
                     IWLSEG(o, 2) = a2;
-                    float b = std::atan2(XWLEND(2, o) - XWLBEG(2, o), XWLEND(1, o) - XWLBEG(1, o)) - HALFPI;
-                    if (o > of) b = continued(b, ANGEND(o - 1));
-                    ANGBEG(o) = ANGEND(o) = b;
-                    continue;
-                }
-                if (std::fabs(a - ANGBEG(o)) < 0.0001f) {
-                    XWLEND(1, o) = P(1, a2);
-                    XWLEND(2, o) = P(2, a2);
-                    IWLSEG(o, 2) = a2;
+                    if (chord) {
+                        float b = std::atan2(XWLEND(2, o) - XWLBEG(2, o), XWLEND(1, o) - XWLBEG(1, o)) - HALFPI;
+                        if (o > of) b = continued(b, ANGEND(o - 1));
+                        ANGBEG(o) = ANGEND(o) = b;
+                    }
                     continue;
                 }
             }

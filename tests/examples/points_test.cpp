@@ -95,18 +95,6 @@ void half_hobox(RunFolder& f) {
     f.write("hobox.spl", spl);
 }
 
-// A point on the hull of a higher-order body on a copy of it that the run
-// makes or moves: on the mirror image of a half given with a plane of
-// symmetry, and on a body turned about the vertical.  Such a point takes
-// half the body's values at the patch's point nearest to it, as a point on
-// the copy given where it stands, and its pressure is held to that of the
-// same place of the body by a second route: on the image half, the point
-// mirrored onto the given half in the waves mirrored with it (heading 180
-// less the heading); on the turned box (by 90 degrees: its patches' axes
-// are then the body's turned a quarter round), the point turned back on the
-// unturned box in the waves turned back with it.  Points on an end, a side
-// and the bottom, each named on the hull; the pressure held within 1e-4 of
-// the largest of its runs.
 struct Case {
     const char* name;
     const char* example;
@@ -582,6 +570,18 @@ TEST_F(HeldPoints, PressureBesideALiddedWaterlineWithOrWithoutTheVelocity) {
     }
 }
 
+// A point on the hull of a higher-order body on a copy of it that the run
+// makes or moves: on the mirror image of a half given with a plane of
+// symmetry, and on a body turned about the vertical.  Such a point takes
+// half the body's values at the patch's point nearest to it, as a point on
+// the copy given where it stands, and its pressure is held to that of the
+// same place of the body by a second route: on the image half, the point
+// mirrored onto the given half in the waves mirrored with it (heading 180
+// less the heading); on the turned box (by 90 degrees: its patches' axes
+// are then the body's turned a quarter round), the point turned back on the
+// unturned box in the waves turned back with it.  Points on an end, a side
+// and the bottom, each named on the hull; the pressure held within 1e-4 of
+// the largest of its runs.
 TEST_F(HeldPoints, OnAHigherOrderHullOfAMirrorImageOrATurnedBody) {
     struct Pair {
         int a;
