@@ -188,7 +188,6 @@ void DRFTPLO(const Copy& C, Sums& S, int IWLB, int IPANB, int& IERR) {
     // displacement, along the line, is the mean of the bed's part that the
     // control surface's bottom, fixed, does not see.
     if (model::HBOT > 0.0f && model::IRAD != -1) {
-        auto on = [](float z) { return std::fabs(z + model::HBOT) <= model::BEDTOL; };
         for (int q = 1; q <= np; ++q) {
             const int p = IPANB + q - 1;
             if (tank(p) > 0) continue;
@@ -199,14 +198,14 @@ void DRFTPLO(const Copy& C, Sums& S, int IWLB, int IPANB, int& IERR) {
                 vx[k] = pnl::PCENT(1, p) + u * pnl::PAXES(1, 1, p) + v * pnl::PAXES(2, 1, p);
                 vy[k] = pnl::PCENT(2, p) + u * pnl::PAXES(1, 2, p) + v * pnl::PAXES(2, 2, p);
                 vz[k] = pnl::PCENT(3, p) + u * pnl::PAXES(1, 3, p) + v * pnl::PAXES(2, 3, p);
-                flat = flat && on(vz[k]);
+                flat = flat && model::ONBED(vz[k]);
             }
             auto n = [&](int j) { return pnl::VNMODE(C.IMOFFB + j, p); };
             const float g = 1.0f - n(3) * n(3);
             if (flat || g <= 1.0e-5f) continue;
             for (int k = 0; k < 4; ++k) {
                 const int k2 = (k + 1) % 4;
-                if (!on(vz[k]) || !on(vz[k2])) continue;
+                if (!model::ONBED(vz[k]) || !model::ONBED(vz[k2])) continue;
                 const float len = std::hypot(vx[k2] - vx[k], vy[k2] - vy[k]);
                 if (!(len > 0.0f)) continue;
                 const float dx = 0.5f * (vx[k] + vx[k2]) - xb, dy = 0.5f * (vy[k] + vy[k2]) - yb;

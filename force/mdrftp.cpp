@@ -182,9 +182,8 @@ void MDRFTP(const drft::Copy& C, drft::Sums& S, int& ICOEF, int ICOEFB, float FN
                     }
             }
         }
-        // Whether side SIDE lies on the sea bed: its ends and its middle
-        // (body frame) on it.
-        const float zbed = -model::HBOT - cfg::XBODY(3, ib);
+        // Whether side SIDE lies on the sea bed: its ends and its middle on it.
+        const float zb = cfg::XBODY(3, ib);
         auto onbed = [&](int side, bool& on) {
             on = model::HBOT > 0.0f && IRAD != -1 && tank == 0;
             for (int k = -1; k <= 1 && on; ++k) {
@@ -197,7 +196,7 @@ void MDRFTP(const drft::Copy& C, drft::Sums& S, int& ICOEF, int ICOEFB, float FN
                     IERR = 1;
                     return false;
                 }
-                on = std::fabs(X[2] - zbed) <= model::BEDTOL;
+                on = model::ONBED(X[2] + zb);
             }
             return true;
         };
