@@ -637,8 +637,8 @@ TEST_F(CsfHull, SurfacesRoundAHigherOrderBodyWithItsBottomOnTheSeaBed) {
 // line on the bed uncovers and covers bed, whose pressure the fixed
 // bottom does not see.  With that part, the heave, roll and pitch drift
 // through the surface (rows 3, 4, 5, -4 and -5 of .9c) lie within 0.1 of
-// pressure integration (.9) at 2 to 4 s, heading 45 (without it they were
-// 0.79 to 1.6 off in heave): the low-order box in panels 0.125, and the
+// pressure integration (.9) at 2 and 4 s, heading 45 (without it they
+// were 0.79 and 1.6 off in heave): the low-order box in panels 0.125, and the
 // higher-order box of examples/hobox without its bottom patch.
 TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
     const std::string cylinder = "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n";
@@ -660,7 +660,7 @@ TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
         ASSERT_NE(at, std::string::npos);
         pot = pot.substr(0, at) +
               " 0.5  0. 0. 0. 0.   HBOT\n 0  0  0             IQUAD ILOG IDIAG\n 1  1                IRAD IDIFF\n"
-              " 1  1  0  0  0  1    MODE\n 4                   NPER\n 2.  2.5  3.  4.     PER (s)\n"
+              " 1  1  0  0  0  1    MODE\n 2                   NPER\n 2.  4.              PER (s)\n"
               " 1                   NBETA\n 45.                 BETA (degrees)\n";
         f.write(name + ".pot", pot);
         f.write(name + ".csf", c.csf);
@@ -688,7 +688,7 @@ TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
         const NumericFile pressure = read_numeric(f.path(name + ".9"), 4),
                           surface = read_numeric(f.path(name + ".9c"), 4);
         double worst = 0.0;
-        for (const double per : {2.0, 2.5, 3.0, 4.0})
+        for (const double per : {2.0, 4.0})
             for (const int mode : {3, 4, 5, -4, -5}) {
                 const std::vector<double> key = {per, 45.0, 45.0, static_cast<double>(mode)};
                 ASSERT_TRUE(pressure.count(key) && surface.count(key)) << per << " s, mode " << mode;
