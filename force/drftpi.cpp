@@ -3,6 +3,7 @@
 // of the low-order method, and the terms that need only the motions, the
 // first-order pressure force and the hydrostatics.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/messages.hpp"
@@ -12,6 +13,7 @@
 #include "geometry/model.hpp"
 #include "geometry/modelmore.hpp"
 #include "main/config.hpp"
+#include "main/runparams.hpp"
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
 #include "panels/geomdata.hpp"
@@ -35,6 +37,19 @@ void cross(const cplx* a, const cplx* b, cplx* out) {
 // rotational normals n4, n5, n6.
 constexpr int SGNT[6][5] = {{0, 0, 0, 0, 0},  {0, 1, -1, -1, 1}, {0, 1, 1, -1, -1},
                             {0, 1, 1, -1, -1}, {0, 1, -1, -1, 1}, {0, 1, -1, 1, -1}};
+
+// True when the motions of the period move the body's line on the sea bed
+// (modes from offset K0): a solved, free mode among surge, sway, roll,
+// pitch and yaw, with the motions solved (the body is held otherwise).
+bool MOVESONBED(int K0) {
+    if (model::IRAD == -1 || (run::IOPTN[4] == 0 && model::IDIFF >= 0)) return false;
+    for (int i = 1; i <= sym::NSOLC; ++i) {
+        const int m = sym::IMODORD(i) - K0;
+        if (m < 1 || m > 6 || m == 3) continue;
+        if (!frc::MODEC.allocated() || i > frc::MODEC.extent(1) || frc::MODEC(i) != 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -293,6 +308,25 @@ void DRFTPI(float NU, int IOPT9, int& IERR) {
                         return;
                     }
                     if (cs) DRFTQUAD(Q, ib, j1, j2, isym, C.SGN[1], C.SGN[2]);
+                }
+                // A low-order body sliding on the bed: the bed its line on
+                // the bed sweeps enters its heave, roll and pitch through the
+                // control surface, and the low-order panels give that line's
+                // pressure at their middle, half their height above the bed,
+                // as they give the waterline's below it; that part converges
+                // only as those panels' height at the bed and the waterline
+                // goes to zero.  Those rows are left out of the file.
+                if (cs && !hi && S.NBED > 0 && frc::ICSBED.allocated() && frc::ICSBED(ib) == 0 && MOVESONBED(k0)) {
+                    frc::ICSBED(ib) = 1;
+                    auto row = [&](int k) { return std::to_string(k0 + k); };
+                    ERRMSG(" WARNING: body " + std::to_string(ib) +
+                               " stands on the sea bed and moves over it (free in surge, sway, roll, pitch or yaw): its "
+                               "heave, roll and pitch drift through the control surface (rows " + row(3) + ", " +
+                               row(4) + ", " + row(5) + ", -" + row(4) + " and -" + row(5) +
+                               ") are left out of .9c, as they depend on the bed that its line on the bed sweeps, "
+                               "which low-order panels resolve only as their height at the bed and the waterline "
+                               "goes to zero; use .9 for them",
+                           0);
                 }
                 // Terms of the motions, first-order forces and hydrostatics.
                 const cplx* A = C.XIB1;

@@ -142,7 +142,12 @@ void OUTDRIFT(const Arr2<cplx>& D1, const Arr2<cplx>& D2, float PER, int IUOUT, 
                 }
             } else {
                 for (int b = 1; b <= NB; ++b) {
+                    // The control surface's heave, roll and pitch of a body
+                    // sliding on the bed are left out (DRFTPI says why).
+                    const bool bed = ICS != 0 && frc::ICSBED.allocated() && frc::ICSBED(b) == 1;
+                    auto kept = [&](int m) { return !bed || m - 6 * (b - 1) < 3 || m - 6 * (b - 1) > 5; };
                     for (int m = 6 * (b - 1) + 1; m <= 6 * b; ++m) {
+                        if (!kept(m)) continue;
                         MODPHA(D1(m, p), amod, pha, xr, xi, ipha);
                         w.num("(3E14.6,I6,1P,4(E14.6))", {PER, bi, bj, m, amod, pha, xr, xi});
                         if (m >= 6 * (b - 1) + 4 && model::IRAD != -1) {
@@ -154,6 +159,7 @@ void OUTDRIFT(const Arr2<cplx>& D1, const Arr2<cplx>& D2, float PER, int IUOUT, 
                     }
                     if (model::IRAD != -1)
                         for (int m = 6 * (b - 1) + 4; m <= 6 * b; ++m) {
+                            if (!kept(m)) continue;
                             MODPHA(D2(m, p), ymod, ypha, yr, yi, iypha);
                             w.num("(3E14.6,I6,1P,4(E14.6))", {PER, bi, bj, -m, ymod, ypha, yr, yi});
                         }

@@ -30,6 +30,7 @@ Arr3<cplx> VTOTF, VRADF, VDIFF, PTOTP, PDIFP, PRADP, VTOTP, VRADP, VTOTB, VDIFB,
 Arr1<cplx> KOCHR1, KOCHR2, KOCHD1, KOCHD2, KOCHT1, KOCHT2;
 Arr1<float> VNWORK;
 Arr1<int> NBPT;
+Arr1<int> ICSBED;
 
 void reset() {
     NBETA0 = NBETAP = NBETAF = NBETAH = NBETAX = NDRIFT = 0;
@@ -76,6 +77,7 @@ void reset() {
     for (auto* a : {&KOCHR1, &KOCHR2, &KOCHD1, &KOCHD2, &KOCHT1, &KOCHT2}) a->deallocate();
     VNWORK.deallocate();
     NBPT.deallocate();
+    ICSBED.deallocate();
 }
 
 }  // namespace zorva::frc

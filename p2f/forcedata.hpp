@@ -67,6 +67,9 @@ extern Arr2<cplx> PTOTF, PRADF, PDIFF;   // (NFIELD, NBETAF | NSOLC | NBETAF) fi
 extern Arr3<cplx> VTOTF, VRADF, VDIFF;   // (3, NFIELD, NBETAF | NSOLC | NBETAF) field velocity
 extern Arr2<cplx> DRIFTM, DRIFTS;        // (NMODT, NDRIFT) mean drift forces
 extern Arr2<cplx> DRIFTCM, DRIFTCS;      // (NMODT, NDRIFT) the same from the control surfaces
+// 1 for a body whose heave, roll and pitch rows are left out of the
+// control-surface drift (a low-order body sliding on the sea bed).
+extern Arr1<int> ICSBED;                 // (NBODY)
 // Work arrays of the momentum drift and the Haskind forces.
 extern Arr1<cplx> KOCHR1, KOCHR2, KOCHD1, KOCHD2, KOCHT1, KOCHT2;
 extern Arr1<float> VNWORK;               // (NMODT)

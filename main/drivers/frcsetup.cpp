@@ -474,7 +474,10 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
         ok = ok && VTOTF.allocate(3, nf, NBETAF) && VRADF.allocate(3, nf, nsolc) && VDIFF.allocate(3, nf, NBETAF);
     if (IOPTN[8] > 0 || IOPTN[9] >= 1) {
         ok = ok && DRIFTM.allocate(nm, NDRIFT) && DRIFTS.allocate(nm, NDRIFT);
-        if (IOPTN[9] > 0 && cfg::ICTRSURF > 0) ok = ok && DRIFTCM.allocate(nm, NDRIFT) && DRIFTCS.allocate(nm, NDRIFT);
+        if (IOPTN[9] > 0 && cfg::ICTRSURF > 0) {
+            ok = ok && DRIFTCM.allocate(nm, NDRIFT) && DRIFTCS.allocate(nm, NDRIFT) && ICSBED.allocate(cfg::NBODY);
+            if (ok) ICSBED.fill(0);
+        }
     }
     // Method-dependent work.
     auto koch = [&](long nr) {

@@ -635,21 +635,31 @@ TEST_F(CsfHull, SurfacesRoundAHigherOrderBodyWithItsBottomOnTheSeaBed) {
 // surge, sway and yaw (MODE 1 1 0 0 0 1), round which the surface's bottom
 // covers the bed or only its ring round the body: as the body slides, its
 // line on the bed uncovers and covers bed, whose pressure the fixed
-// bottom does not see.  With that part, the heave, roll and pitch drift
-// through the surface (rows 3, 4, 5, -4 and -5 of .9c) lie within 0.1 of
-// pressure integration (.9) at 2 and 4 s, heading 45 (without it they
-// were 0.79 and 1.6 off in heave): the low-order box in panels 0.125, and the
-// higher-order box of examples/hobox without its bottom patch.
+// bottom does not see.  The higher-order box of examples/hobox without its
+// bottom patch takes that part at its line on the bed, and its heave, roll
+// and pitch drift through the surface (rows 3, 4, 5, -4 and -5 of .9c) lie
+// within 0.1 of pressure integration (.9) at 2 and 4 s, heading 45
+// (without it they were 0.79 and 1.6 off in heave).  The low-order box in
+// panels 0.25 (those of examples/boxcsf) takes it at its panels' middle,
+// 0.125 above the bed, as it takes the waterline's 0.125 below it, and
+// lies 0.15 off at 2 s: those rows are left out of its .9c, surge, sway
+// and yaw kept, and the run says why once.  Held (the force control
+// file's MODE list all 0), it keeps them, within 0.1 of .9.
 TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
     const std::string cylinder = "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n";
+    const std::string warning =
+        " WARNING: body 1 stands on the sea bed and moves over it (free in surge, sway, roll, pitch or yaw): its heave, "
+        "roll and pitch drift through the control surface (rows 3, 4, 5, -4 and -5) are left out of .9c";
     const struct {
         const char* what;
         const char* example;
         std::string csf;
+        bool held, left;  // held by the force control file; rows 3 to 5 left out
     } cases[] = {
-        {"the low-order box, a whole bottom", "boxcsf", box(2, 1.5, 0.5, true)},
-        {"the low-order box, the bed's ring round it", "boxcsf", box(2, 1.5, 0.5, true, true, true)},
-        {"the higher-order box, the program's cylinder", "hobox", cylinder},
+        {"the low-order box, a whole bottom", "boxcsf", box(2, 1.5, 0.5, true), false, true},
+        {"the low-order box, the bed's ring round it", "boxcsf", box(2, 1.5, 0.5, true, true, true), false, true},
+        {"the low-order box held, the bed's ring round it", "boxcsf", box(2, 1.5, 0.5, true, true, true), true, false},
+        {"the higher-order box, the program's cylinder", "hobox", cylinder, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -665,8 +675,11 @@ TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
         f.write(name + ".pot", pot);
         f.write(name + ".csf", c.csf);
         if (name == "box") {
-            f.write("box.gdf", gdf_text(panels_where(box_panels(2, 1, 0.5, 0.125),
+            f.write("box.gdf", gdf_text(panels_where(box_panels(2, 1, 0.5, 0.25),
                                                      [](double, double, double z) { return z > -0.49; })));
+            if (c.held)
+                f.replace_line("box.frc", "0  0  0  1  0  0  0  1  1    IOPTN(1..9)",
+                               " 0  0  0 -1  0  0  0  1  1    IOPTN(1..9)\n 6\n 0 0 0 0 0 0");
         } else {
             // Without the bottom patch (the first).
             std::vector<std::string> gdf = read_lines(f.path("hobox.gdf").string()),
@@ -685,15 +698,20 @@ TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
         ASSERT_EQ(f.run(), 0) << f.screen;
         EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
         EXPECT_EQ(count_in(f.screen, "WARNING: control surface"), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, warning), c.left ? 1 : 0) << f.screen;
+        EXPECT_EQ(count_in(f.text("errorf.log"), warning), c.left ? 1 : 0);
         const NumericFile pressure = read_numeric(f.path(name + ".9"), 4),
                           surface = read_numeric(f.path(name + ".9c"), 4);
         double worst = 0.0;
-        for (const double per : {2.0, 4.0})
+        for (const double per : {2.0, 4.0}) {
+            for (const int mode : {1, 2, 6, -6}) EXPECT_TRUE(surface.count({per, 45.0, 45.0, static_cast<double>(mode)}));
             for (const int mode : {3, 4, 5, -4, -5}) {
                 const std::vector<double> key = {per, 45.0, 45.0, static_cast<double>(mode)};
-                ASSERT_TRUE(pressure.count(key) && surface.count(key)) << per << " s, mode " << mode;
-                worst = std::max(worst, std::fabs(surface.at(key)[2] - pressure.at(key)[2]));
+                ASSERT_TRUE(pressure.count(key)) << per << " s, mode " << mode;
+                EXPECT_EQ(surface.count(key), c.left ? 0u : 1u) << per << " s, mode " << mode;
+                if (surface.count(key)) worst = std::max(worst, std::fabs(surface.at(key)[2] - pressure.at(key)[2]));
             }
+        }
         std::printf("  %s: .9c rows 3 to 5 at most %.4f from .9\n", c.what, worst);
         EXPECT_LE(worst, 0.1);
     }
