@@ -638,13 +638,13 @@ TEST_F(CsfHull, SurfacesRoundAHigherOrderBodyWithItsBottomOnTheSeaBed) {
 // bottom does not see.  The higher-order box of examples/hobox without its
 // bottom patch takes that part at its line on the bed, and its heave, roll
 // and pitch drift through the surface (rows 3, 4, 5, -4 and -5 of .9c) lie
-// within 0.1 of pressure integration (.9) at 2 and 4 s, heading 45
-// (without it they were 0.79 and 1.6 off in heave).  The low-order box in
-// panels 0.25 (those of examples/boxcsf) takes it at its panels' middle,
-// 0.125 above the bed, as it takes the waterline's 0.125 below it, and
-// lies 0.15 off at 2 s: those rows are left out of its .9c, surge, sway
-// and yaw kept, and the run says why once.  Held (the force control
-// file's MODE list all 0), it keeps them, within 0.1 of .9.
+// within 0.1 of pressure integration (.9) at 2 and 4 s, heading 45.  The
+// low-order box in panels 0.25 (those of examples/boxcsf) takes the
+// pressure of its lines on the bed and on the waterline at its panels'
+// middle, 0.125 from them, and its heave lies 0.15 off at 2 s: those rows
+// are left out of its .9c, surge, sway and yaw kept, and the run says why
+// once.  Held (the force control file's MODE list all 0), it keeps them,
+// within 0.1 of .9.
 TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
     const std::string cylinder = "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n";
     const std::string warning =
