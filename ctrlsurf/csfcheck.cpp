@@ -130,7 +130,6 @@ struct Sides {
     }
 };
 
-
 // The outline's faces: each face's area vector (normal out of the fluid,
 // by the file's rule) and the part of the enclosed volume under it (down
 // from the free surface at ZFS), from its two triangles; their total area
@@ -606,11 +605,11 @@ Opening worst_opening(const std::vector<Piece>& P, double h, const Planes& W) {
     return worst;
 }
 
-// In each set of panels and patches joined in WEB that disagree, the faces
-// of one side turned would give a positive enclosed volume: the others are
-// the ones given the wrong way round (failing that, the smaller side).  The
-// message naming those of the first file among them, "" when all agree;
-// NAMED: the file and item of each node.
+// Where panels and patches joined in WEB disagree: in each set of them, the
+// faces of one side turned would give a positive enclosed volume, the
+// others are the ones given the wrong way round (failing that, the smaller
+// side).  The message naming those of the first file among them (NAMED: the
+// file and item of each node of NODE).
 std::string wrong_way(int IB, const Faces& F, const std::vector<int>& node,
                       const std::vector<std::pair<int, int>>& named, Sides& web, const std::string& what) {
     const csf::Outline& O = F.O;
@@ -634,7 +633,8 @@ std::string wrong_way(int IB, const Faces& F, const std::vector<int>& node,
     }
     std::sort(wrong.begin(), wrong.end());
     wrong.erase(std::unique(wrong.begin(), wrong.end()), wrong.end());
-    if (wrong.empty()) return what + ": its panels or patches face two ways round and no side can be told the wrong one";
+    if (wrong.empty())
+        return what + ": its panels or patches face two ways round and no side can be told the wrong one";
     const int file = wrong.front().first;
     std::vector<int> items;
     for (const auto& w : wrong)
@@ -646,8 +646,8 @@ std::string wrong_way(int IB, const Faces& F, const std::vector<int>& node,
         list += (k == 0 ? "" : k + 1 == shown && shown == items.size() ? " and " : ", ") + std::to_string(items[k]);
     if (shown < items.size()) list += " and " + std::to_string(items.size() - shown) + " more";
     return list + " of control surface file " + O.files[static_cast<std::size_t>(file)] + ", body " +
-                  std::to_string(IB) + ", " + (items.size() > 1 ? "face" : "faces") +
-                  " the other way from " + (items.size() > 1 ? "their" : "its") + " neighbours";
+           std::to_string(IB) + ", " + (items.size() > 1 ? "face" : "faces") + " the other way from " +
+           (items.size() > 1 ? "their" : "its") + " neighbours";
 }
 
 }  // namespace
@@ -778,10 +778,7 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
     int against = 0;
     std::vector<Piece> open;
     cover_sides(F, node, web, against, open);
-    if (against > 0 || web.clash) {
-        const std::string wrong = wrong_way(IB, F, node, named, web, what);
-        if (!wrong.empty()) return refuse(wrong);
-    }
+    if (against > 0 || web.clash) return refuse(wrong_way(IB, F, node, named, web, what));
 
     // Closed: the open parts of the sides lie on the sea bed, which closes
     // the surface there, or on the free surface; there, where the file
@@ -824,9 +821,11 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
             const double along = dot(out, d);
             for (int n = 0; n < 3; ++n) out[n] -= along * d[n];
             const double lo = norm(out);
-            const double step = std::max(lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(F.area[static_cast<std::size_t>(p.f)])),
-                                         std::min(COVER * ld, WIDE * h));
-            for (int n = 0; n < 2; ++n) probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
+            const double step =
+                std::max(lo > 0.0 ? 0.04 * lo : 0.02 * std::sqrt(norm(F.area[static_cast<std::size_t>(p.f)])),
+                         std::min(COVER * ld, WIDE * h));
+            for (int n = 0; n < 2; ++n)
+                probe.push_back(static_cast<float>(mid[n] + (lo > 0.0 ? step * out[n] / lo : 0.0)));
             probe.push_back(ztop - static_cast<float>(step));
         }
     }

@@ -8,9 +8,13 @@
 // cancel (opposite walls, a hole and its mirror image) among them, and
 // slits and gaps at a mirror plane just wider than a fiftieth of the
 // panels (one just thinner runs), and a notch whose short sides stand
-// steeply on a long side; an opening is named by its own area
+// steeply on a long side; cylinders of ten chords to a circle and more run
+// whatever the rows of their walls and the turn of their bottoms' rims, one
+// of eight chords is refused; an opening is named by its own area
 // (closed along the free surface or the bed), a surface facing into its
-// fluid by its volume (both by hand).
+// fluid by its volume (both by hand).  In whole runs, a free-surface part
+// stopping short of a wall's top edge by more than a fiftieth of the panels
+// is refused before the first period is solved.
 #include <gtest/gtest.h>
 
 #include <array>
