@@ -455,7 +455,7 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
 struct Planes {
     double zfs, zbed;
     bool top(const D3& x) const { return std::fabs(x[2] - zfs) <= static_cast<double>(ZTOL); }
-    bool bed(const D3& x) const { return std::fabs(x[2] - zbed) <= static_cast<double>(model::BEDTOL); }
+    bool bed(const D3& x) const { return model::ONBED(static_cast<float>(x[2] - zfs)); }
 };
 
 // An opening: the length of its open sides, their mean point, half the sum
