@@ -106,44 +106,67 @@ void cut_list(const std::function<std::string(std::string)>& edit) {
 //   sub for their link lnk to the user's other project before the commit,
 //   and exchanged the two back after it;
 // - the user's other project vother, whose own refused commit its list
-//   names, reached through the link sub -> ../vother;
+//   names, or whose journal of a commit killed there names (the run in
+//   vother not yet followed by another), reached through the link
+//   sub -> ../vother;
 // - the list emptied, a quote of it removed, or cut in half;
-// - an ordinary refused commit.
+// - an ordinary refused commit, its list as the program writes it or as
+//   an earlier version wrote it (without the folders and the end line).
 TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
     struct Case {
         const char* name;
-        const char* folder;    // the folder part of the names
-        const char* list;      // fnames.zrv
-        std::function<void()> at_commit;
-        std::vector<std::function<void()>> before;  // before each later run
-        bool damaged = false;  // the list cannot be read whole
+        const char* folder;  // the folder part of the names
+        const char* list;    // fnames.zrv
+        std::function<void()> at_commit = nullptr;
+        std::vector<std::function<void()>> before = {[] {}, [] {}};  // before each later run
+        bool damaged = false;                                        // the list cannot be read whole
         bool teammate = false;
+        std::function<void()> other = nullptr;  // the notes of the other project, made there
     };
     const char* const listed_res = "res/box.pot\nres/box.gdf\nres/box.frc\n";
     const char* const listed_sub = "sub/box.pot\nsub/box.gdf\nsub/box.frc\n";
     const char* const here = "box.pot\nbox.gdf\nbox.frc\n";
     auto away = [] { fs::rename("res", "res.away"); };
     auto back = [] { fs::rename("res.away", "res"); };
-    auto damage = [](std::function<std::string(std::string)> edit) {
+    auto edited = [](std::function<std::string(std::string)> edit) {
         return std::vector<std::function<void()>>{[edit] { cut_list(edit); }, [] {}};
     };
     const Case cases[] = {
-        {"its folder away for one run, names in fnames.zrv", "res", listed_res, nullptr, {away, back}},
-        {"its folder away for one run, the report typed", "res", here, nullptr, {away, back}},
-        {"a teammate's exchange before the commit, exchanged back",
-         "sub",
-         listed_sub,
-         [] { exchange("sub", "lnk"); },
-         {[] { exchange("sub", "lnk"); }, [] {}},
-         false,
-         true},
-        {"another project's list, through the user's link", "sub", listed_sub, nullptr, {[] {}, [] {}}},
-        {"the list emptied", "res", listed_res, nullptr, damage([](std::string) { return std::string(); }), true},
-        {"a quote of the list removed", "res", listed_res, nullptr,
-         damage([](std::string t) { return t.erase(t.rfind('"'), 1); }), true},
-        {"the list cut in half", "res", listed_res, nullptr,
-         damage([](std::string t) { return t.substr(0, t.size() / 2); }), true},
-        {"an ordinary refused commit", "res", listed_res, nullptr, {[] {}, [] {}}},
+        {.name = "its folder away for one run, names in fnames.zrv", .folder = "res", .list = listed_res,
+         .before = {away, back}},
+        {.name = "its folder away for one run, the report typed", .folder = "res", .list = here,
+         .before = {away, back}},
+        {.name = "a teammate's exchange before the commit, exchanged back", .folder = "sub", .list = listed_sub,
+         .at_commit = [] { exchange("sub", "lnk"); }, .before = {[] { exchange("sub", "lnk"); }, [] {}},
+         .teammate = true},
+        {.name = "another project's list, through the user's link", .folder = "sub", .list = listed_sub,
+         .other = [this] { refused_run("", nullptr); }},
+        {.name = "another project's journal, through the user's link", .folder = "sub", .list = listed_sub,
+         .other =
+             [] {
+                 std::vector<test::JournalEntry> entries;
+                 for (const std::string& o : kOutputs) {
+                     write_file(o + ".zrvtmp", "new " + o + "\n");
+                     entries.push_back({o, o + ".zrvtmp", "", o + ".zrvtmp", ""});
+                 }
+                 write_file("zorva.zrvtmpj", test::journal_text(entries));
+                 ::chmod("zorva.zrvtmpj", 0600);
+             }},
+        {.name = "the list emptied", .folder = "res", .list = listed_res,
+         .before = edited([](std::string) { return std::string(); }), .damaged = true},
+        {.name = "a quote of the list removed", .folder = "res", .list = listed_res,
+         .before = edited([](std::string t) { return t.erase(t.rfind('"'), 1); }), .damaged = true},
+        {.name = "the list cut in half", .folder = "res", .list = listed_res,
+         .before = edited([](std::string t) { return t.substr(0, t.size() / 2); }), .damaged = true},
+        {.name = "an ordinary refused commit", .folder = "res", .list = listed_res},
+        {.name = "the list as an earlier version wrote it", .folder = "res", .list = listed_res,
+         .before = edited([](std::string t) {
+             std::istringstream in(t);
+             std::string out;
+             for (std::string line; std::getline(in, line);)
+                 if (!line.starts_with("in ") && !line.starts_with("end ")) out += line + "\n";
+             return out;
+         })},
     };
     const fs::path top = fs::current_path();
     for (const Case& c : cases) {
@@ -157,9 +180,9 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
         const std::string folder = c.folder;
         write_file("fnames.zrv", c.list);
         write_file("stray.1.zrvtmp", "a leftover of no list\n");
-        if (std::string(c.name).starts_with("another project")) {
+        if (c.other) {
             fs::current_path("../vother");
-            refused_run("", nullptr);
+            c.other();
             fs::current_path("../w");
             fs::create_directory_symlink("../vother", "sub");
         } else {
