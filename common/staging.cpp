@@ -146,10 +146,8 @@ std::string moved(const Staged& s) {
 std::string kept_now(const Staged& s) {
     if (folder_still(s)) return {};
     const std::string was = " (the folder that was " + folder_of(s.temp) + " when its name was accepted";
-    std::string now;
-    if (!read_link("/proc/self/fd/" + std::to_string(s.dir), now) || now[0] != '/' || now.ends_with(" (deleted)"))
-        return was + "; it has been renamed or replaced since)";
-    return was + "; it is now " + now + ")";
+    const std::string now = place_of(s.dir, s.leaf, "");
+    return was + (now.empty() ? "; it has been renamed or replaced since)" : "; it is now " + folder_of(now) + ")");
 }
 // The file's own name of PATH: its part after the last "/".
 std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
