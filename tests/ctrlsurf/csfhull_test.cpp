@@ -109,7 +109,7 @@ std::string half_box(double a, double b, double d, double wa = 1, double wb = 0.
 // The low-order surface of REFERENCE round the box of examples/boxcsf
 // (walls and bottom 4 x 3 x 1.5), its free surface in eight panels whose
 // inner edge cuts the corners of the waterline: from (1, 0.3) to (0.8, 0.5)
-// and so round, 0.128 to 0.141 inside each corner.
+// and so round, 0.2 / sqrt 2 = 0.1414 inside each corner.
 std::string cut_corners() {
     const std::vector<std::array<V, 4>> ps = {
         {V{2, 1.5, 0}, V{2, -1.5, 0}, V{2, -1.5, -1.5}, V{2, 1.5, -1.5}},
@@ -341,7 +341,7 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
          {{"box.csf", half_box(2, 1.5, 1.5, 0.999, 0.499)}}, {across("box.csf", "0.001"), beyond + "0.00035"},
          "box.csf"},
         {"low-order free-surface panels cutting the waterline's corners", "boxcsf", {{"box.csf", cut_corners()}},
-         {across("box.csf", "0.128"), beyond + "0.00035"}, "box.csf"},
+         {across("box.csf", "0.1414"), beyond + "0.00035"}, "box.csf"},
         {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
          {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}},
          {across("boxm.csf", "0.05"), beyond + "0.000225"},
