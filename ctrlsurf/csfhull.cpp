@@ -275,16 +275,19 @@ struct Waterline {
         }
         return in;
     }
-    // Distance from P to the waterline, the vertex of the segment there
-    // nearer to P and the waterline's point FOOT nearest to P.
-    float distance(const P2& p, int& near, P2& foot) const {
+    // Distance from P to the waterline, the vertices of the segment there
+    // (NEAR the nearer to P) and the waterline's point FOOT nearest to P.
+    float distance(const P2& p, int& near, int& other, P2& foot) const {
         float d = 3.0e38f;
-        near = -1;
+        near = other = -1;
         for (const auto& s : seg) {
             float t = 0.0f;
             const P2 &a = v[static_cast<std::size_t>(s[0])], &b = v[static_cast<std::size_t>(s[1])];
             const float e = seg_distance(p, a, b, t);
-            if (e < d) d = e, near = s[t < 0.5f ? 0 : 1], foot = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+            if (e < d) {
+                d = e, near = s[t < 0.5f ? 0 : 1], other = s[t < 0.5f ? 1 : 0];
+                foot = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+            }
         }
         return d;
     }
@@ -534,15 +537,20 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 // waterline turns by less than TURN there (at a corner it must pass
 // through the corner); and a point of the curve lies inside the polygon,
 // where the waterline is concave, by at most the polygon's own part from
-// the curve, an eighth of the turn at its nearest vertex times the longer
-// side there.  Both with the rounding of the points.
-float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near) {
+// the curve, an eighth of the turn at its nearest vertex NEAR times the
+// longer side there (of the turns below TURN at NEAR and at OTHER, the far
+// end of the nearest side, the larger: beside a corner the curve's turn is
+// that at the side's other end).  Both with the rounding of the points.
+float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int other = -1) {
     float a = ROUND;
     if (near >= 0) {
         const float len = W.len[static_cast<std::size_t>(near)];
         fpin::Tolerance why = fpin::Tolerance::Size;
         a += fpin::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
-        if (W.turn[static_cast<std::size_t>(near)] < TURN) a += 0.125f * W.turn[static_cast<std::size_t>(near)] * len;
+        float turn = 0.0f;
+        for (const int k : {near, other})
+            if (k >= 0 && W.turn[static_cast<std::size_t>(k)] < TURN) turn = std::max(turn, W.turn[static_cast<std::size_t>(k)]);
+        a += 0.125f * turn * len;
     }
     if (L < 0) return a;
     FreePart::Line& l = F.line[static_cast<std::size_t>(L)];
@@ -595,12 +603,12 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
         for (std::size_t m = 0; m < 4; ++m) {
             const P2& p = F.face[f][m];
             if (p[0] < W.lo[0] || p[0] > W.hi[0] || p[1] < W.lo[1] || p[1] > W.hi[1] || !W.inside(p)) continue;
-            int near = -1;
+            int near = -1, other = -1;
             P2 q{};
-            const float d = W.distance(p, near, q);
+            const float d = W.distance(p, near, other, q);
             // Of the two lines through the vertex, the one that allows more.
             const int l1 = F.side[4 * f + m].line, l2 = F.side[4 * f + (m + 3) % 4].line;
-            keep({p, q, d, std::max(allowed(F, l1, p, W, near), allowed(F, l2, p, W, near)), false});
+            keep({p, q, d, std::max(allowed(F, l1, p, W, near, other), allowed(F, l2, p, W, near, other)), false});
         }
     // The faces that reach over the waterline's box.
     std::vector<std::size_t> over;
