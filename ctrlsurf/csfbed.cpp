@@ -22,7 +22,7 @@
 
 #include "common/messages.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
-#include "force/fieldpt.hpp"
+#include "geometry/hullpieces.hpp"
 #include "geometry/model.hpp"
 #include "main/config.hpp"
 #include "main/symmetry.hpp"
@@ -342,8 +342,7 @@ double CSFBEDOPEN(int IB, const std::vector<csf::Foot>& FEET, const csf::Outline
         const float* v = &O.v[12 * static_cast<std::size_t>(f)];
         bool bed = true;
         for (std::size_t m = 0; m < 4; ++m)
-            bed = bed && std::fabs(static_cast<double>(v[3 * m + 2]) + zb + static_cast<double>(model::HBOT)) <=
-                             static_cast<double>(model::BEDTOL);
+            bed = bed && model::ONBED(static_cast<float>(static_cast<double>(v[3 * m + 2]) + zb));
         if (!bed) continue;
         const float cell[8] = {v[0], v[1], v[3], v[4], v[6], v[7], v[9], v[10]};
         P2 lo, hi, m;

@@ -554,7 +554,7 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
     const double h = std::sqrt(atot / std::max(O.nsub, 1.0));
     const float ztop = static_cast<float>(zfs);
     const double zbed = model::HBOT > 0.0f ? -static_cast<double>(model::HBOT) + zfs : -1.0e30;
-    auto at_bed = [&](const D3& x) { return std::fabs(x[2] - zbed) <= static_cast<double>(model::BEDTOL); };
+    auto at_bed = [&](const D3& x) { return model::ONBED(static_cast<float>(x[2] - zfs)); };
     auto at_top = [&](const D3& x) { return std::fabs(x[2] - zfs) <= static_cast<double>(ZTOL); };
     bool given = false;  // a free-surface part given
     std::vector<char> top(static_cast<std::size_t>(nf), 0);

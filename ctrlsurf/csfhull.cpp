@@ -27,9 +27,9 @@
 #include "common/threads.hpp"
 #include "ctrlsurf/csfchord.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
-#include "force/fieldpt.hpp"
 #include "geometry/closedhull.hpp"
 #include "geometry/hogeom.hpp"
+#include "geometry/hullpieces.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
@@ -58,12 +58,6 @@ V3 cross(const V3& a, const V3& b) {
 
 // The depth of the sea bed (0 at infinite depth).
 float bed_depth() { return model::HBOT > 0.0f ? model::HBOT : 0.0f; }
-
-// Whether height Z lies on the sea bed.
-bool on_bed(float z) {
-    const float hbed = bed_depth();
-    return hbed > 0.0f && std::fabs(z + hbed) <= model::BEDTOL;
-}
 
 // One triangle of the surface, global frame, with the distance within
 // which a hull point lies on it.
@@ -545,8 +539,8 @@ float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int
     float a = ROUND;
     if (near >= 0) {
         const float len = W.len[static_cast<std::size_t>(near)];
-        fpin::Tolerance why = fpin::Tolerance::Size;
-        a += fpin::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
+        closedhull::Tolerance why = closedhull::Tolerance::Size;
+        a += closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
         float turn = 0.0f;
         for (const int k : {near, other})
             if (k >= 0 && W.turn[static_cast<std::size_t>(k)] < TURN) turn = std::max(turn, W.turn[static_cast<std::size_t>(k)]);
@@ -669,20 +663,20 @@ struct Fault {
 
 // The hull points of the bodies held to the submerged faces T (as the
 // closed surface's PIECES) of the surface of body IB, read from FILE.
-void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<fpin::Piece> pieces,
+void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std::vector<closedhull::Piece> pieces,
                 int& IERR) {
     const float hbed = bed_depth();
-    const fpin::Hull closed(std::move(pieces), {fpin::Image{}}, hbed);
+    const closedhull::Hull closed(std::move(pieces), {closedhull::Image{}}, hbed);
     // Inside: a point on the bed is seen from just above it, where the
     // surface's bottom on the bed (or the bed) lies below it.
     auto inside = [&](const V3& p) {
-        const float x[3] = {p[0], p[1], on_bed(p[2]) ? -hbed + 2.0f * model::BEDTOL : p[2]};
+        const float x[3] = {p[0], p[1], model::ONBED(p[2]) ? -hbed + 2.0f * model::BEDTOL : p[2]};
         return std::fabs(closed.winding(x)) > 6.2831853f;
     };
 
     auto nearest = [&](const V3& p, float& tol) {
         float d = 3.0e38f;
-        const bool bed = on_bed(p[2]);
+        const bool bed = model::ONBED(p[2]);
         for (const Tri& t : T) {
             if (bed && t.bed) continue;
             if (box_distance(p, t) >= d) continue;
@@ -702,7 +696,7 @@ void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std:
         thr::parallel_for(static_cast<int>(P.size()), [&](int i, int) {
             const auto k = static_cast<std::size_t>(i);
             const V3& p = P[k].first;
-            const bool bed = on_bed(p[2]);
+            const bool bed = model::ONBED(p[2]);
             for (const Tri& t : T) {
                 if (bed && t.bed) continue;
                 if (box_distance(p, t) < t.tol && distance(p, t) < t.tol) {
@@ -755,7 +749,7 @@ void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std:
 void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) {
     // The submerged faces of the surface, global frame: as pieces of the
     // closed surface, and as triangles for the distance of a hull point.
-    std::vector<fpin::Piece> pieces;
+    std::vector<closedhull::Piece> pieces;
     std::vector<Tri> T;
     std::vector<std::array<P2, 4>> top;  // the faces of its free-surface part
     pieces.reserve(static_cast<std::size_t>(std::max(O.nf(), 0)));
@@ -766,7 +760,7 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
         for (std::size_t m = 0; m < 4; ++m) {
             BODY2GLB(&O.v[12 * static_cast<std::size_t>(f) + 3 * m], v[m].data(), IB);
             fs = fs && !(v[m][2] < -ZFS);
-            bed = bed && on_bed(v[m][2]);
+            bed = bed && model::ONBED(v[m][2]);
         }
         if (fs) {
             top.push_back({P2{v[0][0], v[0][1]}, P2{v[1][0], v[1][1]}, P2{v[2][0], v[2][1]}, P2{v[3][0], v[3][1]}});
@@ -777,7 +771,7 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
             const V3 e = sub(v[(m + 1) % 4], v[m]);
             size = std::max(size, std::sqrt(dot(e, e)));
         }
-        fpin::Piece q;
+        closedhull::Piece q;
         for (std::size_t m = 0; m < 4; ++m) q.v[m] = v[m];
         q.tol = TOUCH * size;
         q.id = f + 1;
@@ -845,9 +839,9 @@ std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
     for (std::size_t k = 0; k < n; ++k) BODY2GLB(&X[3 * k], P[k].data(), IB);
     // The run's symmetry images, and the mirror images of the surface: the
     // hull given in part where the surface is.
-    std::vector<fpin::Image> images = {{}};
+    std::vector<closedhull::Image> images = {{}};
     auto add = [&](float sx, float sy) {
-        for (const fpin::Image& m : images)
+        for (const closedhull::Image& m : images)
             if (m.sx == sx && m.sy == sy) return;
         images.push_back({sx, sy});
     };
@@ -862,9 +856,9 @@ std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
     if (cfg::ILOWHI == 0) {
         std::vector<HullQuad> Q;
         if (!low_hull(IB) || !HULLQUADS(IB, Q) || Q.empty()) return in;
-        std::vector<fpin::Piece> pieces;
+        std::vector<closedhull::Piece> pieces;
         for (const HullQuad& q : Q) {
-            fpin::Piece p;
+            closedhull::Piece p;
             p.v = q;
             float size = 0.0f, scale = 0.0f;
             for (std::size_t a = 0; a < 4; ++a) {
@@ -872,10 +866,10 @@ std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
                 size = std::max(size, std::sqrt(dot(e, e)));
                 for (std::size_t c = 0; c < 3; ++c) scale = std::max(scale, std::fabs(q[a][c]));
             }
-            p.tol = fpin::hull_tolerance(size, scale + size, p.why);
+            p.tol = closedhull::hull_tolerance(size, scale + size, p.why);
             pieces.push_back(p);
         }
-        const fpin::Hull H(std::move(pieces), images, bed_depth());
+        const closedhull::Hull H(std::move(pieces), images, bed_depth());
         for (std::size_t k = 0; k < n; ++k) in[k] = H.locate(P[k].data()).kind != 0 ? 1 : 0;
         return in;
     }
@@ -891,7 +885,7 @@ std::vector<char> CSFINHULL(int IB, const std::vector<float>& X) {
             BODY2GLB(&model::XQP(1, k), x.data(), IB);
             BODY2GLBV(v.data(), IB);
         }
-        for (const fpin::Image& m : images)
+        for (const closedhull::Image& m : images)
             H.push_back({{m.sx * x[0], m.sy * x[1], x[2]}, {m.sx * v[0], m.sy * v[1], v[2]}});
     });
     if (H.empty()) return in;

@@ -135,8 +135,7 @@ void CSFFSCHK(int IB, int IP, int NG, float& DU, float& DV, float& DU2, float& D
                     const float w = WGCSF[l] * WGCSF[m] * DU2 * DV2 * AJ;
                     if (N[2] < -0.9999f && zc > -1.0e-4f) {
                         F.add(X, nn, w);
-                    } else if (std::fabs(N[2]) > 0.9999f && model::HBOT > 0.0f &&
-                               std::fabs(X[2] + zb + model::HBOT) <= model::BEDTOL) {
+                    } else if (std::fabs(N[2]) > 0.9999f && model::ONBED(X[2] + zb)) {
                         // On the sea bed: the point stands for the cell of
                         // the bed about it, the tangents across its share
                         // of the sub-panel.

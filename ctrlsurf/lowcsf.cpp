@@ -141,8 +141,8 @@ void RDCSFL(int IB, float ZLIM, int& NPAN, csf::Points& S, csf::Points& F, csf::
             continue;
         }
         // A panel on the sea bed stands for its part of the bed.
-        bool bed = model::HBOT > 0.0f;
-        for (int m = 1; m <= 4; ++m) bed = bed && std::fabs(XVERC(m, 3, k) + zb + model::HBOT) <= model::BEDTOL;
+        bool bed = true;
+        for (int m = 1; m <= 4; ++m) bed = bed && model::ONBED(XVERC(m, 3, k) + zb);
         if (bed) {
             const float cell[8] = {XVERC(1, 1, k), XVERC(1, 2, k), XVERC(2, 1, k), XVERC(2, 2, k),
                                    XVERC(3, 1, k), XVERC(3, 2, k), XVERC(4, 1, k), XVERC(4, 2, k)};

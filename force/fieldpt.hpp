@@ -3,10 +3,8 @@
 // and numeric files.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/pointsums.hpp"
 #include "common/types.hpp"
@@ -30,21 +28,6 @@ void FPINSIDE();
 // patch (a thin plate), within the rounding of its points, where the
 // plate's integrals have no value; else 0.
 int FPONPLATE();
-// A low-order body's hull as flat quadrilaterals, vertices in the global
-// frame, nondimensional, all turned the same way: the hull panels of body
-// IB without their symmetry images, lids, tank walls and dipole panels.
-// False (Q empty) for higher-order bodies, whose hull is their patches.
-using HullQuad = std::array<std::array<float, 3>, 4>;
-bool HULLQUADS(int IB, std::vector<HullQuad>& Q);
-// The line along which the hull of body IB stands on the sea bed, as
-// sides A to B (global frame, nondimensional, without symmetry images):
-// the sides on the bed of its hull panels, or of the flat pieces of its
-// hull patches, that do not lie flat on the bed themselves, all turned the
-// same way round the area on which the body stands.  E empty at infinite
-// depth or for a body clear of the bed; false when its patches cannot be
-// evaluated.
-using BedSide = std::array<std::array<float, 3>, 2>;
-bool HULLBED(int IB, std::vector<BedSide>& E);
 // The sums of the bodies' contributions at field point I while they are
 // formed: the point's entries of frc::PRADF, PDIFF, VRADF and VDIFF (those
 // allocated) taken on construction and put back by store().

@@ -23,7 +23,7 @@
 #include "geometry/closedhull.hpp"
 #include "geometry/model.hpp"
 
-namespace zorva::fpin {
+namespace zorva::closedhull {
 
 namespace {
 
@@ -463,4 +463,4 @@ Hull::Where Hull::locate(const float* x) const {
     return r;
 }
 
-}  // namespace zorva::fpin
+}  // namespace zorva::closedhull

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace zorva::fpin {
+namespace zorva::closedhull {
 
 using Vec = std::array<float, 3>;
 
@@ -111,4 +111,4 @@ float distance(const Piece& q, const float* x);
 // as SCALE (WHY Rounding).
 float hull_tolerance(float size, float scale, Tolerance& why);
 
-}  // namespace zorva::fpin
+}  // namespace zorva::closedhull

@@ -7,6 +7,7 @@
 // file names in main/fnames.hpp.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "common/farray.hpp"
@@ -23,6 +24,8 @@ extern float HBOT;                // water depth; 0 or less (after conversion -1
 inline constexpr float BEDTOL = 1.0E-4f;
 // Whether the global height Z lies below the sea bed farther than BEDTOL.
 inline bool BELOWBED(float Z) { return HBOT > 0.0f && Z < -HBOT - BEDTOL; }
+// Whether the global height Z lies on the sea bed, within BEDTOL of it.
+inline bool ONBED(float Z) { return HBOT > 0.0f && std::fabs(Z + HBOT) <= BEDTOL; }
 extern int IRAD, IDIFF;           // radiation and diffraction switches (-1, 0, 1)
 extern int NPER;                  // number of periods (reduced after a break)
 extern Arr1<float> PER;           // periods (0 zero period, -1 infinite period)

@@ -81,9 +81,7 @@ bool WAVEMAKERBODY(int NB) {
     return ibw < 0 || (ibw > 0 && NB >= ibw);
 }
 
-bool ONBED(float Z) { return model::HBOT > 0.0f && std::fabs(Z + model::HBOT) < model::BEDTOL; }
-
-bool BEDSIDE(float ZA, float ZB) { return ONBED(ZA) && ONBED(ZB); }
+bool BEDSIDE(float ZA, float ZB) { return model::ONBED(ZA) && model::ONBED(ZB); }
 
 bool BEDCLOSED(int NB) { return summing(NB) && SURFSUM(12, NB) != 0.0; }
 
@@ -111,7 +109,7 @@ void SURFADD(int NB, double dS, const float* N, const float* X, float Z) {
     SURFSUM(7, NB) = std::max(SURFSUM(7, NB), static_cast<double>(X[0]));
     SURFSUM(8, NB) = std::min(SURFSUM(8, NB), static_cast<double>(X[1]));
     SURFSUM(9, NB) = std::max(SURFSUM(9, NB), static_cast<double>(X[1]));
-    if (std::fabs(N[2]) > 0.9999f && ONBED(Z)) SURFSUM(11, NB) += dS * static_cast<double>(N[2]);
+    if (std::fabs(N[2]) > 0.9999f && model::ONBED(Z)) SURFSUM(11, NB) += dS * static_cast<double>(N[2]);
 }
 
 void SURFWL(int NB, const float* A, const float* B, const float* N) {

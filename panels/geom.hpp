@@ -25,16 +25,15 @@ void GEOMSTAT(int NEQN, int IMODFL, int& IERR);
 // bed (the element lies flat on the bed when that point is on it);
 // SURFWL adds the waterline side from A to B
 // of a surface whose normal there is N, SURFBED likewise a side on the sea
-// bed; ONBED tells whether the global height Z lies on the sea bed, BEDSIDE
-// whether a side whose ends lie at the global heights ZA and ZB lies on it
-// (both ends on the bed: the bed closes the surface along it), BEDCLOSED
+// bed; BEDSIDE tells whether a side whose ends lie at the global heights ZA
+// and ZB lies on the sea bed (both ends on it, model::ONBED: the bed closes
+// the surface along it), BEDCLOSED
 // whether the bed closes body NB (its surface meets the bed along a line
 // that encloses an area).
 void SURFRESET(int NBODY);
 void SURFADD(int NB, double dS, const float* N, const float* X, float Z);
 void SURFWL(int NB, const float* A, const float* B, const float* N);
 void SURFBED(int NB, const float* A, const float* B, const float* N);
-bool ONBED(float Z);
 bool BEDSIDE(float ZA, float ZB);
 bool BEDCLOSED(int NB);
 // Whether body NB is a wavemaker body (IBODY_WAVEMAKER), which encloses no

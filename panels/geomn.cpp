@@ -164,7 +164,7 @@ void PNLCHKS(int NB, int NP, int IPAN0, int& IPERR) {
         // of water thinner than the tolerance beneath it has no solution).
         // The vertex below the bed farthest beyond it is kept.
         for (int k = 1; k <= 4 && t == 0 && HBOT > 0.0f; ++k) {
-            if (ONBED(XVER(k, 3, g) + ZB)) {
+            if (model::ONBED(XVER(k, 3, g) + ZB)) {
                 moved.take(i, k, XVER(k, 3, g) + ZB);
                 XVER(k, 3, g) = -HBOT - ZB;
             }

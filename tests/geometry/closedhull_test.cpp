@@ -14,7 +14,7 @@
 
 #include "geometry/closedhull.hpp"
 
-namespace zorva::fpin {
+namespace zorva::closedhull {
 namespace {
 
 using D3 = std::array<double, 3>;
@@ -217,4 +217,4 @@ TEST(FieldInside, TreeGivesTheSumOverEveryPanel) {
 }
 
 }  // namespace
-}  // namespace zorva::fpin
+}  // namespace zorva::closedhull
