@@ -773,7 +773,7 @@ std::string ship_gdf() {
 }
 
 // Flat patches of an elliptic cylinder, half axes 80 and 30, 30 deep, round
-// the ship, in sub-panels of 4, written to 3 decimals: its free-surface
+// the ship, in sub-panels of 8, written to 3 decimals: its free-surface
 // part's inner edge a ring of chords CHORD long (100 / CHORD to a side)
 // with every vertex on the ship's waterline, or moved INSET into the ship
 // across it; one face a chord, or (SPLIT) the chords cut where the hull's
@@ -819,7 +819,7 @@ std::string ship_ring(double chord, double inset = 0, bool split = false) {
     for (std::size_t k = 0; k + 1 < up; ++k)
         ps.push_back({low(out[m - k == m ? 0 : m - k]), low(out[m - k - 1]), low(out[k + 1]), low(out[k])});
     std::ostringstream o;
-    o << std::fixed << std::setprecision(3) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 4\n";
+    o << std::fixed << std::setprecision(3) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
     return o.str() + quads(ps);
 }
 
