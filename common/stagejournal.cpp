@@ -670,28 +670,25 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         if (jr.read != Read::Whole) {
             // Not whole: written by no run of this kind (a journal is whole
             // before it takes its name), damaged, or of the earlier layout.
-            // It goes only when it lists names, each line read, and none
-            // of them is in the middle of a commit.
+            // It is kept and named: it may be all that tells which files
+            // hold the new results of a commit cut short, also of one cut
+            // before its first rename.
             bool cut = false;
             for (const std::string& n : jr.names) cut = cut || in_cut_state(n);
             for (const Entry& e : entries) cut = cut || in_cut_state(e.target, &e);
-            if (jr.read == Read::Damaged && !jr.names.empty() && !jr.unread && !jr.lost && !cut) {
-                ::unlink(j.c_str());
-            } else {
-                std::string line = "WARNING: " + j;
-                if (jr.read == Read::Foreign)
-                    line += " is not a journal of a commit";
-                else
-                    line += " cannot be read whole (" + jr.why + ")" +
-                            (cut ? ", and an output it names is in the middle of a commit" : "");
-                line += "; it is left as it is";
-                if (!jr.names.empty()) {
-                    line += " (it lists";
-                    for (const std::string& n : jr.names) line += " " + shown(n);
-                    line += ")";
-                }
-                told.push_back(line);
+            std::string line = "WARNING: " + j;
+            if (jr.read == Read::Foreign)
+                line += " is not a journal of a commit";
+            else
+                line += " cannot be read whole (" + jr.why + ")" +
+                        (cut ? ", and an output it names is in the middle of a commit" : "");
+            line += "; it is left as it is";
+            if (!jr.names.empty()) {
+                line += " (it lists";
+                for (const std::string& n : jr.names) line += " " + shown(n);
+                line += ")";
             }
+            told.push_back(line);
             ::close(fd);
             continue;
         }

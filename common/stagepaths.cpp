@@ -168,6 +168,13 @@ std::string through_fd(int dir, const std::string& leaf) {
     return fdname + "/" + leaf;
 }
 
+std::string place_of(int dir, const std::string& leaf, const std::string& unknown) {
+    std::string now;
+    if (dir < 0 || !read_link("/proc/self/fd/" + std::to_string(dir), now) || now[0] != '/') return unknown;
+    if (now.ends_with(" (deleted)")) return {};
+    return (now == "/" ? "" : now) + "/" + leaf;
+}
+
 }  // namespace parts
 
 void hold_folder(std::string_view name) {
@@ -188,5 +195,11 @@ void hold_folder(std::string_view name) {
 }
 
 std::string unreadable(std::string_view name) { return held_moved(detail::trimmed_name(name), true); }
+
+std::string held_place(std::string_view name) {
+    const std::string given = detail::trimmed_name(name);
+    if (held_moved(given).empty()) return given;
+    return place_of(held_fd(folder_of(given)), given.substr(given.find_last_of('/') + 1), "");
+}
 
 }  // namespace zorva::chan

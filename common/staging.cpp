@@ -145,10 +145,7 @@ std::string moved(const Staged& s) {
 std::string kept_at(const Staged& s) {
     if (!still_there(s)) return {};
     if (folder_still(s)) return s.temp;
-    std::string now;
-    if (!read_link("/proc/self/fd/" + std::to_string(s.dir), now) || now[0] != '/') return s.temp;
-    if (now.ends_with(" (deleted)")) return {};
-    return (now == "/" ? "" : now) + "/" + s.leaf;
+    return place_of(s.dir, s.leaf, s.temp);
 }
 // The file's own name of PATH: its part after the last "/".
 std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }

@@ -114,10 +114,9 @@ private:
 // any other entry is left as it is, named with the reason, and so is the
 // journal.  A journal that cannot be read whole (cut short, damaged, a
 // line repeated, emptied, of the earlier layout, a name holding a NUL or
-// an escaped '/', an end line that does not count its entries) goes only
-// when it lists names, each of its lines read, its end line (if any)
-// counting them, and none of them is in the middle of a commit; else it
-// is kept and named.
+// an escaped '/', an end line that does not count its entries) is kept
+// and named, with the names it lists and whether one of them is in the
+// middle of a commit.
 std::vector<std::string> recover_commits(const std::function<std::string(const std::string&)>& not_output);
 std::vector<std::string> recover_commits();
 
@@ -152,6 +151,13 @@ void hold_folder(std::string_view name);
 // folder part no longer leads to the folder held for it; "" when it does,
 // or when none is held.
 std::string unreadable(std::string_view name);
+
+// Where the file NAME, whose folder is held (hold_folder), is now: NAME
+// while its folder part leads to the folder held for it (or none is held);
+// else the file's own name in that folder as the system knows the folder
+// now (by its absolute name; "" when that is not known, or the folder has
+// been removed).
+std::string held_place(std::string_view name);
 
 // Why NAME cannot take a new file in the place of an earlier one: "" when
 // it can, else the reason ("it is a directory", "it is marked immutable or

@@ -41,6 +41,10 @@ std::string held_moved(const std::string& name, bool reading = false);
 // descriptor, whatever the folder's name leads to now; "" when the system
 // gives no such name (no /proc).
 std::string through_fd(int dir, const std::string& leaf);
+// The place of the file LEAF of the folder open on DIR as the system knows
+// that folder now (by its absolute name): UNKNOWN when the system gives no
+// such name (no /proc), "" when the folder has been removed.
+std::string place_of(int dir, const std::string& leaf, const std::string& unknown);
 
 // The file steps (stagefiles.cpp).
 // A file's place: the device and inode that lstat gives.

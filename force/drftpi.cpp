@@ -180,6 +180,51 @@ void DRFTPLO(const Copy& C, Sums& S, int IWLB, int IPANB, int& IERR) {
             }
         }
     }
+    // 4. The hull's line on the sea bed: the sides on the bed of the panels
+    // that stand on it (not those flat on it).  As the body slides the line
+    // moves over the bed by the displacement along the hull's horizontal
+    // normal, uncovering and covering bed on which the first-order pressure
+    // (the panel's, as on the waterline) acts: that pressure times the
+    // displacement, along the line, is the mean of the bed's part that the
+    // control surface's bottom, fixed, does not see.
+    if (model::HBOT > 0.0f && model::IRAD != -1) {
+        for (int q = 1; q <= np; ++q) {
+            const int p = IPANB + q - 1;
+            if (tank(p) > 0) continue;
+            float vx[4], vy[4], vz[4];
+            bool flat = true;
+            for (int k = 0; k < 4; ++k) {
+                const float u = pnl::PNLARR6(k + 1, p), v = pnl::PNLARR5(k + 1, p);
+                vx[k] = pnl::PCENT(1, p) + u * pnl::PAXES(1, 1, p) + v * pnl::PAXES(2, 1, p);
+                vy[k] = pnl::PCENT(2, p) + u * pnl::PAXES(1, 2, p) + v * pnl::PAXES(2, 2, p);
+                vz[k] = pnl::PCENT(3, p) + u * pnl::PAXES(1, 3, p) + v * pnl::PAXES(2, 3, p);
+                flat = flat && model::ONBED(vz[k]);
+            }
+            auto n = [&](int j) { return pnl::VNMODE(C.IMOFFB + j, p); };
+            const float g = 1.0f - n(3) * n(3);
+            if (flat || g <= 1.0e-5f) continue;
+            for (int k = 0; k < 4; ++k) {
+                const int k2 = (k + 1) % 4;
+                if (!model::ONBED(vz[k]) || !model::ONBED(vz[k2])) continue;
+                const float len = std::hypot(vx[k2] - vx[k], vy[k2] - vy[k]);
+                if (!(len > 0.0f)) continue;
+                const float dx = 0.5f * (vx[k] + vx[k2]) - xb, dy = 0.5f * (vy[k] + vy[k2]) - yb;
+                const float Xs = c * dx + s * dy, Ys = c * dy - s * dx;
+                const float xp = static_cast<float>(s1) * Xs, yp = static_cast<float>(s2) * Ys, z = -model::HBOT - zb;
+                const float b1 = static_cast<float>(s1) * n(1), b2 = static_cast<float>(s2) * n(2);
+                cplx D1[4], D2[4];
+                disp(C.XIB1, xp, yp, z, D1);
+                disp(C.XIB2, xp, yp, z, D2);
+                const cplx H1 = b1 * D1[1] + b2 * D1[2], H2 = b1 * D2[1] + b2 * D2[2];
+                const cplx P1 = PTOTP(p, C.J1, C.ISYM), P2c = std::conj(PTOTP(p, C.J2, C.ISYM));
+                const cplx B = (P1 * H2 + P2c * H1) * (len / std::sqrt(g));
+                S.DBEDF += B;
+                S.DBEDM[1] += yp * B;
+                S.DBEDM[2] -= xp * B;
+                ++S.NBED;
+            }
+        }
+    }
     IERR = 0;
 }
 
@@ -324,6 +369,11 @@ void DRFTPI(float NU, int IOPT9, int& IERR) {
                         f = tf + (HF[n] + DWPF[n] + S.DWLZH[n]) - FAC * (Q.CSQF[n] + Q.CSFZ[n] + Q.CSFH[n]);
                         m = tm + (HM[n] + S.DWPM[n] + DWLMH[n]) - FAC * (Q.CSQM[n] + Q.CSFZM[n] + Q.CSFHM[n]) + TT[n];
                     }
+                    // The bed that the body's line on it uncovers and covers
+                    // as it slides (below the fluid, where the free surface's
+                    // like term of the hull's waterline, in DWLZH, is above it).
+                    if (S.NBED > 0 && n == 3) f += S.DBEDF;
+                    if (S.NBED > 0 && n < 3) m += S.DBEDM[n];
                     DRIFTCM(k0 + n, P) = 0.25f * f;
                     DRIFTCM(k0 + 3 + n, P) = 0.25f * m;
                     DRIFTCS(k0 + 3 + n, P) = DRIFTCM(k0 + 3 + n, P) - 0.25f * (T[n] + Tp[n]);

@@ -16,6 +16,12 @@ struct Sums {
     cplx DWLZH[4], DWLMH[3], DWPF[3], DWPM[4];
     cplx TWLF[4], TWLM[4], TQVF[4], TQVM[4], TMTF[4], TMTM[4];
     cplx PNF[4][3], PNM[4][3], TPNF[4][3], TPNM[4][3];  // [k][1] with conj(P2), [k][2] with P1
+    // The bed that the hull's line on it uncovers and covers as the body
+    // slides: the first-order pressure there times the line's horizontal
+    // displacement, summed along the line (vertical force DBEDF, roll and
+    // pitch DBEDM); NBED the sides of the line taken.
+    cplx DBEDF, DBEDM[3];
+    int NBED;
 };
 // What a surface routine needs of the body and copy: the copy's signs,
 // the mode offset, the body's heading (turn flag, cosine, sine) and the

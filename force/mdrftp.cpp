@@ -182,9 +182,27 @@ void MDRFTP(const drft::Copy& C, drft::Sums& S, int& ICOEF, int ICOEFB, float FN
                     }
             }
         }
-        // Waterline integral: sides 1 (u = 1), 2 (v = 1), 3 (u = -1), 4 (v = -1).
-        for (int side = 1; side <= 4; ++side) {
-            if ((IWTL(ip) & (1 << (side - 1))) == 0) continue;
+        // Whether side SIDE lies on the sea bed: its ends and its middle on it.
+        const float zb = cfg::XBODY(3, ib);
+        auto onbed = [&](int side, bool& on) {
+            on = model::HBOT > 0.0f && IRAD != -1 && tank == 0;
+            for (int k = -1; k <= 1 && on; ++k) {
+                const float t = static_cast<float>(k);
+                const float u = side == 1 ? 1.0f : side == 3 ? -1.0f : t, v = side == 2 ? 1.0f : side == 4 ? -1.0f : t;
+                int ierr = 0;
+                BODYGEOM(u, v, IBPTH(ip), ip, X, N, XU, XV, AJ, 2, 0, ierr);
+                if (ierr != 0) {
+                    ERRMSG(" Error calling BODYGEOM in MDRFTP, PATCH ", ip);
+                    IERR = 1;
+                    return false;
+                }
+                on = model::ONBED(X[2] + zb);
+            }
+            return true;
+        };
+        // Gauss quadrature along side SIDE: TAKE(dl) at each point, dl its
+        // length element; false when a point fails or TAKE does.
+        auto along = [&](int side, auto&& TAKE) {
             const bool alongv = side == 1 || side == 3;
             const int nspan = alongv ? nv : nu, nq = alongv ? qv : qu;
             for (int s = 1; s <= nspan; ++s) {
@@ -197,36 +215,63 @@ void MDRFTP(const drft::Copy& C, drft::Sums& S, int& ICOEF, int ICOEFB, float FN
                     const float u = alongv ? (side == 1 ? 1.0f : -1.0f) : node;
                     const float v = alongv ? node : (side == 2 ? 1.0f : -1.0f);
                     const int iu = alongv ? (side == 1 ? nu : 1) : s, jv = alongv ? s : (side == 2 ? nv : 1);
-                    if (!point(u, v, iu, jv, 0)) return;
+                    if (!point(u, v, iu, jv, 0)) return false;
                     const float* T = alongv ? XV : XU;
-                    const float dl = std::sqrt(T[0] * T[0] + T[1] * T[1] + T[2] * T[2]) * w * h;
-                    const float gg = 1.0f - n[3] * n[3];
-                    if (std::fabs(gg) <= 1.0e-5f) {
-                        ERRMSG(" WARNING: Error in waterline integral, OPTN 9 (large flare)", 0);
-                        ERRMSG(" Body number: ", ib);
-                        IERR = 1;
-                        return;
-                    }
-                    const float dlp = rho * dl / std::sqrt(gg);
-                    const cplx P1 = PV.PHIPT[0], P2c = std::conj(PV.PHIPT[1]);
-                    const cplx Z = (P1 - D1[3]) * (P2c - D2[3]) * dlp, Dp = D1[3] * D2[3] * dlp, E = Z - Dp;
-                    const float c4 = yp * n[3], c5 = -xp * n[3];
-                    const cplx f[4] = {{}, b[1] * E, b[2] * E, n[3] * Z};
-                    const cplx mo[4] = {{}, b[4] * E + c4 * Dp, b[5] * E + c5 * Dp, b[6] * E};
-                    for (int k = 1; k <= 3; ++k) {
-                        S.DWLF[k] += f[k], S.DWLM[k] += mo[k];
-                        if (tank > 0) S.TWLF[k] += f[k], S.TWLM[k] += mo[k];
-                    }
-                    if (tank > 0) continue;
-                    const cplx H1 = b[1] * D1[1] + b[2] * D1[2], H2 = b[1] * D2[1] + b[2] * D2[2];
-                    const cplx TT = (P1 * H2 + P2c * H1) * dlp, G = P1 * P2c * dlp;
-                    S.DWLZH[3] += n[3] * Z - TT;
-                    S.DWLMH[1] += c4 * Z - yp * TT;
-                    S.DWLMH[2] += c5 * Z + xp * TT;
-                    S.DWPF[1] += b[1] * G, S.DWPF[2] += b[2] * G;
-                    S.DWPM[1] += (b[4] - c4) * G, S.DWPM[2] += (b[5] - c5) * G, S.DWPM[3] += b[6] * G;
+                    if (!TAKE(std::sqrt(T[0] * T[0] + T[1] * T[1] + T[2] * T[2]) * w * h)) return false;
                 }
             }
+            return true;
+        };
+        // Along the sides on the sea bed: the bed that the hull's line on
+        // it uncovers and covers as the body slides, the first-order
+        // pressure there times the line's horizontal displacement along the
+        // hull's horizontal normal (a patch flat on the bed moves along it).
+        auto bedline = [&](float dl) {
+            const float gg = 1.0f - n[3] * n[3];
+            if (gg <= 1.0e-5f) return true;
+            const cplx P1 = PV.PHIPT[0], P2c = std::conj(PV.PHIPT[1]);
+            const cplx H1 = b[1] * D1[1] + b[2] * D1[2], H2 = b[1] * D2[1] + b[2] * D2[2];
+            const cplx B = (P1 * H2 + P2c * H1) * (dl / std::sqrt(gg));
+            S.DBEDF += B;
+            S.DBEDM[1] += yp * B;
+            S.DBEDM[2] -= xp * B;
+            ++S.NBED;
+            return true;
+        };
+        // Waterline integral: the relative wave elevation.
+        auto waterline = [&](float dl) {
+            const float gg = 1.0f - n[3] * n[3];
+            if (std::fabs(gg) <= 1.0e-5f) {
+                ERRMSG(" WARNING: Error in waterline integral, OPTN 9 (large flare)", 0);
+                ERRMSG(" Body number: ", ib);
+                IERR = 1;
+                return false;
+            }
+            const float dlp = rho * dl / std::sqrt(gg);
+            const cplx P1 = PV.PHIPT[0], P2c = std::conj(PV.PHIPT[1]);
+            const cplx Z = (P1 - D1[3]) * (P2c - D2[3]) * dlp, Dp = D1[3] * D2[3] * dlp, E = Z - Dp;
+            const float c4 = yp * n[3], c5 = -xp * n[3];
+            const cplx f[4] = {{}, b[1] * E, b[2] * E, n[3] * Z};
+            const cplx mo[4] = {{}, b[4] * E + c4 * Dp, b[5] * E + c5 * Dp, b[6] * E};
+            for (int k = 1; k <= 3; ++k) {
+                S.DWLF[k] += f[k], S.DWLM[k] += mo[k];
+                if (tank > 0) S.TWLF[k] += f[k], S.TWLM[k] += mo[k];
+            }
+            if (tank > 0) return true;
+            const cplx H1 = b[1] * D1[1] + b[2] * D1[2], H2 = b[1] * D2[1] + b[2] * D2[2];
+            const cplx TT = (P1 * H2 + P2c * H1) * dlp, G = P1 * P2c * dlp;
+            S.DWLZH[3] += n[3] * Z - TT;
+            S.DWLMH[1] += c4 * Z - yp * TT;
+            S.DWLMH[2] += c5 * Z + xp * TT;
+            S.DWPF[1] += b[1] * G, S.DWPF[2] += b[2] * G;
+            S.DWPM[1] += (b[4] - c4) * G, S.DWPM[2] += (b[5] - c5) * G, S.DWPM[3] += b[6] * G;
+            return true;
+        };
+        // Sides 1 (u = 1), 2 (v = 1), 3 (u = -1), 4 (v = -1).
+        for (int side = 1; side <= 4; ++side) {
+            bool bed = false;
+            if (!onbed(side, bed) || (bed && !along(side, bedline))) return;
+            if ((IWTL(ip) & (1 << (side - 1))) != 0 && !along(side, waterline)) return;
         }
     }
     ICOEF = O;

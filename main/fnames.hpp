@@ -45,7 +45,9 @@ std::string listed_in(std::string_view name);
 
 // After the message of an input file that cannot be opened: the line that
 // names the file and, when the list file gave the name, says so (names are
-// taken as written, case included).
+// taken as written, case included); when its folder is held (an output's
+// name in it accepted) and its name leads elsewhere since, the line says
+// so and that the file is not read.
 void name_unopened(std::string_view name);
 
 // The name of the numeric output file of table name TABLE ("optn.5vx") in a

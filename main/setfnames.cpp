@@ -538,10 +538,11 @@ void P2FAGAIN(int KEYBOARD, int SCREEN, int& IERR) {
 
 void name_unopened(std::string_view name) {
     const std::string list = listed_in(name);
-    ERRMSG(list.empty() ? " File " + std::string(name) + " cannot be opened"
-                        : " File " + std::string(name) + ", named in list file " + list +
-                              ", cannot be opened (names are taken as written, case included)",
-           0);
+    const std::string file = " File " + std::string(name) + (list.empty() ? "" : ", named in list file " + list + ",");
+    // Its folder, held since an output's name in it was accepted, swapped
+    // since.
+    if (const std::string why = chan::unreadable(name); !why.empty()) return ERRMSG(file + " is not read: " + why, 0);
+    ERRMSG(file + " cannot be opened" + (list.empty() ? "" : " (names are taken as written, case included)"), 0);
 }
 
 void SETFNAMES(int LISTCHAN, int KEYBOARD, int SCREEN, std::string_view LISTNAME,

@@ -276,9 +276,6 @@ void FRCSETUP(int& IERR, std::optional<chan::Staging>& STAGING) {
     ECHOINP(fnames::FILEFRC, IUFRC, 0);
     if (chan::open(IUP2F, fnames::FILEP2F, chan::Status::Old, chan::Form::Unformatted) != 0) {
         stop("Unable to open .P2F input file");
-        // Its folder, held since its name was accepted, swapped since.
-        if (const std::string why = chan::unreadable(fnames::FILEP2F); !why.empty())
-            return ERRMSG(" File " + fnames::FILEP2F + " is not read: " + why, 0);
         const std::string temp = chan::temp_name(fnames::FILEP2F);
         std::string name;
         if (!chan::exists(fnames::FILEP2F) && chan::exists(temp))

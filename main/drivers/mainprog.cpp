@@ -45,6 +45,19 @@ std::vector<std::vector<std::string>> closing_notes(const std::vector<Unconverge
     }
     return notes;
 }
+
+// Where the solved potentials are kept: the .p2f file's name, or, when the
+// name of its folder no longer leads to the folder held for it (renamed or
+// replaced since its name was accepted), where that file is now, with the
+// folder as the user gave it.
+std::string p2f_place() {
+    const std::string& name = fnames::FILEP2F;
+    const std::string at = chan::held_place(name);
+    if (at == name) return name;
+    const std::string folder = chan::folder_of(name);
+    return (at.empty() ? name.substr(name.find_last_of('/') + 1) : at) + " (in the folder given as " + folder +
+           ", which that name no longer leads to)";
+}
 }  // namespace
 
 int MAIN() {
@@ -69,7 +82,7 @@ int MAIN() {
         // What stopped the FORCE stage could not be told before the solve:
         // the solved potentials stay for a run of the FORCE stage alone.
         if (IERR != 0 && solved)
-            ERRMSG(" The solved potentials are kept in " + fnames::FILEP2F +
+            ERRMSG(" The solved potentials are kept in " + p2f_place() +
                        ": a run with IPOTEN=0 computes the forces from it",
                    0);
     }

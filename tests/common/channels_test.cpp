@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <complex>
 #include <cstdint>
@@ -49,14 +51,16 @@ bool no_links = false;
 const char* taken_first = nullptr;
 }  // namespace
 // at_rename, when set, is called before each rename, after_rename after
-// it with its number, and after_unlink after each unlink with the name
-// removed (the seams at which a test swaps a folder).  The test's own
+// it with its number, at_link before each link with the name it makes, and
+// after_unlink after each unlink with the name removed (the seams at which
+// a test swaps a folder).  The test's own
 // renameat2 first makes a file of the name it renames to (with the text
 // "planted"), while `plant` is set: another file taken that name between
 // the check and the rename.
 namespace {
 std::function<void()> at_rename;
 std::function<void(int)> after_rename;
+std::function<void(const std::string&)> at_link;
 std::function<void(const std::string&)> after_unlink;
 bool plant = false;
 
@@ -77,6 +81,7 @@ int renamed_at(int olddir, const char* from, int newdir, const char* to) {
     return r;
 }
 int linked_at(int olddir, const char* from, int newdir, const char* to, int flags) {
+    if (at_link) at_link(to);
     if (taken_first && std::string(to) == taken_first) {
         const int fd = static_cast<int>(::syscall(SYS_openat, newdir, to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
         if (fd >= 0) ::close(fd);
@@ -112,6 +117,47 @@ extern "C" int unlink(const char* name) {
     if (r == 0 && after_unlink) after_unlink(name);
     errno = err;
     return r;
+}
+// The test's own getrandom gives, while `foreseen` holds numbers, the
+// first of them (taken from it) for a random number asked for: a test that
+// takes ahead the names made of them stands for another user who foresaw
+// the numbers.
+namespace {
+std::vector<unsigned long long> foreseen;
+}  // namespace
+extern "C" ssize_t getrandom(void* buf, size_t len, unsigned int flags) {
+    if (!foreseen.empty() && len == sizeof foreseen[0]) {
+        std::memcpy(buf, foreseen.data(), len);
+        foreseen.erase(foreseen.begin());
+        return static_cast<ssize_t>(len);
+    }
+    return static_cast<ssize_t>(::syscall(SYS_getrandom, buf, len, flags));
+}
+// The test's own open and openat call at_make, when set, before each open
+// that may make a file, with the name given (the seam at which a test swaps
+// a folder between the check of a staged file's folder and its making).
+namespace {
+std::function<void(const std::string&)> at_make;
+int opened_at(int dir, const char* name, int flags, std::va_list ap) {
+    const bool making = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    const int mode = making ? va_arg(ap, int) : 0;
+    if ((flags & O_CREAT) != 0 && at_make) at_make(name);
+    return static_cast<int>(::syscall(SYS_openat, dir, name, flags, mode));
+}
+}  // namespace
+extern "C" int open(const char* name, int flags, ...) {
+    std::va_list ap;
+    va_start(ap, flags);
+    const int fd = opened_at(AT_FDCWD, name, flags, ap);
+    va_end(ap);
+    return fd;
+}
+extern "C" int openat(int dir, const char* name, int flags, ...) {
+    std::va_list ap;
+    va_start(ap, flags);
+    const int fd = opened_at(dir, name, flags, ap);
+    va_end(ap);
+    return fd;
 }
 // The test's own fsync records the file (inode, size and name) and how
 // many renames came before it.
@@ -515,7 +561,8 @@ TEST_F(Channels, NewFilesAreOnTheDiskBeforeTheFirstRename) {
 // temporary names, says so naming each, and leaves nothing else.  A file
 // system without hard links makes five renames (two for each earlier
 // file), one with them three.  A journal that was not written whole
-// (before any rename) only goes.
+// (before any rename) is kept and named: it may be all that names the new
+// files, which are then no leftovers.
 TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
     struct Case {
         bool links;
@@ -555,14 +602,17 @@ TEST_F(Channels, CommitCutShortIsPutBackByTheNextRun) {
         chan::reset();
     }
     // A journal written in part (the run ended before its first rename)
-    // goes, and every file stays as it is.
+    // is kept and named, and every file stays as it is.
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     write_file("a.1", "earlier a.1\n");
     write_file("a.1.zrvtmp", "new a.1\n");
     write_file("zorva.zrvtmpj", "ZORVA commit journal\na.1\na.1.zrv");
-    EXPECT_EQ(chan::recover_commits(), std::vector<std::string>());
+    EXPECT_EQ(chan::recover_commits(),
+              std::vector<std::string>{"WARNING: zorva.zrvtmpj cannot be read whole (it is of an earlier layout); it "
+                                       "is left as it is (it lists a.1 a.1.zrv)"});
     EXPECT_EQ(read_file("a.1"), "earlier a.1\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp"}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.1", "a.1.zrvtmp", "zorva.zrvtmpj"}));
+    EXPECT_EQ(chan::leftover("a.1.zrvtmp"), 0);
 }
 
 // A signal that comes during a commit waits for its end; when the commit
@@ -972,18 +1022,19 @@ TEST_F(Channels, JournalEntriesThatAreNotACommitsAreLeft) {
 // earlier layout of four lines an entry) is kept and named, the folder as
 // it is, since the outputs it names are in the middle of a commit (an
 // emptied one names none, and is kept all the same).  Cut before any
-// rename, a journal without its end line only goes; one with a line that
-// cannot be read may name more, and stays; so does one whose end line
-// counts an entry more than it holds (the line of the entry whose rename
-// was made removed).  While a journal is kept, no file of the new set is
-// called one that may be deleted.
+// rename, a journal without its end line is kept and named too (it may be
+// all that names the new files), and so is one with a line that cannot be
+// read, and one whose end line counts an entry more than it holds (the
+// line of the entry whose rename was made removed).  While a journal is
+// kept, no file of the new set is called one that may be deleted.
 TEST_F(Channels, DamagedJournalOfACommitCutShort) {
     struct Case {
         const char* name;
         int kill_at;
         std::function<std::string(std::string)> edit;
-        int outcome;  // 0 put back, 1 kept and named, 2 removed, 3 kept and named (no rename shown)
+        int outcome;  // 0 put back, 1 kept and named, 3 kept and named (no rename shown)
         const char* why = "it is cut short, or a line of it is damaged or repeated";
+        const char* lists = "b.2 c.3";  // the outputs a journal kept with no rename shown lists
     };
     auto each_line = [](const std::string& t, const std::string& end) {
         std::string out;
@@ -1020,7 +1071,8 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         {"an entry line repeated", 3, repeated, 1},
         {"emptied", 3, [](std::string) { return std::string(); }, 1, "it is empty"},
         {"of the earlier layout", 3, earlier, 1, "it is of an earlier layout"},
-        {"no end line, no rename made", 1, no_end, 2},
+        {"no end line, no rename made", 1, no_end, 3, "it is cut short, or a line of it is damaged or repeated",
+         "a.1 b.2 c.3"},
         {"a line damaged, no rename made", 1,
          [](std::string t) {
              const std::size_t second = t.find('\n') + 1;
@@ -1068,13 +1120,11 @@ TEST_F(Channels, DamagedJournalOfACommitCutShort) {
         } else if (c.outcome == 3) {
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told[0], std::string("WARNING: zorva.zrvtmpj cannot be read whole (") + c.why +
-                                   "); it is left as it is (it lists b.2 c.3)");
+                                   "); it is left as it is (it lists " + c.lists + ")");
             EXPECT_EQ(listing(), before);
-        } else {
-            EXPECT_EQ(told, std::vector<std::string>());
-            EXPECT_FALSE(fs::exists("zorva.zrvtmpj"));
             EXPECT_EQ(read_file("a.1"), a1);
         }
+        EXPECT_EQ(fs::exists("zorva.zrvtmpj"), c.outcome != 0);
         if (fs::exists("zorva.zrvtmpj")) {
             for (const std::string& f : listing()) {
                 if (f.find(".zrvtmp") != std::string::npos && !f.starts_with("zorva.")) {
@@ -1309,23 +1359,40 @@ TEST_F(Channels, KeptResultsWhoseListCouldNotBeWrittenAreNoLeftovers) {
     EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
 }
 
-// The private names the notes are written under are no count that another
-// user could take ahead (here the first hundred of the journal and of the
-// kept list for this process): the commit is made, and the list of a
-// refused one written.
+// The private names the notes are written under (the process number and a
+// random number) taken ahead, as by another user who foresaw the random
+// numbers the run draws first, by files and by a link to a file of the
+// user's: the journal and the kept list of a refused commit each take the
+// next name free, and no file taken ahead, nor the file the link leads to,
+// changes.
 TEST_F(Channels, NotesArePlacedWhateverNamesOthersTakeAhead) {
+    const std::vector<unsigned long long> draws = {7, 18446744073709551615ULL, 4242424242ULL};
+    std::vector<std::string> ahead;
     for (const char* base : {"zorva.zrvtmpj", "zorva.zrvtmpk"})
-        for (int k = 0; k < 100; ++k)
-            write_file(std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(k), "taken\n");
+        for (const unsigned long long n : draws)
+            ahead.push_back(std::string(base) + "." + std::to_string(::getpid()) + "." + std::to_string(n));
+    write_file("mine.txt", "the user's own\n");
+    for (std::size_t k = 0; k < ahead.size(); ++k)
+        k % draws.size() == 1 ? fs::create_symlink("mine.txt", ahead[k]) : write_file(ahead[k], "taken\n");
     write_file("a.1", "earlier a.1\n");
+    foreseen = draws;
     const Committed made = commit_one("a.1", "new a.1");
+    EXPECT_TRUE(foreseen.empty());
     EXPECT_EQ(made.status, 0) << made.why;
     EXPECT_EQ(read_file("a.1"), "new a.1\n");
+    foreseen = draws;
     const Committed refused = commit_one("k.1", "new k.1", "k.1");
+    EXPECT_TRUE(foreseen.empty());
+    foreseen.clear();
     ASSERT_EQ(refused.status, 1);
     EXPECT_EQ(refused.why, "it is a directory");
     std::string name;
     EXPECT_EQ(chan::kept_of("k.1.zrvtmp", name), 1);
+    EXPECT_EQ(read_file("mine.txt"), "the user's own\n");
+    for (std::size_t k = 0; k < ahead.size(); ++k) {
+        EXPECT_EQ(fs::is_symlink(ahead[k]), k % draws.size() == 1) << ahead[k];
+        EXPECT_EQ(read_file(ahead[k]), k % draws.size() == 1 ? "the user's own\n" : "taken\n") << ahead[k];
+    }
 }
 
 // Every name of the journal taken, some by files of other users (which
@@ -1544,7 +1611,10 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
 // Each step of a commit of outputs in a held folder (res) goes through the
 // folder their new files were written in, also when the folder's name is
 // exchanged at that step for a link to the user's other project folder
-// (other), which holds files of the same names and backups of its own: the
+// (other), which holds files of the same names, new results and a backup
+// of its own (none of the name the exchanged step makes there): the making
+// of a new file between the check of its folder and its creation, the
+// backup of an earlier file, an output's own rename (which succeeds), the
 // undo of the outputs put in place when a later one is refused, the
 // failure branch of an output's own rename, the removal of the backups
 // after a whole commit, and the reading of an output once it is in place.
@@ -1553,7 +1623,7 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
 // names the new results where they are.  With nobody acting, names typed
 // through the user's own link to the folder (myres) are committed and read.
 TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
-    enum class Step { None, Undo, OwnRename, Backups, Read };
+    enum class Step { None, Making, Backup, Rename, Undo, OwnRename, Backups, Read };
     struct Case {
         const char* name;
         Step step;
@@ -1561,6 +1631,9 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
         const char* typed = "res";  // the folder part of the names typed
     };
     const Case cases[] = {
+        {"the making of the last new file, after its folder was checked", Step::Making, "res/a.1"},
+        {"the backup of an entry's earlier file", Step::Backup, "res/c.3"},
+        {"an entry's own rename, which succeeds", Step::Rename, "res/b.2"},
         {"the undo of the entries already renamed", Step::Undo, "res/b.2"},
         {"the failure branch of an entry's own rename", Step::OwnRename, "res/a.1"},
         {"the removal of the backups", Step::Backups, ""},
@@ -1573,9 +1646,11 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
         ASSERT_EQ(::syscall(SYS_renameat2, AT_FDCWD, "res", AT_FDCWD, "res.away", 0), 0);
         ASSERT_EQ(::symlink("other", "res"), 0);
     };
-    const std::map<std::string, std::string> theirs = {
-        {"a.1", "other a.1\n"}, {"b.2", "other b.2\n"}, {"c.3", "other c.3\n"},
-        {"a.1.zrvtmp101", "other's earlier a.1\n"}, {"b.2.zrvtmp101", "other's earlier b.2\n"}};
+    const std::map<std::string, std::string> theirs = {{"a.1", "other a.1\n"},
+                                                       {"b.2", "other b.2\n"},
+                                                       {"c.3", "other c.3\n"},
+                                                       {"a.1.zrvtmp", "other's new a.1\n"},
+                                                       {"a.1.zrvtmp101", "other's earlier a.1\n"}};
     const std::vector<std::string> names = {"a.1", "b.2", "c.3"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1589,14 +1664,25 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
         chan::hold_folder(typed + "a.1");
         Committed r;
         bool restored = false;
+        bool swapped = false;
+        auto swap_once = [&] {
+            if (!swapped) swap();
+            swapped = true;
+        };
         {
             chan::Staging staging;
+            if (c.step == Step::Making)
+                at_make = [&](const std::string& n) { if (n.ends_with("c.3.zrvtmp")) swap_once(); };
             for (const std::string& n : names) {
-                ASSERT_EQ(chan::open(20, typed + n, chan::Status::Replace), 0);
+                EXPECT_EQ(chan::open(20, typed + n, chan::Status::Replace), 0) << n;
                 chan::write_line(20, "new " + n);
                 chan::close(20);
             }
+            at_make = nullptr;
             renames = 0;
+            if (c.step == Step::Backup)
+                at_link = [&](const std::string& n) { if (n.ends_with("b.2.zrvtmp101")) swap_once(); };
+            if (c.step == Step::Rename) at_rename = [&] { if (renames == 0) swap_once(); };
             if (c.step == Step::Undo) after_rename = [&](int n) { if (n == 1) swap(); };
             if (c.step == Step::OwnRename) {
                 at_rename = [&] { if (renames == 0) swap(); };
@@ -1609,9 +1695,11 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
             restored = staging.restored();
             at_rename = nullptr;
             after_rename = nullptr;
+            at_link = nullptr;
             after_unlink = nullptr;
             fail_onto = nullptr;
         }
+        EXPECT_EQ(swapped, c.step == Step::Making || c.step == Step::Backup || c.step == Step::Rename);
         if (c.step == Step::Read) {
             swap();
             EXPECT_EQ(chan::open(21, "res/a.1", chan::Status::Old), 1);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/csfruns.hpp"
+#include "tests/support/panelsets.hpp"
 #include "tests/support/runfolder.hpp"
 #include "tests/support/testdir.hpp"
 
@@ -631,6 +632,74 @@ TEST_F(CsfHull, SurfacesRoundAHigherOrderBodyWithItsBottomOnTheSeaBed) {
         ASSERT_EQ(f.run(), 0) << f.screen;
         EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
         near_drift(f, "hobox", 0.05);
+    }
+}
+
+// Bodies standing on the sea bed 0.5 deep without their bottom, free in
+// surge, sway and yaw (MODE 1 1 0 0 0 1), round which the surface's bottom
+// covers the bed or only its ring round the body: as the body slides, its
+// line on the bed uncovers and covers bed, whose pressure the fixed
+// bottom does not see.  With that part, the heave, roll and pitch drift
+// through the surface (rows 3, 4, 5, -4 and -5 of .9c) lie within 0.1 of
+// pressure integration (.9) at 2 and 4 s, heading 45 (without it they
+// were 0.79 and 1.6 off in heave): the low-order box in panels 0.125, and the
+// higher-order box of examples/hobox without its bottom patch.
+TEST_F(CsfHull, BodiesSlidingOnTheSeaBed) {
+    const std::string cylinder = "Cylinder\n 1\n 0 0\n 0 0 0.25\n 2.0 0.5\n 0\n";
+    const struct {
+        const char* what;
+        const char* example;
+        std::string csf;
+    } cases[] = {
+        {"the low-order box, a whole bottom", "boxcsf", box(2, 1.5, 0.5, true)},
+        {"the low-order box, the bed's ring round it", "boxcsf", box(2, 1.5, 0.5, true, true, true)},
+        {"the higher-order box, the program's cylinder", "hobox", cylinder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string(c.example) == "hobox" ? "hobox" : "box";
+        RunFolder f(std::string("slide") + std::to_string(&c - cases), c.example);
+        std::string pot = f.text(name + ".pot");
+        const std::size_t at = pot.find(" 0.0  0. 0. 0. 0.   HBOT");
+        ASSERT_NE(at, std::string::npos);
+        pot = pot.substr(0, at) +
+              " 0.5  0. 0. 0. 0.   HBOT\n 0  0  0             IQUAD ILOG IDIAG\n 1  1                IRAD IDIFF\n"
+              " 1  1  0  0  0  1    MODE\n 2                   NPER\n 2.  4.              PER (s)\n"
+              " 1                   NBETA\n 45.                 BETA (degrees)\n";
+        f.write(name + ".pot", pot);
+        f.write(name + ".csf", c.csf);
+        if (name == "box") {
+            f.write("box.gdf", gdf_text(panels_where(box_panels(2, 1, 0.5, 0.125),
+                                                     [](double, double, double z) { return z > -0.49; })));
+        } else {
+            // Without the bottom patch (the first).
+            std::vector<std::string> gdf = read_lines(f.path("hobox.gdf").string()),
+                                     spl = read_lines(f.path("hobox.spl").string());
+            gdf[3] = "4 0";
+            gdf.erase(gdf.begin() + 4);
+            spl.erase(spl.begin() + 1, spl.begin() + 5);
+            std::string g, s;
+            for (const auto& l : gdf) g += l + "\n";
+            for (const auto& l : spl) s += l + "\n";
+            f.write("hobox.gdf", g);
+            f.write("hobox.spl", s);
+            f.replace_line("hobox.frc", "1  1  1  1  0  0  0  0  0    IOPTN(1..9)", " 0  0  0  1  0  0  0  1  1    IOPTN(1..9)");
+            f.append("hobox.cfg", "ICTRSURF=1\n");
+        }
+        ASSERT_EQ(f.run(), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, "Error"), 0) << f.screen;
+        EXPECT_EQ(count_in(f.screen, "WARNING: control surface"), 0) << f.screen;
+        const NumericFile pressure = read_numeric(f.path(name + ".9"), 4),
+                          surface = read_numeric(f.path(name + ".9c"), 4);
+        double worst = 0.0;
+        for (const double per : {2.0, 4.0})
+            for (const int mode : {3, 4, 5, -4, -5}) {
+                const std::vector<double> key = {per, 45.0, 45.0, static_cast<double>(mode)};
+                ASSERT_TRUE(pressure.count(key) && surface.count(key)) << per << " s, mode " << mode;
+                worst = std::max(worst, std::fabs(surface.at(key)[2] - pressure.at(key)[2]));
+            }
+        std::printf("  %s: .9c rows 3 to 5 at most %.4f from .9\n", c.what, worst);
+        EXPECT_LE(worst, 0.1);
     }
 }
 

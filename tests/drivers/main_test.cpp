@@ -2,8 +2,12 @@
 // the run-log lines, the stage error logs, the notices and the exit status.
 // The test clock is fixed, so every stamp carries the same date and time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,25 @@
 #include "main/drivers/drivers.hpp"
 #include "main/drivers/mainprog.hpp"
 #include "tests/drivers/fixture.hpp"
+
+// The test's own renameat: the program's calls reach it in this test
+// binary.  After a rename onto the own name `then_onto` (when set) it calls
+// `then`, once: the seam at which a test changes a folder between two
+// steps of a run.
+namespace {
+const char* then_onto = nullptr;
+std::function<void()> then;
+}  // namespace
+extern "C" int renameat(int olddir, const char* from, int newdir, const char* to) {
+    const int r = static_cast<int>(::syscall(SYS_renameat2, olddir, from, newdir, to, 0));
+    const int err = errno;
+    if (r == 0 && then_onto && std::string(to) == then_onto) {
+        then_onto = nullptr;
+        if (then) then();
+    }
+    errno = err;
+    return r;
+}
 
 namespace zorva {
 namespace {
@@ -185,6 +208,69 @@ TEST_F(DriverTest, MainRuns) {
         };
         check_log("errorp.log", "POTEN", c.errorp);
         check_log("errorf.log", "FORCE", c.errorf);
+    }
+}
+
+// A folder named in the list file (sub), exchanged by another user of a
+// shared folder once the POTEN stage has put its .p2f file there, for a
+// link to the user's other project (other, which holds a .p2f file and a
+// force control file of the same names): the FORCE stage reads no file
+// through that name, saying why (the force control file named in sub, or,
+// with the force control file in the working folder, the .p2f file), and
+// the closing note names the .p2f file that holds the solved potentials
+// where it is now, with the folder as the list file gave it.
+TEST_F(DriverTest, MainAfterTheFolderOfItsFilesIsExchanged) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* frc;     // the force control file's name in the list file
+        const char* unread;  // the start of the line of the file not read
+    };
+    const Case cases[] = {
+        {"the force control file in the folder", "sub/run.frc",
+         " File sub/run.frc, named in list file fnames.zrv, is not read: "},
+        {"the force control file in the working folder", "run.frc", " File sub/run.p2f is not read: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        chan::reset();
+        chan::set_keyboard(&keyboard);
+        chan::set_screen(&screen);
+        screen.str("");
+        fresh();
+        config("", pot(), CUBE);
+        fs::create_directory("sub");
+        fs::create_directory("other");
+        for (const std::string f : {"run.pot", "run.gdf", "run.frc"}) {
+            write_file("other/" + f, read_file(f));
+            if (f != c.frc) fs::rename(f, "sub/" + f);
+        }
+        write_file("other/run.p2f", "the other project's potentials\n");
+        write_file("fnames.zrv", std::string("run.cfg\nsub/run.pot\nsub/run.gdf\n") + c.frc + "\n");
+        then_onto = "run.p2f";
+        then = [] {
+            fs::rename("sub", "sub.away");
+            fs::create_directory_symlink("other", "sub");
+        };
+        EXPECT_EQ(MAIN(), 1);
+        then_onto = nullptr;
+        then = nullptr;
+        const std::string said = screen.str();
+        EXPECT_NE(said.find(std::string(c.unread) +
+                            "its folder sub is no longer the folder that was there when its name was accepted (it has "
+                            "been renamed or replaced since; sub is now a symbolic link to other); no file is read in "
+                            "another folder's place\n"),
+                  std::string::npos)
+            << said;
+        const std::string p2f = (fs::current_path() / "sub.away" / "run.p2f").string();
+        EXPECT_NE(said.find(" The solved potentials are kept in " + p2f +
+                            " (in the folder given as sub, which that name no longer leads to): a run with IPOTEN=0 "
+                            "computes the forces from it\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_GT(fs::file_size(p2f), 100u);
+        EXPECT_EQ(read_file("other/run.p2f"), "the other project's potentials\n");
     }
 }
 
