@@ -623,24 +623,9 @@ std::vector<std::string> recover_commits(const std::function<std::string(const s
         if (lock(fd, true)) ::unlink(p.c_str());
         ::close(fd);
     }
-    // The kept lists: only the files still there.  A list of this user's
-    // that is not fit to be read is named.
-    bool lists = false;
-    for (const std::string& n : own_names(KEPTLIST)) {
-        std::string why;
-        struct stat sb;
-        if (const int fd = open_own(n, why); fd >= 0) {
-            ::close(fd);
-            lists = true;
-        } else if (!why.empty() && ::lstat(n.c_str(), &sb) == 0 && sb.st_uid == me)
-            told.push_back("WARNING: " + n + " is left alone: " + why +
-                           "; it is this user's own, but a run never writes its list of kept results so, and it is "
-                           "not read");
-    }
-    if (lists)
-        if (const std::string no = write_kept(read_kept()); !no.empty())
-            told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
-                           ") could not be written: " + no);
+    // The kept lists: only the files shown to be gone leave them.
+    const std::vector<std::string> lists = review_kept();
+    told.insert(told.end(), lists.begin(), lists.end());
     for (const std::string& j : journals()) {
         std::string why;
         const int fd = open_own(j, why);

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
+#include "common/messages.hpp"
 #include "common/staging_detail.hpp"
 
 namespace zorva::chan {
@@ -39,63 +41,229 @@ Mark mark_of(std::string_view file, std::string_view* base) {
     return Mark::Other;
 }
 
-// The entries of the kept lists of this user's own (target, temp).
-std::vector<Entry> read_kept() {
-    std::vector<Entry> v;
-    for (const std::string& name : own_names(KEPTLIST)) {
-        std::string why;
-        const int fd = open_own(name, why);
-        if (fd < 0) continue;
-        const std::vector<std::string> lines = note_lines(fd);
-        ::close(fd);
-        if (lines.empty()) continue;
-        if (lines[0] == OLDKEPTHEAD) {
-            for (std::size_t k = 1; k + 1 < lines.size(); k += 2) v.push_back(named(lines[k], lines[k + 1]));
-        } else if (lines[0] == KEPTHEAD) {
-            for (std::size_t k = 1; k < lines.size(); ++k) {
-                std::istringstream in(lines[k]);
-                std::string word, t, f, rest;
-                Entry e;
-                if (in >> word >> t >> f && !(in >> rest) && word == "kept" && unquoted(t, e.target) &&
-                    unquoted(f, e.temp))
-                    v.push_back(e);
+namespace {
+
+// A kept list as read: its name, the entries it gives, and why it cannot
+// be read whole ("" when it can).
+struct KeptList {
+    std::string path;
+    std::vector<Entry> entries;
+    std::string why;
+};
+
+// The kept list of the lines LINES.  Whole: of the earlier layout (two
+// lines a file), or of KEPTHEAD with a "kept" line for each file, each
+// after the "in" line of its folder, and the end line counting them (a
+// list written before those lines were added has "kept" lines alone).
+// A list that names no file is written by no run.
+KeptList parse_kept(const std::vector<std::string>& lines) {
+    KeptList l;
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& t) { return t.empty(); })) {
+        l.why = "it is empty";
+        return l;
+    }
+    bool bad = false;
+    if (lines[0] == OLDKEPTHEAD) {
+        for (std::size_t k = 1; k + 1 < lines.size(); k += 2) l.entries.push_back(named(lines[k], lines[k + 1]));
+        bad = lines.size() % 2 == 0;
+    } else if (lines[0] == KEPTHEAD) {
+        bool in = false, ended = false, marked = false;  // an "in" line waits; the end line read; a line of either
+        Id dir;
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            std::istringstream line(lines[k]);
+            std::string word, t, f, rest;
+            line >> word;
+            bad = bad || ended;
+            if (word == "in") {
+                unsigned long long dev = 0, ino = 0;
+                bad = bad || in || !(line >> dev >> ino) || static_cast<bool>(line >> rest);
+                dir = {static_cast<dev_t>(dev), static_cast<ino_t>(ino)};
+                in = marked = true;
+            } else if (word == KEPTEND) {
+                std::size_t n = 0;
+                bad = bad || in || !(line >> n) || static_cast<bool>(line >> rest) || n != l.entries.size();
+                ended = marked = true;
+            } else if (Entry e; word == "kept" && line >> t >> f && !(line >> rest) && unquoted(t, e.target) &&
+                                unquoted(f, e.temp)) {
+                e.dir = dir;
+                e.dirknown = in;
+                in = false;
+                l.entries.push_back(e);
+            } else {
+                bad = true;
             }
         }
+        bad = bad || in || (marked && !ended);
+    } else {
+        bad = true;
+    }
+    if (bad || l.entries.empty()) l.why = "it is cut short, or a line of it is damaged";
+    return l;
+}
+
+// The name NAME of a note of the folder AT ("" the working folder), as
+// the run reaches it.
+std::string rooted(const std::string& at, const std::string& name) {
+    return at.empty() || name.starts_with('/') ? name : at + "/" + name;
+}
+
+// The kept lists of this user's own in the folder AT ("" the working
+// folder).
+std::vector<KeptList> kept_lists(const std::string& at = {}) {
+    std::vector<KeptList> v;
+    for (const std::string& name : own_names(KEPTLIST)) {
+        std::string why;
+        const int fd = open_own(rooted(at, name), why);
+        if (fd < 0) continue;
+        KeptList l = parse_kept(note_lines(fd));
+        ::close(fd);
+        l.path = rooted(at, name);
+        v.push_back(std::move(l));
     }
     return v;
 }
 
-// Rewrites the kept list with the entries of ENTRIES whose file is there
-// (none: the list goes), under the first of its names that is free or
-// this user's own list; the user's lists under its other names go.  A file
-// of such a name that is not this user's own list is left alone.  The
-// reason when the list could not be written, else "".
+// Where the file of the kept entry E of this folder's list is now.
+enum class Seen { There, Gone, Away };
+// There: in the folder it was written in, under its name; Gone: the name
+// of that folder leads to it, and it holds no file of that name; Away:
+// not known now, WHY says why (the folder cannot be opened, or its name
+// leads to another folder).  An entry that does not give its folder (of
+// an earlier list) takes that of its file, when its file is there.
+Seen seen(Entry& e, std::string* why = nullptr) {
+    const std::string folder = folder_of(e.temp), leaf = e.temp.substr(e.temp.find_last_of('/') + 1);
+    const int d = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat db, sb;
+    const bool open = d >= 0 && ::fstat(d, &db) == 0;
+    const Id dir{open ? db.st_dev : 0, open ? db.st_ino : 0};
+    const bool same = open && (!e.dirknown || e.dir == dir);
+    const bool there = same && ::fstatat(d, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    if (d >= 0) ::close(d);
+    if (there && !e.dirknown) {
+        e.dir = dir;
+        e.dirknown = true;
+    }
+    if (!same && why)
+        *why = "its folder " + folder +
+               (open ? " is no longer the folder it was written in (it has been renamed or replaced since)"
+                     : " cannot be opened now");
+    return there ? Seen::There : same ? Seen::Gone : Seen::Away;
+}
+
+// The folders that may hold notes naming the file PATH besides the
+// working folder's: the folder PATH is in, as the system finds it, and
+// each folder above it, but the working folder.
+std::vector<std::string> other_note_folders(const std::string& path) {
+    std::vector<std::string> v;
+    struct stat here, sb;
+    char* real = ::realpath(folder_of(path).c_str(), nullptr);
+    if (!real || ::stat(".", &here) != 0) {
+        std::free(real);
+        return v;
+    }
+    for (std::string f = real; !f.empty();) {
+        if (::stat(f.c_str(), &sb) == 0 && !(sb.st_dev == here.st_dev && sb.st_ino == here.st_ino)) v.push_back(f);
+        if (f == "/") break;
+        f = folder_of(f);
+    }
+    std::free(real);
+    return v;
+}
+
+}  // namespace
+
+// The entries of the kept lists of this user's own (target, temp, and the
+// folder when the list gives it), those that cannot be read whole too.
+std::vector<Entry> read_kept() {
+    std::vector<Entry> v;
+    for (const KeptList& l : kept_lists()) v.insert(v.end(), l.entries.begin(), l.entries.end());
+    return v;
+}
+
+// Rewrites the kept list with the entries of ENTRIES whose file is not
+// gone (none: the list goes), under the first of its names that is free
+// or this user's own list that can be read whole; the user's other whole
+// lists go.  A file of such a name that is not this user's own list, and a
+// list that cannot be read whole, are left alone.  The reason when the
+// list could not be written, else "".
 std::string write_kept(const std::vector<Entry>& entries) {
+    std::set<std::string> unread;
+    for (const KeptList& l : kept_lists())
+        if (!l.why.empty()) unread.insert(l.path);
     std::string text(KEPTHEAD);
     text += '\n';
     std::set<std::string> listed;
-    for (const Entry& e : entries)
-        if (present(e.temp) && listed.insert(e.temp).second)
-            text += "kept " + quoted(e.target) + ' ' + quoted(e.temp) + '\n';
+    for (Entry e : entries) {
+        if (seen(e) == Seen::Gone || !listed.insert(e.temp).second) continue;
+        if (e.dirknown)
+            text += "in " + std::to_string(static_cast<unsigned long long>(e.dir.dev)) + ' ' +
+                    std::to_string(static_cast<unsigned long long>(e.dir.ino)) + '\n';
+        text += "kept " + quoted(e.target) + ' ' + quoted(e.temp) + '\n';
+    }
+    text += std::string(KEPTEND) + ' ' + std::to_string(listed.size()) + '\n';
     const bool any = !listed.empty();
-    std::string why, placed;
-    if (any) placed = place_note(KEPTLIST, own_names(KEPTLIST), text, true, why);
+    std::vector<std::string> names;
     for (const std::string& name : own_names(KEPTLIST))
+        if (!unread.count(name)) names.push_back(name);
+    std::string why, placed;
+    if (any) placed = place_note(KEPTLIST, names, text, true, why);
+    for (const std::string& name : names)
         if ((!any || !placed.empty()) && name != placed && own_note(name)) ::unlink(name.c_str());
     return any && placed.empty() ? why : std::string();
 }
 
 // Adds the files of ENTRIES to the kept list, and to the files this run
-// has said hold new results; the reason when the list could not be
-// written, else "".
+// has said hold new results (by the identity of the new file where the
+// entry gives it); the reason when the list could not be written, else "".
 std::string note_kept(const std::vector<Entry>& entries) {
     std::vector<Entry> all = read_kept();
-    for (const Entry& e : entries) {
-        if (Id id; id_of(e.temp, id)) kept_here.insert(id);
+    for (Entry e : entries) {
+        if (e.known)
+            kept_here.insert({static_cast<dev_t>(e.made.dev), static_cast<ino_t>(e.made.ino)});
+        else if (Id id; id_of(e.temp, id))
+            kept_here.insert(id);
+        if (struct stat sb; !e.dirknown && ::stat(folder_of(e.temp).c_str(), &sb) == 0) {
+            e.dir = {sb.st_dev, sb.st_ino};
+            e.dirknown = true;
+        }
         std::erase_if(all, [&e](const Entry& a) { return a.temp == e.temp; });
         all.push_back(e);
     }
     return write_kept(all);
+}
+
+std::vector<std::string> review_kept() {
+    std::vector<std::string> told;
+    // A list of this user's that is not fit to be read is named.
+    for (const std::string& n : own_names(KEPTLIST)) {
+        std::string why;
+        struct stat sb;
+        if (const int fd = open_own(n, why); fd >= 0)
+            ::close(fd);
+        else if (!why.empty() && ::lstat(n.c_str(), &sb) == 0 && sb.st_uid == ::geteuid())
+            told.push_back("WARNING: " + n + " is left alone: " + why +
+                           "; it is this user's own, but a run never writes its list of kept results so, and it is "
+                           "not read");
+    }
+    const std::vector<KeptList> lists = kept_lists();
+    for (const KeptList& l : lists)
+        if (!l.why.empty()) {
+            std::string line = "WARNING: ";
+            line += l.path;
+            line += ", a list of the files that hold new results, cannot be read whole (" + l.why +
+                    "); it is left as it is, and while it is there no temporary file is taken for a leftover of a run";
+            if (!l.entries.empty()) {
+                line += " (it lists";
+                for (const Entry& e : l.entries) (line += ' ') += shown(e.temp);
+                line += ")";
+            }
+            told.push_back(line);
+        }
+    if (!lists.empty())
+        if (const std::string no = write_kept(read_kept()); !no.empty())
+            told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
+                           ") could not be written: " + no);
+    return told;
 }
 void keep_unlisted(int fd) {
     struct stat sb;
@@ -167,16 +335,25 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
                 for (const std::string* f : {&e.temp, &e.backup})
                     if (Id id; id_of(*f, id)) busy.insert(id);
         }
-    std::set<Id> seen;
+    // The folders of the files the kept lists name too, wherever they are;
+    // a file whose folder cannot be looked at now, or whose folder's name
+    // leads to another folder, by the name the list gives it.
+    std::vector<std::string> dirs = folders, away;
+    for (Entry e : read_kept()) {
+        const Seen s = seen(e);
+        if (s == Seen::Away && std::find(away.begin(), away.end(), e.temp) == away.end()) away.push_back(e.temp);
+        if (s == Seen::There) dirs.push_back(folder_of(e.temp));
+    }
+    std::set<Id> seen_dirs;
     std::vector<std::string> found;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : dirs) {
         const std::string dir = folder.empty() ? "." : folder;
         const std::string prefix = dir == "." ? std::string() : dir.back() == '/' ? dir : dir + "/";
         DIR* d = ::opendir(dir.c_str());
         if (!d) continue;
         // A folder named twice (".", "./", a link to it) is read once.
         struct stat fs;
-        const bool again = ::fstat(::dirfd(d), &fs) != 0 || !seen.insert({fs.st_dev, fs.st_ino}).second;
+        const bool again = ::fstat(::dirfd(d), &fs) != 0 || !seen_dirs.insert({fs.st_dev, fs.st_ino}).second;
         if (again) {
             ::closedir(d);
             continue;
@@ -197,6 +374,8 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
         std::sort(here.begin(), here.end());
         found.insert(found.end(), here.begin(), here.end());
     }
+    for (const std::string& a : away)
+        if (std::find(found.begin(), found.end(), a) == found.end()) found.push_back(a);
     return found;
 }
 
@@ -207,16 +386,56 @@ int backup_of(std::string_view file, std::string& name) {
     return 1;
 }
 
-int kept_of(std::string_view file, std::string& name) {
+int kept_of(std::string_view file, std::string& name, std::string* where) {
+    const std::string path(file);
+    if (where) where->clear();
+    // Known by the folder it is in and its own name, or, for an entry that
+    // does not give its folder, by its identity.
+    const std::string leaf = path.substr(path.find_last_of('/') + 1);
+    struct stat fb;
+    const bool folder = ::stat(folder_of(path).c_str(), &fb) == 0;
     Id id;
-    if (!id_of(std::string(file), id)) return 0;
+    const bool there = id_of(path, id);
+    auto names = [&](const std::string& at, const Entry& e) {
+        if (e.dirknown) return folder && e.dir == Id{fb.st_dev, fb.st_ino} && leaf == e.temp.substr(e.temp.find_last_of('/') + 1);
+        Id got;
+        return there && id_of(rooted(at, e.temp), got) && got == id;
+    };
     for (const Entry& e : read_kept())
-        if (Id got; id_of(e.temp, got) && got == id) {
+        if (names({}, e)) {
             name = e.target;
+            return 1;
+        }
+    // The list of another folder the file is in (another project's, reached
+    // through a link): the file's name without its mark.
+    for (const std::string& at : other_note_folders(path))
+        for (const KeptList& l : kept_lists(at))
+            for (const Entry& e : l.entries)
+                if (std::string_view base; names(at, e) && mark_of(path, &base) != Mark::None) {
+                    name = std::string(base);
+                    return 1;
+                }
+    // A file of this list whose folder cannot be looked at now, named as
+    // the list names it.
+    for (Entry e : read_kept())
+        if (std::string why; e.temp == path && seen(e, &why) == Seen::Away) {
+            name = e.target;
+            if (where) *where = "; " + why;
             return 1;
         }
     return 0;
 }
+
+namespace {
+// The whole journal J names the file of identity ID (its new file or its
+// backup), its names read in the folder AT.
+bool journal_names(const Journal& j, const std::string& at, const Id& id) {
+    for (const Entry& e : j.entries)
+        for (const std::string* f : {&e.temp, &e.backup})
+            if (Id got; !f->empty() && id_of(rooted(at, *f), got) && got == id) return true;
+    return false;
+}
+}  // namespace
 
 int leftover(std::string_view file) {
     const std::string path(file);
@@ -229,16 +448,26 @@ int leftover(std::string_view file) {
     // A journal left in the working folder may name it: one of this
     // user's that cannot be read whole may name any file, a whole one
     // names the new files and the backups of its entries.  Such a file may
-    // hold the only copy of the new results of its commit.
+    // hold the only copy of the new results of its commit.  So may a kept
+    // list that cannot be read whole.
     const Id id{sb.st_dev, sb.st_ino};
     for (const std::string& j : journals()) {
         struct stat jb;
         if (::lstat(j.c_str(), &jb) != 0 || !S_ISREG(jb.st_mode) || jb.st_uid != ::geteuid()) continue;
         const Journal jr = read_journal(j);
-        if (jr.read != Read::Whole) return 0;
-        for (const Entry& e : jr.entries)
-            for (const std::string* f : {&e.temp, &e.backup})
-                if (Id got; !f->empty() && id_of(*f, got) && got == id) return 0;
+        if (jr.read != Read::Whole || journal_names(jr, {}, id)) return 0;
+    }
+    for (const KeptList& l : kept_lists())
+        if (!l.why.empty()) return 0;
+    // The same of the notes of the folder it is in and those above it
+    // (another project of the user's, reached through a link).
+    for (const std::string& at : other_note_folders(path)) {
+        for (const std::string& j : own_names(JOURNAL)) {
+            const Journal jr = read_journal(rooted(at, j));
+            if (jr.read == Read::Damaged || (jr.read == Read::Whole && journal_names(jr, at, id))) return 0;
+        }
+        for (const KeptList& l : kept_lists(at))
+            if (!l.why.empty()) return 0;
     }
     // The kept list would name it: this user may write the working folder,
     // and a name of the list is free or the user's own list.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -137,15 +138,16 @@ std::string moved(const Staged& s) {
     return {};
 }
 
-// Where the new file of S is now, for the messages and the kept list: its
-// temporary name, or, when the name of its folder leads elsewhere (the
-// folder renamed or replaced since), the place of the folder it was written
-// in as the system knows it now; "" when its temporary name there no longer
-// holds it.
-std::string kept_at(const Staged& s) {
-    if (!still_there(s)) return {};
-    if (folder_still(s)) return s.temp;
-    return place_of(s.dir, s.leaf, s.temp);
+// Where the folder of the new file of S is now, when the name of its
+// folder leads elsewhere (the folder renamed or replaced since), for the
+// messages: " (the folder that was F when its name was accepted; it is
+// now PLACE)", PLACE as the system knows it now; "" when the name still
+// leads to it.
+std::string kept_now(const Staged& s) {
+    if (folder_still(s)) return {};
+    const std::string was = " (the folder that was " + folder_of(s.temp) + " when its name was accepted";
+    const std::string now = place_of(s.dir, s.leaf, "");
+    return was + (now.empty() ? "; it has been renamed or replaced since)" : "; it is now " + folder_of(now) + ")");
 }
 // The file's own name of PATH: its part after the last "/".
 std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -329,13 +331,32 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
     for (const Staged& s : staged)
         if (s.linked) linked_.push_back(s.name);
     // The new files stay under their temporary names, the earlier ones
-    // under their own; the list of them kept, each where it is now (a
-    // folder renamed since is named by its new place; a new file no longer
-    // under its name is not listed).
+    // under their own; the list of them kept, by the names the run gave
+    // them and the identity of the folder each was written in, never by
+    // where a folder whose name leads elsewhere since is now (another
+    // user's name, in a shared folder); the messages say where that is.
+    // A new file no longer under its name is not listed.
     auto keep_new = [&] {
         std::vector<Entry> noted;
-        for (const Staged& s : staged)
-            if (const std::string at = kept_at(s); !at.empty()) noted.push_back(named(s.target, at));
+        std::vector<std::string> now;  // where the folder of each is now, if it moved
+        for (const Staged& s : staged) {
+            struct stat sb;
+            if (!still_there(s) || ::fstat(s.lock, &sb) != 0) continue;
+            Entry e = named(s.target, s.temp);
+            e.made = file_id(sb);
+            e.known = true;
+            e.dir = {s.dirdev, s.dirino};
+            e.dirknown = true;
+            noted.push_back(e);
+            now.push_back(kept_now(s));
+        }
+        // The place of a folder that moved is said once, after its last file.
+        for (std::size_t k = 0; k < noted.size(); ++k) {
+            kept.push_back(noted[k].temp);
+            if (std::none_of(noted.begin() + k + 1, noted.end(),
+                             [&](const Entry& e) { return folder_of(e.temp) == folder_of(noted[k].temp); }))
+                kept.back() += now[k];
+        }
         if (!noted.empty())
             if (const std::string no = note_kept(noted); !no.empty()) {
                 why_ += "; the list of the files that hold the new results (" + std::string(KEPTLIST) +
@@ -343,7 +364,6 @@ int Staging::commit(std::string& failed, std::vector<std::string>& kept) {
                 for (const Staged& s : staged)
                     if (still_there(s)) keep_unlisted(s.lock);
             }
-        for (const Entry& e : noted) kept.push_back(e.temp);
         for (Staged& s : staged) {
             untrack(s.temp);
             release(s);

@@ -73,9 +73,11 @@ public:
     // so), nor one while another run of this user's holds a journal in the
     // working folder.
     // A commit that fails while a signal waits for its end keeps no new
-    // file.  KEPT names each new file where it is now (in a folder renamed
-    // since, by the folder's new place), and leaves out one that is no
-    // longer under its temporary name.
+    // file.  KEPT names each new file by the name the run gave it (in a
+    // folder whose name leads elsewhere since, followed by where that
+    // folder is now), and leaves out one that is no longer under its
+    // temporary name; the kept list names them so, with the identity of
+    // their folder.
     int commit(std::string& failed, std::vector<std::string>& kept);
     // The names, of the last commit, whose earlier file had another hard
     // link: that link keeps the earlier content.
@@ -171,12 +173,15 @@ std::string held_place(std::string_view name);
 // file would be put.
 std::string unreplaceable(std::string_view name);
 
-// The files of the FOLDERS whose names end in ".zrvtmp" or ".zrvtmp" and a
-// number: temporary files of a run that did not finish, sorted by name in
-// each folder ("folder/name" outside the working folder ".").  Only plain
-// files that are leftovers: not those that a live run holds (its staged
-// files, those of a commit under way), nor those this run has said hold
-// new results (known by file identity, however their folder is spelled).
+// The files of the FOLDERS, and of the folders of the files the kept list
+// names, whose names end in ".zrvtmp" or ".zrvtmp" and a number: temporary
+// files of a run that did not finish, sorted by name in each folder
+// ("folder/name" outside the working folder "."), then the files of the
+// kept list whose folder cannot be looked at now, or is no longer under
+// its name, by the names the list gives them.  Only plain files that are
+// leftovers: not those that a live run holds (its staged files, those of a
+// commit under way), nor those this run has said hold new results (known
+// by file identity, however their folder is spelled).
 std::vector<std::string> stale_temporaries(const std::vector<std::string>& folders = {"."});
 
 // 1 when FILE is the backup of an earlier output a commit makes
@@ -188,17 +193,24 @@ int backup_of(std::string_view file, std::string& name);
 // owner may write (new results that no kept list could name are made
 // read-only), no backup, that no kept list names while this user's kept
 // list could name it (the working folder writable, a name of the list free or the user's
-// own), and that no journal left in the working folder may name (one of
-// this user's that cannot be read whole may name any file); else 0.
+// own), and that no journal or kept list left in the working folder, in
+// the folder FILE is in or in one above it may name (one of this user's
+// that cannot be read whole may name any file); else 0.
 int leftover(std::string_view file);
 
 // 1 when FILE holds the new results of a commit that could not be made (a
 // refused commit, or one cut short and put back), with the NAME it was to
 // replace; else 0.  The working folder keeps the list of such files
 // (zorva.zrvtmpk, read and written as the journal is; under a name of the
-// user's own, zorva.zrvtmpk.uUID, while that name is another's) while any
-// of them is there; FILE is known by its identity, however it is spelled.
-int kept_of(std::string_view file, std::string& name);
+// user's own, zorva.zrvtmpk.uUID, while that name is another's) until the
+// folder of each, under the name the run gave it, holds it no longer;
+// FILE is known by its folder and its own name, however it is spelled.
+// A file that the list of the folder it is in, or of one above it, names
+// (another project's, reached through a link) is one too.  A name that the
+// list gives to a file whose folder cannot be looked at now, or whose
+// folder's name leads to another folder since, is one too, and WHERE (when
+// given) says so ("; its folder res cannot be opened now"; else "").
+int kept_of(std::string_view file, std::string& name, std::string* where = nullptr);
 
 // Removes the temporary files of the open Staging, each while its name
 // still holds the file the run made, for a handler of a signal that ends

@@ -97,17 +97,24 @@ inline constexpr std::string_view OLDHEAD = "ZORVA commit journal";
 inline constexpr std::string_view JOURNALEND = "end";
 // The list of files that hold the new results of a commit that could not
 // be made (refused, or cut short and undone): a text file in the working
-// folder, its first line KEPTHEAD, then one line for each file: "kept",
-// the name it was to replace and the file, quoted as in the journal (a
-// list of the earlier layout, OLDKEPTHEAD, has two lines for each).  Each
-// run drops the files no longer there, and the list with the last.  A
-// file of the list's name that is not this user's own list (another
-// user's, in a shared folder) leaves the list to a name of the user's own
-// (own_names(KEPTLIST)).
+// folder, its first line KEPTHEAD, then for each file a line "in" with the
+// device and inode of the folder the file was written in, and a line
+// "kept", the name it was to replace and the file (by the names as given,
+// never by where a folder renamed since is now), quoted as in the
+// journal; its last line is KEPTEND and the number of files.  A list
+// written before the "in" and end lines were added (its files known by
+// their names alone), and one of the earlier layout (OLDKEPTHEAD, two
+// lines for each file), are read as they are.  A run drops a file only
+// when the name of its folder leads to the folder it was written in and
+// that holds no file of its name, and the list with the last; a list that
+// cannot be read whole is kept as it is and named.  A file of the list's
+// name that is not this user's own list (another user's, in a shared
+// folder) leaves the list to a name of the user's own (own_names(KEPTLIST)).
 inline constexpr std::string_view KEPTLIST = "zorva.zrvtmpk";
 static_assert(JOURNAL.starts_with(NOTESMARK) && KEPTLIST.starts_with(NOTESMARK));
 inline constexpr std::string_view KEPTHEAD = "ZORVA kept results 2";
 inline constexpr std::string_view OLDKEPTHEAD = "ZORVA kept results";
+inline constexpr std::string_view KEPTEND = "end";
 // The largest journal or kept list the program writes (a longer one is
 // not written: the commit is refused) and reads: a larger file of such a
 // name is none of them.
@@ -121,6 +128,8 @@ struct Entry {
     FileId made, earlier;  // the new file and the earlier one
     bool known = false;    // the identities were read
     bool loose = false;    // of them only the device and inode (the earlier layout)
+    Id dir;                // the kept list: the folder its temporary file was written in
+    bool dirknown = false; // (a list of the earlier layout does not give it)
 };
 Entry named(const std::string& target, const std::string& temp);
 std::string quoted(std::string_view name);
@@ -166,6 +175,10 @@ Mark mark_of(std::string_view file, std::string_view* base = nullptr);
 std::vector<Entry> read_kept();
 std::string write_kept(const std::vector<Entry>& entries);
 std::string note_kept(const std::vector<Entry>& entries);
+// The kept lists at a run's start: each of this user's rewritten without
+// the files gone, one that cannot be read whole kept and named.  The
+// lines that tell what was found.
+std::vector<std::string> review_kept();
 // Makes the file open on FD read-only (no write for its owner, the group or
 // others): new results that no kept list could name, so that no later run
 // shows them to be leftovers, whatever list it could write by then.

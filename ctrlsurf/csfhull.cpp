@@ -25,6 +25,7 @@
 #include "common/fmtwrite.hpp"
 #include "common/messages.hpp"
 #include "common/threads.hpp"
+#include "ctrlsurf/csfchord.hpp"
 #include "ctrlsurf/ctrlsurf.hpp"
 #include "geometry/closedhull.hpp"
 #include "geometry/hogeom.hpp"
@@ -32,6 +33,7 @@
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
+#include "geometry/trimlow.hpp"
 #include "main/config.hpp"
 #include "main/symmetry.hpp"
 #include "panels/paneldata.hpp"
@@ -201,7 +203,7 @@ constexpr float ROUND = 1.0e-4f;
 // chords to a circle.  A waterline that turns more within a chord of the
 // free-surface part's edge has a corner there, through which the edge must
 // pass.
-constexpr float TURN = 0.6283185f;
+constexpr float TURN = static_cast<float>(CHORDTURN);
 // Sides of the free-surface part run on in one straight line when the sine of
 // their angle is below LINE.
 constexpr float LINE = 1.0e-3f;
@@ -267,15 +269,19 @@ struct Waterline {
         }
         return in;
     }
-    // Distance from P to the waterline, and the vertex of the segment there
-    // nearer to P.
-    float distance(const P2& p, int& near) const {
+    // Distance from P to the waterline, the vertices of the segment there
+    // (NEAR the nearer to P) and the waterline's point FOOT nearest to P.
+    float distance(const P2& p, int& near, int& other, P2& foot) const {
         float d = 3.0e38f;
-        near = -1;
+        near = other = -1;
         for (const auto& s : seg) {
             float t = 0.0f;
-            const float e = seg_distance(p, v[static_cast<std::size_t>(s[0])], v[static_cast<std::size_t>(s[1])], t);
-            if (e < d) d = e, near = s[t < 0.5f ? 0 : 1];
+            const P2 &a = v[static_cast<std::size_t>(s[0])], &b = v[static_cast<std::size_t>(s[1])];
+            const float e = seg_distance(p, a, b, t);
+            if (e < d) {
+                d = e, near = s[t < 0.5f ? 0 : 1], other = s[t < 0.5f ? 1 : 0];
+                foot = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
+            }
         }
         return d;
     }
@@ -371,8 +377,9 @@ bool waterline(int JB, Waterline& W) {
     return true;
 }
 
-// The free-surface part of a surface, global frame: its faces, their sides
-// and the straight lines that the sides run along end to end.
+// The free-surface part of a surface, global frame: its faces, their sides,
+// the straight lines that the sides run along end to end, and its edges
+// (the stretches of those lines along which faces lie on one side only).
 struct FreePart {
     std::vector<std::array<P2, 4>> face;
     struct Side {
@@ -386,7 +393,51 @@ struct FreePart {
         float bend = -1.0f; // the waterline's turn within it (below 0: not yet found)
     };
     std::vector<Line> line;
+    struct Edge {
+        P2 a, b;
+        int line;
+    };
+    std::vector<Edge> edge;
 };
+
+// The edges of F: along each line, the stretches that its sides run along
+// in one direction more often than in the other (the two banks of a seam
+// between faces run opposite ways and cancel), stretches shorter than TOL
+// left out.
+void free_edges(FreePart& F, const std::vector<P2>& dir, float tol) {
+    std::vector<std::vector<std::pair<float, int>>> ends(F.line.size());
+    for (std::size_t s = 0; s < F.side.size(); ++s) {
+        const FreePart::Side& e = F.side[s];
+        if (e.line < 0) continue;
+        const FreePart::Line& L = F.line[static_cast<std::size_t>(e.line)];
+        const int way = dir[s][0] * L.d[0] + dir[s][1] * L.d[1] > 0.0f ? 1 : -1;
+        float ta = (e.a[0] - L.o[0]) * L.d[0] + (e.a[1] - L.o[1]) * L.d[1];
+        float tb = (e.b[0] - L.o[0]) * L.d[0] + (e.b[1] - L.o[1]) * L.d[1];
+        if (ta > tb) std::swap(ta, tb);
+        ends[static_cast<std::size_t>(e.line)].push_back({ta, way});
+        ends[static_cast<std::size_t>(e.line)].push_back({tb, -way});
+    }
+    for (std::size_t l = 0; l < ends.size(); ++l) {
+        auto& E = ends[l];
+        std::sort(E.begin(), E.end());
+        const FreePart::Line& L = F.line[l];
+        auto at = [&](float t) { return P2{L.o[0] + t * L.d[0], L.o[1] + t * L.d[1]}; };
+        int net = 0;
+        float from = 0.0f;  // where the open stretch began
+        bool open = false;
+        for (std::size_t k = 0; k < E.size();) {
+            // The ends within TOL of each other are one.
+            const float t = E[k].first;
+            for (; k < E.size() && E[k].first <= t + tol; ++k) net += E[k].second;
+            if (net != 0 && !open) {
+                from = t, open = true;
+            } else if (net == 0 && open) {
+                if (t - from > tol) F.edge.push_back({at(from), at(t), static_cast<int>(l)});
+                open = false;
+            }
+        }
+    }
+}
 
 void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     F.face = std::move(faces);
@@ -407,9 +458,13 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
             const float l = std::sqrt(dist2(a, b));
             dir[s] = l > 0.0f ? P2{(b[0] - a[0]) / l, (b[1] - a[1]) / l} : P2{0.0f, 0.0f};
         }
-    // Sides that share an end and run in one line join.
+    // Sides that share an end and run in one line join: the sine of their
+    // angle below LINE, or, their points rounded in the file, the ends of
+    // the two lines that they have joined within the rounding (ROUND and a
+    // thousandth of the longer side) of the line through the farthest two.
     std::vector<int> up(ns);
-    for (std::size_t s = 0; s < ns; ++s) up[s] = static_cast<int>(s);
+    std::vector<std::array<P2, 2>> span(ns);  // the two ends of the line a side has joined
+    for (std::size_t s = 0; s < ns; ++s) up[s] = static_cast<int>(s), span[s] = {F.side[s].a, F.side[s].b};
     auto find = [&](int s) {
         while (up[static_cast<std::size_t>(s)] != s) {
             const int next = up[static_cast<std::size_t>(up[static_cast<std::size_t>(s)])];
@@ -425,10 +480,26 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     for (const auto& list : at)
         for (std::size_t i = 0; i < list.size(); ++i)
             for (std::size_t j = i + 1; j < list.size(); ++j) {
-                const P2 &u = dir[static_cast<std::size_t>(list[i])], &w = dir[static_cast<std::size_t>(list[j])];
-                if (std::fabs(u[0] * w[1] - u[1] * w[0]) > LINE) continue;
-                const int ri = find(list[i]), rj = find(list[j]);
-                up[static_cast<std::size_t>(ri)] = rj;
+                const auto si = static_cast<std::size_t>(list[i]), sj = static_cast<std::size_t>(list[j]);
+                const auto ri = static_cast<std::size_t>(find(list[i])), rj = static_cast<std::size_t>(find(list[j]));
+                if (ri == rj) continue;
+                const std::array<P2, 4> e = {span[ri][0], span[ri][1], span[rj][0], span[rj][1]};
+                std::array<std::size_t, 2> far{0, 1};
+                for (std::size_t a = 0; a < 4; ++a)
+                    for (std::size_t b = a + 1; b < 4; ++b)
+                        if (dist2(e[a], e[b]) > dist2(e[far[0]], e[far[1]])) far = {a, b};
+                if (std::fabs(dir[si][0] * dir[sj][1] - dir[si][1] * dir[sj][0]) > LINE) {
+                    const float tol = ROUND + 1.0e-3f * std::sqrt(std::max(dist2(F.side[si].a, F.side[si].b),
+                                                                           dist2(F.side[sj].a, F.side[sj].b)));
+                    const P2 &o = e[far[0]], &q = e[far[1]];
+                    const float l = std::sqrt(dist2(o, q));
+                    bool near = l > 0.0f;
+                    for (const P2& p : e)
+                        near = near && std::fabs((p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0])) <= tol * l;
+                    if (!near) continue;
+                }
+                up[ri] = static_cast<int>(rj);
+                span[rj] = {e[far[0]], e[far[1]]};
             }
     std::map<int, int> number;
     for (std::size_t s = 0; s < ns; ++s) {
@@ -437,8 +508,10 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
         auto it = number.find(r);
         if (it == number.end()) {
             it = number.emplace(r, static_cast<int>(F.line.size())).first;
-            const std::size_t rs = static_cast<std::size_t>(r);
-            F.line.push_back({F.side[rs].a, dir[rs], 0.0f, 0.0f});
+            // Its direction from one end to the other.
+            const auto& [o, q] = span[static_cast<std::size_t>(r)];
+            const float l = std::sqrt(dist2(o, q));
+            F.line.push_back({o, l > 0.0f ? P2{(q[0] - o[0]) / l, (q[1] - o[1]) / l} : P2{0.0f, 0.0f}, 0.0f, 0.0f});
         }
         FreePart::Line& L = F.line[static_cast<std::size_t>(it->second)];
         F.side[s].line = it->second;
@@ -448,6 +521,7 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
             L.t1 = std::max(L.t1, t);
         }
     }
+    free_edges(F, dir, 1.0e-5f * (1.0f + scale));
 }
 
 // How far a point P of line L of the free-surface part may lie inside
@@ -457,15 +531,20 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 // waterline turns by less than TURN there (at a corner it must pass
 // through the corner); and a point of the curve lies inside the polygon,
 // where the waterline is concave, by at most the polygon's own part from
-// the curve, an eighth of the turn at its nearest vertex times the longer
-// side there.  Both with the rounding of the points.
-float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near) {
+// the curve, an eighth of the turn at its nearest vertex NEAR times the
+// longer side there (of the turns below TURN at NEAR and at OTHER, the far
+// end of the nearest side, the larger: beside a corner the curve's turn is
+// that at the side's other end).  Both with the rounding of the points.
+float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int other = -1) {
     float a = ROUND;
     if (near >= 0) {
         const float len = W.len[static_cast<std::size_t>(near)];
         closedhull::Tolerance why = closedhull::Tolerance::Size;
         a += closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
-        if (W.turn[static_cast<std::size_t>(near)] < TURN) a += 0.125f * W.turn[static_cast<std::size_t>(near)] * len;
+        float turn = 0.0f;
+        for (const int k : {near, other})
+            if (k >= 0 && W.turn[static_cast<std::size_t>(k)] < TURN) turn = std::max(turn, W.turn[static_cast<std::size_t>(k)]);
+        a += 0.125f * turn * len;
     }
     if (L < 0) return a;
     FreePart::Line& l = F.line[static_cast<std::size_t>(L)];
@@ -490,34 +569,40 @@ float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near) {
     return a;
 }
 
-// A point where the free-surface part reaches across a waterline.
+// A point where the free-surface part reaches across a waterline: P and
+// how far, D, with the tolerance there; P is a point of the free-surface
+// part inside the waterline, whose nearest waterline point is Q, or (ON)
+// a point of the waterline under the free-surface part, whose nearest
+// point of the part's edge is Q.
 struct Across {
-    P2 p;
+    P2 p, q;
     float d, tol;
+    bool on;
 };
 
 // The deepest point, beyond what the chords allow, where the free-surface
 // part F reaches across waterline W: a vertex of its faces inside the
-// waterline, by its distance from it; or a vertex of the waterline inside a
-// face of F, by its distance from the nearest side of that face.  False
-// when there is none.
+// waterline, by its distance from it; or a vertex of the waterline under
+// a face of F, by its distance from the edges of F.  False when there is
+// none.
 bool across(FreePart& F, const Waterline& W, Across& worst) {
     for (FreePart::Line& l : F.line) l.bend = -1.0f;  // found anew for this waterline
     bool found = false;
-    auto keep = [&](const P2& p, float d, float tol) {
-        if (!(d > tol)) return;
-        if (!found || d > worst.d) worst = {p, d, tol}, found = true;
+    auto keep = [&](const Across& a) {
+        if (!(a.d > a.tol)) return;
+        if (!found || a.d > worst.d) worst = a, found = true;
     };
     if (W.seg.empty()) return false;
     for (std::size_t f = 0; f < F.face.size(); ++f)
         for (std::size_t m = 0; m < 4; ++m) {
             const P2& p = F.face[f][m];
             if (p[0] < W.lo[0] || p[0] > W.hi[0] || p[1] < W.lo[1] || p[1] > W.hi[1] || !W.inside(p)) continue;
-            int near = -1;
-            const float d = W.distance(p, near);
+            int near = -1, other = -1;
+            P2 q{};
+            const float d = W.distance(p, near, other, q);
             // Of the two lines through the vertex, the one that allows more.
             const int l1 = F.side[4 * f + m].line, l2 = F.side[4 * f + (m + 3) % 4].line;
-            keep(p, d, std::max(allowed(F, l1, p, W, near), allowed(F, l2, p, W, near)));
+            keep({p, q, d, std::max(allowed(F, l1, p, W, near, other), allowed(F, l2, p, W, near, other)), false});
         }
     // The faces that reach over the waterline's box.
     std::vector<std::size_t> over;
@@ -533,23 +618,36 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
     }
     for (std::size_t k = 0; k < W.v.size(); ++k) {
         const P2& h = W.v[k];
-        for (const std::size_t f : over) {
+        const bool under = std::any_of(over.begin(), over.end(), [&](std::size_t f) {
             bool in = false;
-            float d = 3.0e38f, ts = 0.0f;
-            std::size_t ms = 0;
-            for (std::size_t m = 0; m < 4; ++m) {
-                const P2 &a = F.face[f][m], &b = F.face[f][(m + 1) % 4];
-                if (crosses(h, a, b)) in = !in;
-                float t = 0.0f;
-                const float e = seg_distance(h, a, b, t);
-                if (e < d) d = e, ms = m, ts = t;
-            }
-            if (!in) continue;
-            // The foot of H on the nearest side.
-            const P2 &a = F.face[f][ms], &b = F.face[f][(ms + 1) % 4];
-            const P2 foot{a[0] + ts * (b[0] - a[0]), a[1] + ts * (b[1] - a[1])};
-            keep(h, d, allowed(F, F.side[4 * f + ms].line, foot, W, static_cast<int>(k)));
+            for (std::size_t m = 0; m < 4; ++m)
+                if (crosses(h, F.face[f][m], F.face[f][(m + 1) % 4])) in = !in;
+            return in;
+        });
+        if (!under) continue;
+        // How deep under the free-surface part: the distance to its edges,
+        // not to the seams between its faces; beyond a corner of its edge,
+        // how far the edges that meet there must move out to pass it.
+        float d = 3.0e38f, end = 0.0f;
+        P2 foot{};
+        int line = -1;
+        for (const FreePart::Edge& e : F.edge) {
+            float t = 0.0f;
+            const float g = seg_distance(h, e.a, e.b, t);
+            if (g < d) d = g, line = e.line, end = t, foot = {e.a[0] + t * (e.b[0] - e.a[0]), e.a[1] + t * (e.b[1] - e.a[1])};
         }
+        if (line < 0) continue;
+        if (end <= 0.0f || end >= 1.0f) {
+            const float tol = 1.0e-5f * (1.0f + std::max(std::fabs(foot[0]), std::fabs(foot[1])));
+            float out = 0.0f;
+            for (const FreePart::Edge& e : F.edge) {
+                if (dist2(e.a, foot) > tol * tol && dist2(e.b, foot) > tol * tol) continue;
+                const float l = std::sqrt(dist2(e.a, e.b));
+                out = std::max(out, std::fabs((h[0] - e.a[0]) * (e.b[1] - e.a[1]) - (h[1] - e.a[1]) * (e.b[0] - e.a[0])) / l);
+            }
+            d = out;
+        }
+        keep({h, foot, d, allowed(F, line, foot, W, static_cast<int>(k)), true});
     }
     return found;
 }
@@ -699,18 +797,33 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
         Waterline W;
         Across a{};
         if (!waterline(jb, W) || !across(F, W, a)) continue;
-        const float xg[3] = {a.p[0], a.p[1], 0.0f};
-        float xb[3];
-        GLB2BODY(xg, xb, IB);
-        // Rounding below a millionth of the point's distance from the origin is shown as 0.
-        for (float& x : xb)
-            if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
+        // A point of the free surface in the geometry file's frame of body
+        // IB (rounding below a millionth of its distance from the origin
+        // shown as 0).
+        auto where = [&](const P2& p) {
+            const float xg[3] = {p[0], p[1], 0.0f};
+            float xb[3];
+            GLB2BODY(xg, xb, IB);
+            for (float& x : xb)
+                if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
+            return "(" + fmt::num(xb[0] * ulen, 6) + ", " + fmt::num(xb[1] * ulen, 6) + ", 0)";
+        };
         const std::string b = std::to_string(IB), j = std::to_string(jb);
+        // A body that XTRIM heels, trims or raises meets the free surface
+        // along another waterline than its plane z = 0.
+        const bool moved = cfg::ITRIMWL >= 1 && cfg::XTRIM.allocated() && cfg::XTRIM.extent(2) >= jb &&
+                           std::fabs(cfg::XTRIM(1, jb)) + std::fabs(cfg::XTRIM(2, jb)) + std::fabs(cfg::XTRIM(3, jb)) > 0.0f;
+        const std::string line = moved ? "the waterline of body " + j + " as " + TRIMTEXT(jb) +
+                                             " sets the body (heeled about the x axis, then trimmed about the y axis, "
+                                             "then raised), where it meets the free surface,"
+                                       : "the waterline";
+        const std::string there = a.on ? "; the point lies on " + line +
+                                             " under the free-surface part, whose inner edge passes nearest at " + where(a.q)
+                                       : "; " + line + " passes nearest at " + where(a.q);
         ERRMSG(" Control surface file " + FILE + " of body " + b + " reaches into body " + j +
                    " on the free surface: its free-surface part reaches " + fmt::num(a.d * ulen, 4) +
-                   " across the waterline of body " + j + " at (" + fmt::num(xb[0] * ulen, 6) + ", " +
-                   fmt::num(xb[1] * ulen, 6) + ", 0) (in the geometry file's frame of body " + b +
-                   "), more than the waterline's tolerance there of " + fmt::num(a.tol * ulen, 4) +
+                   " across the waterline of body " + j + " at " + where(a.p) + " (in the geometry file's frame of body " +
+                   b + "), more than the waterline's tolerance there of " + fmt::num(a.tol * ulen, 4) + there +
                    ": the inner edge of the free-surface part must lie on the body's waterline",
                0);
         IERR = 1;

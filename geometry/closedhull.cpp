@@ -80,19 +80,24 @@ float tri_dist2(const float* p, const Vec& a, const Vec& b, const Vec& c) {
     const float d3 = dot(ab, bp), d4 = dot(ac, bp);
     if (d3 >= 0.0f && d4 <= d3) return at(b, 0.0f, ab, 0.0f, ac);
     const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return at(a, d1 / (d1 - d3), ab, 0.0f, ac);
+    // A side of no length (two corners of a three-sided panel given as
+    // four) is left to the other sides.
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f && d1 > d3) return at(a, d1 / (d1 - d3), ab, 0.0f, ac);
     sub(p, c.data(), cp);
     const float d5 = dot(ab, cp), d6 = dot(ac, cp);
     if (d6 >= 0.0f && d5 <= d6) return at(c, 0.0f, ab, 0.0f, ac);
     const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return at(a, 0.0f, ab, d2 / (d2 - d6), ac);
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f && d2 > d6) return at(a, 0.0f, ab, d2 / (d2 - d6), ac);
     const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) {
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f && (d4 - d3) + (d5 - d6) > 0.0f) {
         const float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
         float bc[3];
         sub(c.data(), b.data(), bc);
         return at(b, w, bc, 0.0f, ac);
     }
+    // A triangle of no area whose sides all fall through: its nearest corner.
+    if (!(va + vb + vc > 0.0f))
+        return std::min({at(a, 0.0f, ab, 0.0f, ac), at(b, 0.0f, ab, 0.0f, ac), at(c, 0.0f, ab, 0.0f, ac)});
     const float den = 1.0f / (va + vb + vc);
     return at(a, vb * den, ab, vc * den, ac);
 }

@@ -69,11 +69,12 @@ void WARNSTALE() {
     // The names are read from the folders: their control characters are
     // shown as \xNN, never sent to the screen as they are.
     for (const std::string& file : chan::stale_temporaries(run_folders())) {
-        std::string name;
+        std::string name, where;
         const std::string f = shown(file);
-        if (chan::kept_of(file, name) != 0)
+        if (chan::kept_of(file, name, &where) != 0)
             ERRMSG(" WARNING: " + f + " holds the new " + shown(name) +
-                       " of a run whose outputs could not be put in place; it is the only copy of those results",
+                       " of a run whose outputs could not be put in place; it is the only copy of those results" +
+                       shown(where),
                    0);
         else if (chan::backup_of(file, name) != 0)
             ERRMSG(" WARNING: " + f + " is the earlier " + shown(name) +

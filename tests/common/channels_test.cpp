@@ -1499,8 +1499,8 @@ TEST_F(Channels, OutputLinkOfAnotherUserIsRefused) {
 // away by another user of a shared folder and replaced by a link of
 // theirs, by a link, or by another folder of this user's (other): the
 // output is refused at its staging when the swap came before it, and its
-// commit is refused when the swap came after, saying why and naming where
-// the new results are now.  A temporary file replaced by a link before the
+// commit is refused when the swap came after, saying why and naming the
+// new results by the names the run gave them and where their folder is now.  A temporary file replaced by a link before the
 // commit is refused too.  No file outside res is replaced, no earlier file
 // is lost; with nothing swapped, the commit is made.
 TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
@@ -1552,7 +1552,7 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
          },
          "its new file res/box.1.zrvtmp is no longer the file this run wrote", false},
     };
-    const std::string moved_to = (fs::current_path() / "res.away" / "box.1.zrvtmp").string();
+    const std::string moved_to = (fs::current_path() / "res.away").string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.others && ::geteuid() != 0) continue;  // a link of another user needs the superuser
@@ -1599,9 +1599,11 @@ TEST_F(Channels, OutputFolderReplacedSinceItsNameWasAcceptedIsRefused) {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.failed, "res/box.1");
             EXPECT_EQ(r.why.rfind(c.why, 0), 0u) << r.why;
-            EXPECT_EQ(r.kept, c.kept ? std::vector<std::string>{moved_to} : std::vector<std::string>());
+            EXPECT_EQ(r.kept, c.kept ? std::vector<std::string>{"res/box.1.zrvtmp (the folder that was res when its "
+                                                                "name was accepted; it is now " + moved_to + ")"}
+                                     : std::vector<std::string>());
             if (c.kept) {
-                EXPECT_EQ(read_file(moved_to), "new\n");
+                EXPECT_EQ(read_file(moved_to + "/box.1.zrvtmp"), "new\n");
             }
         }
         chan::reset();
@@ -1735,7 +1737,9 @@ TEST_F(Channels, EachStepOfACommitStaysInTheHeldFolder) {
             for (const char* n : {"a.1", "b.2"})
                 EXPECT_EQ(read_file(real + "/" + n), std::string("earlier ") + n + "\n");
             const std::string at = (fs::current_path() / real).string();
-            EXPECT_EQ(r.kept, (std::vector<std::string>{at + "/a.1.zrvtmp", at + "/b.2.zrvtmp", at + "/c.3.zrvtmp"}));
+            EXPECT_EQ(r.kept, (std::vector<std::string>{"res/a.1.zrvtmp", "res/b.2.zrvtmp",
+                                                        "res/c.3.zrvtmp (the folder that was res when its name was "
+                                                        "accepted; it is now " + at + ")"}));
         }
         chan::reset();
     }

@@ -8,9 +8,13 @@
 // cancel (opposite walls, a hole and its mirror image) among them, and
 // slits and gaps at a mirror plane just wider than a fiftieth of the
 // panels (one just thinner runs), and a notch whose short sides stand
-// steeply on a long side; an opening is named by its own area
+// steeply on a long side; cylinders of ten chords to a circle and more run
+// whatever the rows of their walls and the turn of their bottoms' rims, one
+// of eight chords is refused; an opening is named by its own area
 // (closed along the free surface or the bed), a surface facing into its
-// fluid by its volume (both by hand).
+// fluid by its volume (both by hand).  In whole runs, a free-surface part
+// stopping short of a wall's top edge by more than a fiftieth of the panels
+// is refused before the first period is solved.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,6 +31,8 @@
 #include "main/symmetry.hpp"
 #include "p2f/forcedata.hpp"
 #include "tests/ctrlsurf/csffixture.hpp"
+#include "tests/support/csfruns.hpp"
+#include "tests/support/runfolder.hpp"
 #include "tests/support/modules.hpp"
 
 namespace zorva {
@@ -193,6 +199,32 @@ std::vector<Panel> notched(double b) {
     return ps;
 }
 
+// A low-order cylinder of radius 2 and depth 2 (as round the hemisphere of
+// examples/hemicsf): its wall N chords round in ROWS rows, its bottom a fan
+// of N chords whose rim, of radius RIM, is turned PHI degrees against the
+// wall's vertices, its free surface 4 N panels round from radius 1 out to
+// the wall's circle.  The wall's foot and the bottom's rim are chords of
+// one circle cut in different places, and so are the wall's top and the
+// free surface's outer edge.
+std::vector<Panel> cylinder(int n, int rows, double phi, double rim = 2.0) {
+    const double pi = 3.14159265358979323846;
+    auto at = [](double r, double t, double z) { return std::array<double, 3>{r * std::cos(t), r * std::sin(t), z}; };
+    const double step = 2 * pi / n, turn = phi * pi / 180;
+    std::vector<Panel> ps;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < rows; ++i) {
+            const double z0 = -2.0 * i / rows, z1 = -2.0 * (i + 1) / rows;
+            ps.push_back({at(2, step * (j + 1), z0), at(2, step * j, z0), at(2, step * j, z1),
+                          at(2, step * (j + 1), z1)});
+        }
+    for (int j = 0; j < n; ++j)
+        ps.push_back({at(0, 0, -2), at(0, 0, -2), at(rim, step * (j + 1) + turn, -2), at(rim, step * j + turn, -2)});
+    for (int j = 0; j < 4 * n; ++j)
+        ps.push_back({at(1, step * j / 4, 0), at(2, step * j / 4, 0), at(2, step * (j + 1) / 4, 0),
+                      at(1, step * (j + 1) / 4, 0)});
+    return ps;
+}
+
 class CsfCheck : public test::CsfFixture {
 protected:
     // Each read from the modules as they are at the start of a test, in
@@ -281,6 +313,23 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         // its own area, closed along the free surface.
         {"a slit 0.02 wide in the cylinder of 32 sides",
          hemi_slit(read_lines(test::source_path("examples/hemicsf/hemi.csf")), 0.02), "0.04 (square units"},
+        // Cylinders of ten chords to a circle and more: the wall's foot
+        // and the bottom's rim turned against it cross (its chords turn by
+        // up to 36 degrees and run inside one another by up to 8 % of
+        // their length, more than the rows 0.125 high are wide), and the
+        // free surface's outer edge, four chords to each of the wall's,
+        // runs outside the wall's top by as much.  Eight chords turn by
+        // more: the bottom's rim then runs outside the foot by more than a
+        // circle's height over it, an opening of the bottom's area; so does
+        // a rim drawn 0.02 inside the wall's foot.
+        {"ten chords, rows 0.125 high, the rim turned 3 degrees", file(cylinder(10, 16, 3.0), 0), ""},
+        {"ten chords, rows 0.25 high, the rim turned 18 degrees", file(cylinder(10, 8, 18.0), 0), ""},
+        {"ten chords, rows 0.5 high, the rim turned 13 degrees", file(cylinder(10, 4, 13.0), 0), ""},
+        {"twelve chords, rows 0.125 high, the rim turned 15 degrees", file(cylinder(12, 16, 15.0), 0), ""},
+        {"sixteen chords, rows 0.125 high, the rim turned 9 degrees", file(cylinder(16, 16, 9.0), 0), ""},
+        {"eight chords, the rim turned 22.5 degrees", file(cylinder(8, 16, 22.5), 0), "11.31 (square units"},
+        {"ten chords, the rim turned 18 degrees and drawn 0.02 inside the foot", file(cylinder(10, 8, 18.0, 1.98), 0),
+         " Error: control surface file box.csf of body 1 is not closed"},
         // On the sea bed 1.5 deep the bed closes the surface: the bottom
         // on it, or left out; walls ending above it leave an opening.
         {"the whole surface on the sea bed", file(b, 0), "", 1.5f},
@@ -318,6 +367,45 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
             want = open + m;
 
         EXPECT_NE(screen.str().find(want), std::string::npos) << want << "\n" << screen.str();
+    }
+}
+
+// The flat patches of examples/boxcsf in sub-panels of 0.25 (0.23 across
+// on the mean, a fiftieth 0.0046), the free-surface patch at x = 2 stopping
+// G short of that wall's top edge along its whole 3 m: a gap G wide and 3
+// long between the free-surface part and the wall, refused as any opening
+// before the first period is solved when wider than a fiftieth of the
+// panels, as a gap at the body's waterline is (0.005); 0.004 runs.
+class CsfGap : public test::TempDirTest {};
+
+TEST_F(CsfGap, FreeSurfacePartShortOfAWallsTopEdge) {
+    for (const double g : {0.004, 0.005, 0.006, 0.01, 0.012}) {
+        SCOPED_TRACE(g);
+        test::RunFolder f("gap" + std::to_string(g), "boxcsf");
+        test::one_period(f, "box.pot");
+        std::string csf = f.text("box.csf");
+        csf.replace(csf.find("0.50 "), 4, "0.25");
+        std::ostringstream x;
+        x.precision(6);
+        x << std::fixed << 2 - g << "  -1.500000   0.000000  " << 2 - g << "   1.500000";
+        const std::string edge = "2.000000  -1.500000   0.000000   2.000000   1.500000";
+        const std::size_t at = csf.find(edge);
+        ASSERT_NE(at, std::string::npos);
+        csf.replace(at, edge.size(), x.str());
+        f.write("box.csf", csf);
+        const int status = f.run();
+        if (g < 0.0046) {
+            EXPECT_EQ(status, 0) << f.screen;
+            EXPECT_EQ(test::count_in(f.screen, "Error"), 0) << f.screen;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << f.screen;
+        EXPECT_EQ(test::count_in(f.screen, " Error: control surface file box.csf of body 1 is not closed on the free "
+                                           "surface: its free-surface part leaves open sides "),
+                  1)
+            << f.screen;
+        EXPECT_EQ(test::count_in(f.screen, " Control surface file box.csf refused before the first period is solved"), 1)
+            << f.screen;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ std::string half_box(double a, double b, double d, double wa = 1, double wb = 0.
 // The low-order surface of REFERENCE round the box of examples/boxcsf
 // (walls and bottom 4 x 3 x 1.5), its free surface in eight panels whose
 // inner edge cuts the corners of the waterline: from (1, 0.3) to (0.8, 0.5)
-// and so round, 0.128 to 0.141 inside each corner.
+// and so round, 0.2 / sqrt 2 = 0.1414 inside each corner.
 std::string cut_corners() {
     const std::vector<std::array<V, 4>> ps = {
         {V{2, 1.5, 0}, V{2, -1.5, 0}, V{2, -1.5, -1.5}, V{2, 1.5, -1.5}},
@@ -342,18 +343,21 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
          {{"box.csf", half_box(2, 1.5, 1.5, 0.999, 0.499)}}, {across("box.csf", "0.001"), beyond + "0.00035"},
          "box.csf"},
         {"low-order free-surface panels cutting the waterline's corners", "boxcsf", {{"box.csf", cut_corners()}},
-         {across("box.csf", "0.128"), beyond + "0.00035"}, "box.csf"},
+         {across("box.csf", "0.1414"), beyond + "0.00035"}, "box.csf"},
         {"a geometry-model surface reaching 0.05 into a geometry-model hull", "hoboxmodel",
          {{"csf.zmd", model_lids(read_lines(source_path("examples/hoboxmodel/csf.zmd")), 0.95, 0.45)}},
          {across("boxm.csf", "0.05"), beyond + "0.000225"},
          "boxm.csf"},
         // The box with freeboard heeled by 5 degrees: its waterline reaches
-        // to |y| = 0.5 / cos 5 = 0.501907 in the free surface.
+        // to |y| = 0.5 / cos 5 = 0.50191 in the free surface, named with the
+        // heel.
         {"the free surface drawn for the box upright, round it heeled by 5 degrees", "boxcsf",
          {{"box.gdf", decked_panels()}, {"box.cfg", heeled}, {"box.csf", box(2, 1.5, 1.5, true)}},
          {" Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part "
           "reaches 0.0019",
-          beyond + "0.00035"},
+          beyond + "0.00035; the waterline of body 1 as XTRIM = 0 0 5 sets the body (heeled about the x axis, then "
+                   "trimmed about the y axis, then raised), where it meets the free surface, passes nearest at (",
+          "0.50191, 0): the inner edge"},
          "box.csf"},
         // Chords of 1/20 of the circle on r = 0.995 round the 40-gon on r = 1.
         {"a ring of 20 chords 0.005 inside a waterline of 40", "boxcsf",
@@ -833,6 +837,250 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
     ASSERT_EQ(t.run(), 0) << t.screen;
     EXPECT_EQ(count_in(t.screen, " Control surface file box.csf"), 0) << t.screen;
     EXPECT_TRUE(fs::exists(t.path("twoboxes.9c")));
+}
+
+// A ship 100 x 10 x 6 (geometry unit metres) whose waterline is the
+// parabola y = 5 (1 - (x / 50)^2), as low-order panels 2 long (one row on
+// each side, one across the bottom): its waterline turns by 0.008 at each
+// vertex.
+double ship_beam(double x) { return 5 * (1 - (x / 50) * (x / 50)); }
+
+std::string ship_gdf() {
+    std::vector<std::array<V, 4>> ps;
+    for (int i = 0; i < 50; ++i) {
+        const double x0 = -50 + 2 * i, x1 = x0 + 2, b0 = ship_beam(x0), b1 = ship_beam(x1);
+        ps.push_back({V{x1, b1, 0}, V{x1, b1, -6}, V{x0, b0, -6}, V{x0, b0, 0}});
+        ps.push_back({V{x0, -b0, 0}, V{x0, -b0, -6}, V{x1, -b1, -6}, V{x1, -b1, 0}});
+        ps.push_back({V{x0, -b0, -6}, V{x0, b0, -6}, V{x1, b1, -6}, V{x1, -b1, -6}});
+    }
+    std::ostringstream o;
+    o << "Ship 100 x 10 x 6\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
+    o.precision(9);
+    return o.str() + quads(ps);
+}
+
+// Flat patches of an elliptic cylinder, half axes 80 and 30, 30 deep, round
+// the ship, in sub-panels of 8, written to 3 decimals: its free-surface
+// part's inner edge a ring of chords CHORD long (100 / CHORD to a side)
+// with every vertex on the ship's waterline, or moved INSET into the ship
+// across it; one face a chord, or (SPLIT) the chords cut where the hull's
+// vertices lie (x even).
+std::string ship_ring(double chord, double inset = 0, bool split = false) {
+    const int n = static_cast<int>(std::lround(100 / chord));
+    // The inner edge's points along y >= 0 from x = 50 to -50, each with
+    // the x of the waterline point it was drawn from.
+    std::vector<std::array<double, 3>> in;
+    auto point = [&](double x) {
+        const double s = -x / 1250;  // slope of the waterline
+        const double l = std::hypot(s, 1.0);
+        std::array<double, 3> p{x + inset * s / l, ship_beam(x) - inset / l, x};
+        if (std::fabs(x) == 50) p = {x - std::copysign(inset, x), 0, x};
+        return p;
+    };
+    for (int j = 0; j <= n; ++j) {
+        const double x = 50 - 100.0 * j / n;
+        if (split && j > 0) {
+            const auto a = in.back(), b = point(x);
+            for (double h = std::floor(a[2] / 2) * 2; h > b[2] + 0.1; h -= 2)
+                if (h < a[2] - 0.1) {
+                    const double t = (a[2] - h) / (a[2] - b[2]);
+                    in.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), h});
+                }
+        }
+        in.push_back(point(x));
+    }
+    for (std::size_t k = in.size() - 2; k >= 1; --k) in.push_back({in[k][0], -in[k][1], in[k][2]});
+    const std::size_t m = in.size(), up = m / 2 + 1;
+    std::vector<V> out(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const double t = std::acos(std::clamp(in[k][2] / 50, -1.0, 1.0));
+        out[k] = {80 * std::cos(t), (k < up ? 30 : -30) * std::sin(t), 0};
+    }
+    std::vector<std::array<V, 4>> ps;
+    auto low = [](const V& v) { return V{v[0], v[1], -30}; };
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t k1 = (k + 1) % m;
+        ps.push_back({out[k], out[k1], V{in[k1][0], in[k1][1], 0}, V{in[k][0], in[k][1], 0}});
+        ps.push_back({out[k1], out[k], low(out[k]), low(out[k1])});
+    }
+    for (std::size_t k = 0; k + 1 < up; ++k)
+        ps.push_back({low(out[m - k == m ? 0 : m - k]), low(out[m - k - 1]), low(out[k + 1]), low(out[k])});
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(3) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
+    return o.str() + quads(ps);
+}
+
+// Rings round the ship's gently curved waterline, coarser than it, run as
+// REFERENCE's chord rule has it (a chord parting from the hull's polygon by
+// the turn of the waterline within it times a b / c): chords of 10, one
+// face each, and chords of 6.25 cut into faces 0.5 and 2 long where the
+// hull's vertices lie (their points rounded to 3 decimals), with the heave
+// drift of .9c within 2 % of the ring on the hull's own vertices.  Rings
+// drawn inside the waterline are refused, told how deep the hull's
+// vertices lie under the free-surface part: 4 long, 0.01 inside, the
+// vertex halfway along a chord 0.008 (the parabola's 5 / 2500 a b, a = b =
+// 2) + 0.01 deep (rounding: 0.0005); 0.005 inside, 0.013, beyond the 0.012
+// that the chord's turn (0.0077) and the rounding (0.0041) allow.
+TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
+    const struct {
+        const char* what;
+        std::string csf;
+        double deep;  // told how deep (within 0.0006), 0: runs
+    } cases[] = {
+        {"chords of 2 on the hull's vertices", ship_ring(2), 0},
+        {"chords of 10", ship_ring(10), 0},
+        {"chords of 6.25 cut where the hull's vertices lie", ship_ring(6.25, 0, true), 0},
+        {"chords of 4 drawn 0.01 inside", ship_ring(4, 0.01), 0.018},
+        {"chords of 4 drawn 0.005 inside", ship_ring(4, 0.005), 0.013},
+    };
+    std::vector<NumericFile> ran;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("ship") + std::to_string(&c - cases), "boxcsf");
+        one_period(f, "box.pot");
+        f.replace_line("box.pot", "2.                  PER (s)", " 8.                  PER (s)");
+        f.replace_line("box.frc", "-0.25                        ZCG", " -3.                         ZCG");
+        f.replace_line("box.frc", "0.35 0. 0.  0. 0.50 0.  0. 0. 0.50    XPRDCT", " 4. 0. 0.  0. 25. 0.  0. 0. 25.    XPRDCT");
+        f.write("box.gdf", ship_gdf());
+        f.write("box.csf", c.csf);
+        if (c.deep == 0) {
+            ASSERT_EQ(f.run(), 0) << f.screen;
+            EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
+            ran.push_back(read_numeric(f.path("box.9c"), 4));
+            continue;
+        }
+        EXPECT_EQ(f.run(), 1) << f.screen;
+        const std::string said = " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its "
+                                 "free-surface part reaches ";
+        const std::size_t at = f.screen.find(said);
+        ASSERT_NE(at, std::string::npos) << f.screen;
+        EXPECT_NEAR(std::stod(f.screen.substr(at + said.size())), c.deep, 6e-4) << f.screen;
+    }
+    ASSERT_EQ(ran.size(), 3u);
+    for (const double beta : {0.0, 45.0}) {
+        const std::vector<double> key = {8.0, beta, beta, 3.0};
+        ASSERT_TRUE(ran[0].count(key) && ran[1].count(key) && ran[2].count(key));
+        const double heave = ran[0].at(key)[2];
+        EXPECT_GT(std::fabs(heave), 0.1);
+        for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(ran[k].at(key)[2], heave, 0.02 * std::fabs(heave)) << beta;
+    }
+}
+
+// A body 2 long, 0.5 deep, whose waterline pinches in: |y| = 0.3 + 0.2 x^2
+// for |x| <= 1, ends flat at x = -1 and 1, as low-order panels 0.25 long
+// (0.25 high, its ends and bottom 4 across): its waterline is concave, each
+// of its sides turning by about 0.1 from the next.
+double waist(double x) { return 0.3 + 0.2 * x * x; }
+
+std::string waisted_gdf() {
+    std::vector<std::array<V, 4>> ps;
+    for (int r = 0; r < 2; ++r) {
+        const double z0 = -0.25 * r, z1 = z0 - 0.25;
+        for (int i = 0; i < 8; ++i) {
+            const double x0 = -1 + 0.25 * i, x1 = x0 + 0.25, b0 = waist(x0), b1 = waist(x1);
+            ps.push_back({V{x1, b1, z0}, V{x1, b1, z1}, V{x0, b0, z1}, V{x0, b0, z0}});
+            ps.push_back({V{x0, -b0, z0}, V{x0, -b0, z1}, V{x1, -b1, z1}, V{x1, -b1, z0}});
+        }
+        for (int j = 0; j < 4; ++j) {
+            const double y0 = -0.5 + 0.25 * j, y1 = y0 + 0.25;
+            ps.push_back({V{1, y0, z0}, V{1, y0, z1}, V{1, y1, z1}, V{1, y1, z0}});
+            ps.push_back({V{-1, y1, z0}, V{-1, y1, z1}, V{-1, y0, z1}, V{-1, y0, z0}});
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x0 = -1 + 0.25 * i, x1 = x0 + 0.25, s0 = -1 + 0.5 * j, s1 = s0 + 0.5;
+            ps.push_back({V{x0, s0 * waist(x0), -0.5}, V{x0, s1 * waist(x0), -0.5}, V{x1, s1 * waist(x1), -0.5},
+                          V{x1, s0 * waist(x1), -0.5}});
+        }
+    std::ostringstream o;
+    o << "Body with a waist\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
+    o.precision(9);
+    return o.str() + quads(ps);
+}
+
+// The flat patches of box(2, 1.5, 1.5) round that body, their free-surface
+// part's inner edge along its waist in 16 chords a side, twice as fine as
+// its hull: the edge's vertices halfway between the hull's lie up to 0.2 x
+// 0.125^2 = 0.0031 inside the hull's polygon, as the curve itself does.
+std::string waisted_csf() {
+    const double a = 2, b = 1.5, d = 1.5;
+    std::vector<std::array<V, 4>> p = {
+        {V{a, b, 0}, V{a, -b, 0}, V{a, -b, -d}, V{a, b, -d}},
+        {V{-a, b, 0}, V{a, b, 0}, V{a, b, -d}, V{-a, b, -d}},
+        {V{-a, -b, 0}, V{-a, b, 0}, V{-a, b, -d}, V{-a, -b, -d}},
+        {V{a, -b, 0}, V{-a, -b, 0}, V{-a, -b, -d}, V{a, -b, -d}},
+        {V{a, -b, -d}, V{-a, -b, -d}, V{-a, b, -d}, V{a, b, -d}},
+        {V{a, -b, 0}, V{a, b, 0}, V{1, 0.5, 0}, V{1, -0.5, 0}},
+        {V{-a, b, 0}, V{-a, -b, 0}, V{-1, -0.5, 0}, V{-1, 0.5, 0}}};
+    for (int i = 0; i < 16; ++i) {
+        const double x0 = -1 + 0.125 * i, x1 = x0 + 0.125;
+        p.push_back({V{2 * x1, b, 0}, V{2 * x0, b, 0}, V{x0, waist(x0), 0}, V{x1, waist(x1), 0}});
+        p.push_back({V{2 * x0, -b, 0}, V{2 * x1, -b, 0}, V{x1, -waist(x1), 0}, V{x0, -waist(x0), 0}});
+    }
+    return patches(p);
+}
+
+// Free-surface parts against the waterline in the run's images, a concave
+// waterline and a waterline left open: round the half x >= 0 of the box of
+// examples/boxcsf at the wall x = 0 (ISX = -1), a whole surface whose
+// free-surface part reaches 0.05 into the wall's image of the box is
+// refused as one reaching into the body given; round a body whose
+// waterline pinches in between two corners, a free-surface part following
+// its curve, finer than its hull, runs; round the box of
+// examples/boxcsf a free-surface part stopping 0.01 short of the
+// waterline along its sides (sub-panels about 0.25 wide, 0.25 to 0.5 long:
+// the gap wider than a fiftieth of their size and than a twenty-fifth of
+// their half width) is refused as an opening.
+TEST_F(CsfHull, FreeSurfacePartsAgainstImagedConcaveAndMissedWaterlines) {
+    std::string imaged = box(2, 1.5, 1.5, true);
+    for (const char* v : {" -1 0.5 0 ", " -1 -0.5 0 "})
+        for (std::size_t at; (at = imaged.find(v)) != std::string::npos;)
+            imaged.replace(at, 3, " -0.95");
+    // The half x >= 0 of the box of examples/boxcsf at the wall x = 0.
+    const std::vector<std::string> whole = read_lines(source_path("examples/boxcsf/box.gdf"));
+    std::string half;
+    int n = 0;
+    for (std::size_t k = 4; k < whole.size(); ++k) {
+        std::istringstream in(whole[k]);
+        bool right = true;
+        double v[12] = {};
+        for (int i = 0; i < 12 && in >> v[i]; ++i) right = right && (i % 3 != 0 || v[i] >= 0);
+        if (right && in) half += whole[k] + "\n", ++n;
+    }
+    half = whole[0] + "\n" + whole[1] + "\n -1  0\n " + std::to_string(n) + "\n" + half;
+    const struct {
+        const char* what;
+        std::string gdf;  // "" the example's own
+        std::string csf;
+        const char* refused;  // "" runs
+    } cases[] = {
+        {"a whole surface reaching 0.05 into the wall's image of a half box", half, imaged,
+         " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part "
+         "reaches 0.05 across the waterline of body 1 at (-0.95, "},
+        {"a free-surface part along a waist twice as fine as the hull", waisted_gdf(), waisted_csf(), ""},
+        {"a free-surface part 0.01 short of the waterline", "",
+         box(2, 1.5, 1.5, true, true, false, 0.5, 0, 0, 1.01, 0.51),
+         " Error: control surface file box.csf of body 1 is not closed on the free surface: its free-surface part "
+         "leaves open sides "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("wl") + std::to_string(&c - cases), "boxcsf");
+        one_period(f, "box.pot");
+        // Momentum drift is not had at a wall.
+        f.replace_line("box.frc", "0  0  0  1  0  0  0  1  1    IOPTN(1..9)", " 0  0  0  1  0  0  0  0  1    IOPTN(1..9)");
+        if (!c.gdf.empty()) f.write("box.gdf", c.gdf);
+        f.write("box.csf", c.csf);
+        const std::string refused = c.refused;
+        EXPECT_EQ(f.run(), refused.empty() ? 0 : 1) << f.screen;
+        if (refused.empty()) {
+            EXPECT_EQ(count_in(f.screen, " Control surface file"), 0) << f.screen;
+            EXPECT_TRUE(fs::exists(f.path("box.9c")));
+        } else {
+            EXPECT_EQ(count_in(f.screen, refused), 1) << f.screen;
+        }
+    }
 }
 
 // A low-order file with a line after its last panel, or whose panel count

@@ -146,6 +146,35 @@ TEST_F(StopLeft, NewResultsKeptAreNamedForWhatTheyHold) {
     EXPECT_EQ(read_file("box.1.zrvtmp"), "new box.1\n");
 }
 
+// The six new files of a refused commit (names res/box.pot ... in
+// fnames.zrv, every backup name of res/box.out taken) stay named by a
+// later run after a run that started while res was away (renamed), and
+// none is called one that may be deleted.
+TEST_F(StopLeft, KeptResultsStayNamedAfterTheirFolderWasAwayForARun) {
+    fs::create_directory("res");
+    copy_example("box", "res");
+    write_file("fnames.zrv", "res/box.cfg\nres/box.pot\nres/box.gdf\nres/box.frc\n");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    for (int k = 101; k <= 199; ++k) write_file("res/box.out.zrvtmp" + std::to_string(k), "taken\n");
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
+    ASSERT_NE(screen.find(" The new results are in res/box.out.zrvtmp, "), std::string::npos) << screen;
+    const char* const kept[] = {"out", "hst", "1", "2", "3", "4"};
+    std::vector<std::string> content;
+    for (const char* x : kept) content.push_back(read_file(std::string("res/box.") + x + ".zrvtmp"));
+    fs::rename("res", "res.away");
+    run_program(fs::current_path(), screen, "Y\nY\n");
+    fs::rename("res.away", "res");
+    run_program(fs::current_path(), screen, "Y\nY\n");
+    for (const char* x : kept)
+        EXPECT_NE(screen.find(std::string(" WARNING: res/box.") + x + ".zrvtmp holds the new res/box." + x + " of a run"),
+                  std::string::npos)
+            << x << "\n" << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
+    std::size_t k = 0;
+    for (const char* x : kept) EXPECT_EQ(read_file(std::string("res/box.") + x + ".zrvtmp"), content[k++]) << x;
+}
+
 // A journal kept because it cannot be read whole (here cut short, of a
 // commit cut right after its rename onto box.1) may be all that tells that
 // box.2.zrvtmp and box.3.zrvtmp hold the rest of the new results: a later
