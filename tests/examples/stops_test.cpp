@@ -301,23 +301,35 @@ TEST_F(StopLeft, OutputsThatAreLinks) {
 
 // With its files in a folder below the working one (named so in
 // fnames.zrv), a run names a temporary file left there, and one in the
-// working folder; a directory of such a name is no leftover.
+// working folder; a directory of such a name is no leftover.  Only a
+// temporary file that holds the same bytes as its file is called one that
+// may be deleted.
 TEST_F(StopLeft, TemporaryFilesWhereTheOutputsGoAreNamed) {
     fs::create_directory("sub");
     copy_example("box", "sub");
     write_file("fnames.zrv", "sub/box.cfg\nsub/box.pot\nsub/box.gdf\nsub/box.frc\n");
     write_file("sub/box.1.zrvtmp", "partial");
     write_file("box.out.zrvtmp", "partial");
+    write_file("sub/box.pot.zrvtmp", read_file("sub/box.pot"));
     write_file("sub/box.4.zrvtmp101", "earlier");
     fs::create_directory("sub/box.3.zrvtmp");
     std::string screen;
     ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    // Partial files, of other bytes than the outputs: the run cannot show
+    // they hold nothing that is not elsewhere, and never advises deleting
+    // them.
     for (const char* f : {"sub/box.1.zrvtmp", "box.out.zrvtmp"})
         EXPECT_NE(screen.find(std::string(" WARNING: ") + f +
-                              " is a temporary file left by a run that did not finish; it is not used and may be "
-                              "deleted"),
+                              " is a temporary file that no list of kept results names; it is not used, and it may "
+                              "hold the only copy of the new results of a run whose outputs could not be put in place"),
                   std::string::npos)
             << f << screen;
+    // A copy of the file it would have replaced is shown to be one.
+    EXPECT_NE(screen.find(" WARNING: sub/box.pot.zrvtmp is a temporary file left by a run that did not finish; it is "
+                          "not used and may be deleted: it holds the same bytes as sub/box.pot\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(count_in(screen, "may be deleted"), 1) << screen;
     EXPECT_NE(screen.find(" WARNING: sub/box.4.zrvtmp101 is the earlier sub/box.4, kept aside by a run that did not "
                           "finish; it may be the only copy of those results"),
               std::string::npos)

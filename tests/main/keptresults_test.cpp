@@ -97,9 +97,10 @@ void cut_list(const std::function<std::string(std::string)>& edit) {
 }
 
 // The six new files of a refused commit are named by each of the next two
-// runs, and none is called one that may be deleted, while a leftover of
-// no list is (a list that cannot be read whole may name any file, and is
-// named and kept as it is):
+// runs, and none is called one that may be deleted; a temporary file of no
+// list is named as one that may hold new results, and only a copy of the
+// file it would have replaced is called one that may be deleted (a list
+// that cannot be read whole is named and kept as it is):
 // - names `res/box.pot` ... in fnames.zrv, or the report typed as
 //   `res/box.out`: the folder res away (renamed) for one run, then back;
 // - names `sub/box.pot` ... in a group folder, where a teammate exchanged
@@ -180,6 +181,8 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
         const std::string folder = c.folder;
         write_file("fnames.zrv", c.list);
         write_file("stray.1.zrvtmp", "a leftover of no list\n");
+        write_file("copy.1.zrvtmp", "a copy\n");
+        write_file("copy.1", "a copy\n");
         if (c.other) {
             fs::current_path("../vother");
             c.other();
@@ -207,13 +210,17 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
             const std::string told = later_run();
             for (const std::string& o : kOutputs)
                 EXPECT_NE(told.find(" WARNING: " + folder + "/" + o + ".zrvtmp "), std::string::npos) << o << "\n" << brief(told);
-            EXPECT_EQ(test::count_in(told, "may be deleted"), c.damaged ? 0 : 1) << brief(told);
-            if (!c.damaged) {
-                EXPECT_NE(told.find(" WARNING: stray.1.zrvtmp is a temporary file left by a run that did not "
-                                    "finish; it is not used and may be deleted"),
-                          std::string::npos)
-                    << brief(told);
-            } else {
+            EXPECT_EQ(test::count_in(told, "may be deleted"), 1) << brief(told);
+            EXPECT_NE(told.find(" WARNING: copy.1.zrvtmp is a temporary file left by a run that did not finish; it "
+                                "is not used and may be deleted: it holds the same bytes as copy.1\n"),
+                      std::string::npos)
+                << brief(told);
+            EXPECT_NE(told.find(" WARNING: stray.1.zrvtmp is a temporary file that no list of kept results names; "
+                                "it is not used, and it may hold the only copy of the new results of a run whose "
+                                "outputs could not be put in place\n"),
+                      std::string::npos)
+                << brief(told);
+            if (c.damaged) {
                 EXPECT_NE(told.find("WARNING: zorva.zrvtmpk, a list of the files that hold new results, cannot be "
                                     "read whole"),
                           std::string::npos)
