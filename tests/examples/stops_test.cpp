@@ -338,6 +338,28 @@ TEST_F(StopLeft, TemporaryFilesWhereTheOutputsGoAreNamed) {
     EXPECT_FALSE(read_file("sub/box.1").empty());
 }
 
+// Every temporary name of the report taken (as 99 refused commits in a row
+// leave them): the next run says so, naming them and the list, before the
+// first period is solved, and leaves them as they are.
+TEST_F(StopLeft, EveryTemporaryNameOfTheReportTakenIsSaidBeforeTheSolve) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    for (int k = 1; k < 100; ++k)
+        write_file("box.out.zrvtmp" + (k == 1 ? std::string() : std::to_string(k)), "new box.out " + std::to_string(k));
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
+    EXPECT_NE(screen.find(" Output file box.out cannot be replaced: every name its new file could take is taken: "
+                          "box.out.zrvtmp and box.out.zrvtmp2 to box.out.zrvtmp99 are all there (the list of kept "
+                          "results zorva.zrvtmpk names those that hold the new results of a run whose outputs could "
+                          "not be put in place); put in place or remove those that are no longer needed, and run "
+                          "again\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("refused before the first period is solved"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Unable to open new .OUT file"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("box.out.zrvtmp99"), "new box.out 99");
+}
+
 // The box example run again, Y to the .p2f question, N to the report's:
 // a typed report name whose files named after it take the earlier run's
 // names (box.v2.out gives box.1 .. box.4, run.2.out run.1) is refused,
