@@ -97,6 +97,10 @@ int open_own(const std::string& path, std::string& why) {
     why = unfit(sb);
     if (!why.empty()) return -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno != ELOOP && errno != ENOENT) {
+        why = "it cannot be opened (" + error_text(errno) + ")";
+        return -1;
+    }
     struct stat fb;
     if (fd < 0 || ::fstat(fd, &fb) != 0 || fb.st_dev != sb.st_dev || fb.st_ino != sb.st_ino) {
         if (fd >= 0) ::close(fd);

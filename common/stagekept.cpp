@@ -9,12 +9,16 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "common/messages.hpp"
 #include "common/staging_detail.hpp"
@@ -107,9 +111,18 @@ std::string rooted(const std::string& at, const std::string& name) {
     return at.empty() || name.starts_with('/') ? name : at + "/" + name;
 }
 
+// The kept lists read while a KeptReading lives, by the folder they are
+// in, and the entries of the working folder's: each read once.
+int readings = 0;
+std::map<std::string, std::vector<KeptList>> lists_read;
+std::vector<Entry> entries_read;
+bool entries_known = false;
+
 // The kept lists of this user's own in the folder AT ("" the working
 // folder).
-std::vector<KeptList> kept_lists(const std::string& at = {}) {
+const std::vector<KeptList>& kept_lists(const std::string& at = {}) {
+    if (readings == 0) lists_read.clear();
+    if (const auto f = lists_read.find(at); f != lists_read.end()) return f->second;
     std::vector<KeptList> v;
     for (const std::string& name : own_names(KEPTLIST)) {
         std::string why;
@@ -120,8 +133,60 @@ std::vector<KeptList> kept_lists(const std::string& at = {}) {
         l.path = rooted(at, name);
         v.push_back(std::move(l));
     }
-    return v;
+    return lists_read[at] = std::move(v);
 }
+
+// The entries of the working folder's kept lists, as read_kept gives them.
+const std::vector<Entry>& kept_entries() {
+    if (readings == 0 || !entries_known) {
+        entries_read = read_kept();
+        entries_known = readings > 0;
+    }
+    return entries_read;
+}
+
+// The lists are written: what was read of them is read again.
+void lists_changed() {
+    lists_read.clear();
+    entries_read.clear();
+    entries_known = false;
+}
+
+// The lock of the working folder's kept lists, held on the folder itself
+// (flock) from the reading of the lists to their rewriting, so that two
+// runs never write over what the other has just added.  Another run holds
+// it only for that while: it is waited for LOCKWAIT.  A file system
+// without such locks, or a folder that cannot be opened to read, leaves
+// the lists unlocked, as they were.
+class ListLock {
+public:
+    ListLock() {
+        fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() + LOCKWAIT;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return;
+            if (std::chrono::steady_clock::now() >= until) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~ListLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+    // Another run held the lock all the while.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+inline constexpr std::string_view LISTBUSY =
+    "another run held the list of the files that hold new results for longer than a run takes to write it";
 
 // Where the file of the kept entry E of this folder's list is now.
 enum class Seen { There, Gone, Away };
@@ -138,6 +203,10 @@ Seen seen(Entry& e, std::string* why = nullptr) {
     const Id dir{open ? db.st_dev : 0, open ? db.st_ino : 0};
     const bool same = open && (!e.dirknown || e.dir == dir);
     const bool there = same && ::fstatat(d, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only "no such file" shows the file gone: a folder that may not be
+    // searched now (its mode changed for a while) tells nothing.
+    const int err = errno;
+    const bool gone = same && !there && err == ENOENT;
     if (d >= 0) ::close(d);
     if (there && !e.dirknown) {
         e.dir = dir;
@@ -147,7 +216,9 @@ Seen seen(Entry& e, std::string* why = nullptr) {
         *why = "its folder " + folder +
                (open ? " is no longer the folder it was written in (it has been renamed or replaced since)"
                      : " cannot be opened now");
-    return there ? Seen::There : same ? Seen::Gone : Seen::Away;
+    else if (same && !there && !gone && why)
+        *why = "its folder " + folder + " cannot be looked into now (" + error_text(err) + ")";
+    return there ? Seen::There : gone ? Seen::Gone : Seen::Away;
 }
 
 // The folders that may hold notes naming the file PATH besides the
@@ -192,9 +263,11 @@ std::string write_kept(const std::vector<Entry>& entries) {
         if (!l.why.empty()) unread.insert(l.path);
     std::string text(KEPTHEAD);
     text += '\n';
-    std::set<std::string> listed;
+    // A file is listed once: by its name and the folder it was written in
+    // (two folders of one name, one renamed since, each keep theirs).
+    std::set<std::tuple<std::string, bool, Id>> listed;
     for (Entry e : entries) {
-        if (seen(e) == Seen::Gone || !listed.insert(e.temp).second) continue;
+        if (seen(e) == Seen::Gone || !listed.insert({e.temp, e.dirknown, e.dirknown ? e.dir : Id{}}).second) continue;
         if (e.dirknown)
             text += "in " + std::to_string(static_cast<unsigned long long>(e.dir.dev)) + ' ' +
                     std::to_string(static_cast<unsigned long long>(e.dir.ino)) + '\n';
@@ -209,6 +282,7 @@ std::string write_kept(const std::vector<Entry>& entries) {
     if (any) placed = place_note(KEPTLIST, names, text, true, why);
     for (const std::string& name : names)
         if ((!any || !placed.empty()) && name != placed && own_note(name)) ::unlink(name.c_str());
+    lists_changed();
     return any && placed.empty() ? why : std::string();
 }
 
@@ -216,7 +290,11 @@ std::string write_kept(const std::vector<Entry>& entries) {
 // has said hold new results (by the identity of the new file where the
 // entry gives it); the reason when the list could not be written, else "".
 std::string note_kept(const std::vector<Entry>& entries) {
+    const ListLock held;
     std::vector<Entry> all = read_kept();
+    // The folder of each entry whose file is there, so that an entry of a
+    // folder of the same name, renamed since, is told from the new ones.
+    for (Entry& a : all) seen(a);
     for (Entry e : entries) {
         if (e.known)
             kept_here.insert({static_cast<dev_t>(e.made.dev), static_cast<ino_t>(e.made.ino)});
@@ -226,9 +304,12 @@ std::string note_kept(const std::vector<Entry>& entries) {
             e.dir = {sb.st_dev, sb.st_ino};
             e.dirknown = true;
         }
-        std::erase_if(all, [&e](const Entry& a) { return a.temp == e.temp; });
+        std::erase_if(all, [&e](const Entry& a) {
+            return a.temp == e.temp && a.dirknown == e.dirknown && (!a.dirknown || a.dir == e.dir);
+        });
         all.push_back(e);
     }
+    if (held.busy()) return std::string(LISTBUSY);
     return write_kept(all);
 }
 
@@ -245,6 +326,9 @@ std::vector<std::string> review_kept() {
                            "; it is this user's own, but a run never writes its list of kept results so, and it is "
                            "not read");
     }
+    // The lists read and rewritten under their lock: a refused commit of
+    // another run adds its files before or after, never in between.
+    const ListLock held;
     const std::vector<KeptList> lists = kept_lists();
     for (const KeptList& l : lists)
         if (!l.why.empty()) {
@@ -259,7 +343,7 @@ std::vector<std::string> review_kept() {
             }
             told.push_back(line);
         }
-    if (!lists.empty())
+    if (!lists.empty() && !held.busy())
         if (const std::string no = write_kept(read_kept()); !no.empty())
             told.push_back("WARNING: the list of the files that hold new results (" + std::string(KEPTLIST) +
                            ") could not be written: " + no);
@@ -314,6 +398,26 @@ std::string unreplaceable(std::string_view name) {
         if (::access(path.c_str(), W_OK) != 0) return "this user may not write it";
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return "this user may not write its folder";
+    // Every name its new file could take is another file's (the new
+    // results of earlier refused commits, most often): the open would fail
+    // only once the run has solved.  A name this run has staged has its own.
+    if (detail::staged_temp(given).empty()) {
+        int k = 1;
+        while (k < 100 && present(temp_name(path, k))) ++k;
+        if (k == 100) {
+            std::string list(KEPTLIST);
+            for (const std::string& n : own_names(KEPTLIST))
+                if (own_note(n)) {
+                    list = n;
+                    break;
+                }
+            return "every name its new file could take is taken: " + temp_name(path, 1) + " and " +
+                   temp_name(path, 2) + " to " + temp_name(path, 99) +
+                   " are all there (the list of kept results " + list +
+                   " names those that hold the new results of a run whose outputs could not be put in place); put "
+                   "in place or remove those that are no longer needed, and run again";
+        }
+    }
     if (marked_fixed(folder))
         return "its folder is marked append-only or immutable (no file in it may be renamed or removed)";
     // In a sticky folder (mode 1777, as /tmp) only the owner of a file, or
@@ -339,7 +443,7 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
     // a file whose folder cannot be looked at now, or whose folder's name
     // leads to another folder, by the name the list gives it.
     std::vector<std::string> dirs = folders, away;
-    for (Entry e : read_kept()) {
+    for (Entry e : kept_entries()) {
         const Seen s = seen(e);
         if (s == Seen::Away && std::find(away.begin(), away.end(), e.temp) == away.end()) away.push_back(e.temp);
         if (s == Seen::There) dirs.push_back(folder_of(e.temp));
@@ -401,7 +505,7 @@ int kept_of(std::string_view file, std::string& name, std::string* where) {
         Id got;
         return there && id_of(rooted(at, e.temp), got) && got == id;
     };
-    for (const Entry& e : read_kept())
+    for (const Entry& e : kept_entries())
         if (names({}, e)) {
             name = e.target;
             return 1;
@@ -417,7 +521,7 @@ int kept_of(std::string_view file, std::string& name, std::string* where) {
                 }
     // A file of this list whose folder cannot be looked at now, named as
     // the list names it.
-    for (Entry e : read_kept())
+    for (Entry e : kept_entries())
         if (std::string why; e.temp == path && seen(e, &why) == Seen::Away) {
             name = e.target;
             if (where) *where = "; " + why;
@@ -427,54 +531,46 @@ int kept_of(std::string_view file, std::string& name, std::string* where) {
 }
 
 namespace {
-// The whole journal J names the file of identity ID (its new file or its
-// backup), its names read in the folder AT.
-bool journal_names(const Journal& j, const std::string& at, const Id& id) {
-    for (const Entry& e : j.entries)
-        for (const std::string* f : {&e.temp, &e.backup})
-            if (Id got; !f->empty() && id_of(rooted(at, *f), got) && got == id) return true;
-    return false;
+// The file open on A and the file open on B hold the same bytes.
+bool same_bytes(int a, int b) {
+    struct stat sa, sb;
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> x(64 * 1024), y(64 * 1024);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(a, x.data(), x.size(), at), m = ::pread(b, y.data(), y.size(), at);
+        if (n < 0 || n != m) return false;
+        if (n == 0) return true;
+        if (!std::equal(x.begin(), x.begin() + n, y.begin())) return false;
+        at += n;
+    }
 }
 }  // namespace
 
-int leftover(std::string_view file) {
+int leftover(std::string_view file, std::string* same) {
     const std::string path(file);
-    struct stat sb;
+    std::string_view base;
     std::string name;
-    if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return 0;
-    // New results that no list could name are read-only (keep_unlisted).
-    if ((sb.st_mode & S_IWUSR) == 0) return 0;
-    if (const Mark m = mark_of(path); m == Mark::None || m == Mark::Backup || kept_of(file, name) != 0) return 0;
-    // A journal left in the working folder may name it: one of this
-    // user's that cannot be read whole may name any file, a whole one
-    // names the new files and the backups of its entries.  Such a file may
-    // hold the only copy of the new results of its commit.  So may a kept
-    // list that cannot be read whole.
-    const Id id{sb.st_dev, sb.st_ino};
-    for (const std::string& j : journals()) {
-        struct stat jb;
-        if (::lstat(j.c_str(), &jb) != 0 || !S_ISREG(jb.st_mode) || jb.st_uid != ::geteuid()) continue;
-        const Journal jr = read_journal(j);
-        if (jr.read != Read::Whole || journal_names(jr, {}, id)) return 0;
-    }
-    for (const KeptList& l : kept_lists())
-        if (!l.why.empty()) return 0;
-    // The same of the notes of the folder it is in and those above it
-    // (another project of the user's, reached through a link).
-    for (const std::string& at : other_note_folders(path)) {
-        for (const std::string& j : own_names(JOURNAL)) {
-            const Journal jr = read_journal(rooted(at, j));
-            if (jr.read == Read::Damaged || (jr.read == Read::Whole && journal_names(jr, at, id))) return 0;
-        }
-        for (const KeptList& l : kept_lists(at))
-            if (!l.why.empty()) return 0;
-    }
-    // The kept list would name it: this user may write the working folder,
-    // and a name of the list is free or the user's own list.
-    if (::access(".", W_OK | X_OK) != 0) return 0;
-    for (const std::string& n : own_names(KEPTLIST))
-        if (own_note(n) || !present(n)) return 1;
-    return 0;
+    // A backup, and the new results a list names, are never leftovers.
+    if (const Mark m = mark_of(path, &base); m == Mark::None || m == Mark::Backup || kept_of(file, name) != 0) return 0;
+    // A file of this user's, shown to hold nothing that is not elsewhere:
+    // the same bytes as the file it would have replaced, there under its
+    // own name (a plain file, not a link, which may lead to this very file).
+    const std::string target(base);
+    if (struct stat sb; ::lstat(path.c_str(), &sb) != 0 || sb.st_uid != ::geteuid()) return 0;
+    const int t = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int o = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool copy = t >= 0 && o >= 0 && same_bytes(t, o);
+    if (t >= 0) ::close(t);
+    if (o >= 0) ::close(o);
+    if (copy && same) *same = target;
+    return copy ? 1 : 0;
+}
+
+KeptReading::KeptReading() { ++readings; }
+KeptReading::~KeptReading() {
+    if (--readings == 0) lists_changed();
 }
 
 }  // namespace zorva::chan

@@ -188,15 +188,24 @@ std::vector<std::string> stale_temporaries(const std::vector<std::string>& folde
 // (NAME.zrvtmp101 and on), with that output's NAME; else 0.
 int backup_of(std::string_view file, std::string& name);
 
-// 1 when the temporary file FILE is shown to be a leftover of a run that
-// did not finish, and may be deleted: a plain file of this user that its
-// owner may write (new results that no kept list could name are made
-// read-only), no backup, that no kept list names while this user's kept
-// list could name it (the working folder writable, a name of the list free or the user's
-// own), and that no journal or kept list left in the working folder, in
-// the folder FILE is in or in one above it may name (one of this user's
-// that cannot be read whole may name any file); else 0.
-int leftover(std::string_view file);
+// 1 when the temporary file FILE of this user's (no backup, no file a kept
+// list names) is shown to hold nothing that is not elsewhere, and may be deleted: it holds
+// the same bytes as the file it would have replaced, a plain file there
+// under its own name (given in SAME); else 0.  No other temporary file is
+// ever called one that may be deleted, whatever the lists and journals
+// left say or fail to say.
+int leftover(std::string_view file, std::string* same = nullptr);
+
+// While one lives, the kept lists that kept_of, leftover and
+// stale_temporaries look at are read once (a run's warning of the files
+// left looks at each file in turn).
+class KeptReading {
+public:
+    KeptReading();
+    ~KeptReading();
+    KeptReading(const KeptReading&) = delete;
+    KeptReading& operator=(const KeptReading&) = delete;
+};
 
 // 1 when FILE holds the new results of a commit that could not be made (a
 // refused commit, or one cut short and put back), with the NAME it was to

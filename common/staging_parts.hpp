@@ -106,7 +106,12 @@ inline constexpr std::string_view JOURNALEND = "end";
 // their names alone), and one of the earlier layout (OLDKEPTHEAD, two
 // lines for each file), are read as they are.  A run drops a file only
 // when the name of its folder leads to the folder it was written in and
-// that holds no file of its name, and the list with the last; a list that
+// the system says that holds no file of its name (not when the folder
+// cannot be searched), and the list with the last; the lists are read
+// and rewritten under a lock on the working folder, so that two runs never
+// write over each other's entries; a file is known by its name and the
+// folder it was written in, so a folder of its name made since keeps its
+// own files apart; a list that
 // cannot be read whole is kept as it is and named.  A file of the list's
 // name that is not this user's own list (another user's, in a shared
 // folder) leaves the list to a name of the user's own (own_names(KEPTLIST)).

@@ -68,6 +68,7 @@ std::vector<std::string> run_folders() {
 void WARNSTALE() {
     // The names are read from the folders: their control characters are
     // shown as \xNN, never sent to the screen as they are.
+    const chan::KeptReading once;
     for (const std::string& file : chan::stale_temporaries(run_folders())) {
         std::string name, where;
         const std::string f = shown(file);
@@ -80,9 +81,11 @@ void WARNSTALE() {
             ERRMSG(" WARNING: " + f + " is the earlier " + shown(name) +
                        ", kept aside by a run that did not finish; it may be the only copy of those results",
                    0);
-        else if (chan::leftover(file) != 0)
+        else if (chan::leftover(file, &name) != 0)
             ERRMSG(" WARNING: " + f +
-                       " is a temporary file left by a run that did not finish; it is not used and may be deleted",
+                       " is a temporary file left by a run that did not finish; it is not used and may be deleted: "
+                       "it holds the same bytes as " +
+                       shown(name),
                    0);
         else
             ERRMSG(" WARNING: " + f +

@@ -16,7 +16,12 @@ void WRHST(const std::string& DATE, const std::string& TIME, int& IERR) {
     constexpr int IUHST = 25;
     IERR = 0;
     if (chan::open(IUHST, fnames::FILEHST, chan::Status::Replace) != 0) {
-        ERRMSG("Error opening .HST file for hydrostatic matrix", 0);
+        // Why, when it is known (its folder swapped since its name was
+        // accepted, say), as for the report.
+        const std::string why = chan::unreplaceable(fnames::FILEHST);
+        ERRMSG("Error opening .HST file for hydrostatic matrix" +
+                   (why.empty() ? std::string() : " " + fnames::FILEHST + ": " + why),
+               0);
         IERR = 1;
         return;
     }

@@ -1226,9 +1226,10 @@ TEST_F(Channels, KeptListIsTheUsersOwn) {
 // or that has another hard link) is neither read nor replaced: the list of
 // a refused commit goes under a name of the user's own, and a later run
 // reads it there; the unfit list of the user's is named.  A temporary file
-// is shown to be a leftover (one that may be deleted) only when no kept
-// list names it and this user's list could: not the new results kept, not
-// another user's file.
+// is shown to be a leftover (one that may be deleted) only when it holds
+// the same bytes as the file it would have replaced: not the new results
+// kept, not another user's file, not a file of other bytes, whichever
+// lists are there.
 TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
     struct Case {
         const char* name;
@@ -1266,6 +1267,9 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
         c.make();
         const std::string list = read_file("zorva.zrvtmpk");
         write_file("x.1.zrvtmp", "a leftover\n");
+        write_file("x.1", "a leftover\n");
+        write_file("y.1.zrvtmp", "a leftover of other bytes\n");
+        write_file("y.1", "a leftover\n");
         {
             const Committed refused = commit_one("k.1", "new k.1", "k.1");
             ASSERT_EQ(refused.status, 1);
@@ -1279,6 +1283,7 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
         EXPECT_EQ(name, "k.1");
         EXPECT_EQ(chan::leftover("k.1.zrvtmp"), 0);
         EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
+        EXPECT_EQ(chan::leftover("y.1.zrvtmp"), 0);
         if (::geteuid() == 0) {
             ::chown("x.1.zrvtmp", kNobody, kNobody);
             EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
@@ -1297,13 +1302,14 @@ TEST_F(Channels, KeptListOfAnotherLeavesTheUsersOwn) {
         EXPECT_EQ(read_file("zorva.zrvtmpk"), list);
     }
     // Every name of the user's list taken (here by folders): no list could
-    // name the new results of a refused commit, and no temporary file is
-    // shown to be a leftover.
+    // name the new results of a refused commit, and no temporary file of
+    // other bytes than its output's is shown to be a leftover.
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     fs::create_directory("zorva.zrvtmpk");
     fs::create_directory(own);
     for (int k = 2; k <= 9; ++k) fs::create_directory(own + "." + std::to_string(k));
     write_file("x.1.zrvtmp", "new x.1\n");
+    write_file("x.1", "earlier x.1\n");
     EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
 }
 
@@ -1354,9 +1360,13 @@ TEST_F(Channels, KeptResultsWhoseListCouldNotBeWrittenAreNoLeftovers) {
         SCOPED_TRACE(f);
         EXPECT_EQ(chan::leftover(f), 0);
     }
-    // A temporary file of a run that wrote no such note is still one.
+    // A temporary file that holds the same bytes as its output is still
+    // one; one of other bytes is not, though no note names it.
     write_file("x.1.zrvtmp", "a leftover\n");
+    write_file("x.1", "a leftover\n");
     EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 1);
+    write_file("x.1", "the output since\n");
+    EXPECT_EQ(chan::leftover("x.1.zrvtmp"), 0);
 }
 
 // The private names the notes are written under (the process number and a

@@ -987,10 +987,14 @@ TEST_F(EarlierOutputs, TemporaryOfAKilledRunIsNamed) {
     write_file("hemi.1.zrvtmp", "partial");
     std::string screen;
     ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
-    EXPECT_NE(screen.find(" WARNING: hemi.1.zrvtmp is a temporary file left by a run that did not finish; it is not "
-                          "used and may be deleted"),
+    // A partial file: the run cannot show it holds nothing that is not
+    // elsewhere, and never advises deleting it.
+    EXPECT_NE(screen.find(" WARNING: hemi.1.zrvtmp is a temporary file that no list of kept results names; it is not "
+                          "used, and it may hold the only copy of the new results of a run whose outputs could not be "
+                          "put in place"),
               std::string::npos)
         << screen;
+    EXPECT_EQ(screen.find("may be deleted"), std::string::npos) << screen;
     EXPECT_NE(read_file("errorp.log").find("hemi.1.zrvtmp"), std::string::npos);
     EXPECT_EQ(read_file("hemi.1.zrvtmp"), "partial");
     fs::remove("hemi.1.zrvtmp");

@@ -301,29 +301,63 @@ TEST_F(StopLeft, OutputsThatAreLinks) {
 
 // With its files in a folder below the working one (named so in
 // fnames.zrv), a run names a temporary file left there, and one in the
-// working folder; a directory of such a name is no leftover.
+// working folder; a directory of such a name is no leftover.  Only a
+// temporary file that holds the same bytes as its file is called one that
+// may be deleted.
 TEST_F(StopLeft, TemporaryFilesWhereTheOutputsGoAreNamed) {
     fs::create_directory("sub");
     copy_example("box", "sub");
     write_file("fnames.zrv", "sub/box.cfg\nsub/box.pot\nsub/box.gdf\nsub/box.frc\n");
     write_file("sub/box.1.zrvtmp", "partial");
     write_file("box.out.zrvtmp", "partial");
+    write_file("sub/box.pot.zrvtmp", read_file("sub/box.pot"));
     write_file("sub/box.4.zrvtmp101", "earlier");
     fs::create_directory("sub/box.3.zrvtmp");
     std::string screen;
     ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    // Partial files, of other bytes than the outputs: the run cannot show
+    // they hold nothing that is not elsewhere, and never advises deleting
+    // them.
     for (const char* f : {"sub/box.1.zrvtmp", "box.out.zrvtmp"})
         EXPECT_NE(screen.find(std::string(" WARNING: ") + f +
-                              " is a temporary file left by a run that did not finish; it is not used and may be "
-                              "deleted"),
+                              " is a temporary file that no list of kept results names; it is not used, and it may "
+                              "hold the only copy of the new results of a run whose outputs could not be put in place"),
                   std::string::npos)
             << f << screen;
+    // A copy of the file it would have replaced is shown to be one.
+    EXPECT_NE(screen.find(" WARNING: sub/box.pot.zrvtmp is a temporary file left by a run that did not finish; it is "
+                          "not used and may be deleted: it holds the same bytes as sub/box.pot\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(count_in(screen, "may be deleted"), 1) << screen;
     EXPECT_NE(screen.find(" WARNING: sub/box.4.zrvtmp101 is the earlier sub/box.4, kept aside by a run that did not "
                           "finish; it may be the only copy of those results"),
               std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("box.3.zrvtmp"), std::string::npos) << screen;
     EXPECT_FALSE(read_file("sub/box.1").empty());
+}
+
+// Every temporary name of the report taken (as 99 refused commits in a row
+// leave them): the next run says so, naming them and the list, before the
+// first period is solved, and leaves them as they are.
+TEST_F(StopLeft, EveryTemporaryNameOfTheReportTakenIsSaidBeforeTheSolve) {
+    copy_example("box");
+    std::string screen;
+    ASSERT_EQ(run_program(fs::current_path(), screen), 0) << screen;
+    for (int k = 1; k < 100; ++k)
+        write_file("box.out.zrvtmp" + (k == 1 ? std::string() : std::to_string(k)), "new box.out " + std::to_string(k));
+    EXPECT_EQ(run_program(fs::current_path(), screen, "Y\nY\n"), 1) << screen;
+    EXPECT_NE(screen.find(" Output file box.out cannot be replaced: every name its new file could take is taken: "
+                          "box.out.zrvtmp and box.out.zrvtmp2 to box.out.zrvtmp99 are all there (the list of kept "
+                          "results zorva.zrvtmpk names those that hold the new results of a run whose outputs could "
+                          "not be put in place); put in place or remove those that are no longer needed, and run "
+                          "again\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("refused before the first period is solved"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Unable to open new .OUT file"), std::string::npos) << screen;
+    EXPECT_EQ(read_file("box.out.zrvtmp99"), "new box.out 99");
 }
 
 // The box example run again, Y to the .p2f question, N to the report's:

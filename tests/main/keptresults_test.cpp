@@ -4,8 +4,11 @@
 // or the folder a name leads to.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,9 +100,10 @@ void cut_list(const std::function<std::string(std::string)>& edit) {
 }
 
 // The six new files of a refused commit are named by each of the next two
-// runs, and none is called one that may be deleted, while a leftover of
-// no list is (a list that cannot be read whole may name any file, and is
-// named and kept as it is):
+// runs, and none is called one that may be deleted; a temporary file of no
+// list is named as one that may hold new results, and only a copy of the
+// file it would have replaced is called one that may be deleted (a list
+// that cannot be read whole is named and kept as it is):
 // - names `res/box.pot` ... in fnames.zrv, or the report typed as
 //   `res/box.out`: the folder res away (renamed) for one run, then back;
 // - names `sub/box.pot` ... in a group folder, where a teammate exchanged
@@ -180,6 +184,8 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
         const std::string folder = c.folder;
         write_file("fnames.zrv", c.list);
         write_file("stray.1.zrvtmp", "a leftover of no list\n");
+        write_file("copy.1.zrvtmp", "a copy\n");
+        write_file("copy.1", "a copy\n");
         if (c.other) {
             fs::current_path("../vother");
             c.other();
@@ -207,13 +213,17 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
             const std::string told = later_run();
             for (const std::string& o : kOutputs)
                 EXPECT_NE(told.find(" WARNING: " + folder + "/" + o + ".zrvtmp "), std::string::npos) << o << "\n" << brief(told);
-            EXPECT_EQ(test::count_in(told, "may be deleted"), c.damaged ? 0 : 1) << brief(told);
-            if (!c.damaged) {
-                EXPECT_NE(told.find(" WARNING: stray.1.zrvtmp is a temporary file left by a run that did not "
-                                    "finish; it is not used and may be deleted"),
-                          std::string::npos)
-                    << brief(told);
-            } else {
+            EXPECT_EQ(test::count_in(told, "may be deleted"), 1) << brief(told);
+            EXPECT_NE(told.find(" WARNING: copy.1.zrvtmp is a temporary file left by a run that did not finish; it "
+                                "is not used and may be deleted: it holds the same bytes as copy.1\n"),
+                      std::string::npos)
+                << brief(told);
+            EXPECT_NE(told.find(" WARNING: stray.1.zrvtmp is a temporary file that no list of kept results names; "
+                                "it is not used, and it may hold the only copy of the new results of a run whose "
+                                "outputs could not be put in place\n"),
+                      std::string::npos)
+                << brief(told);
+            if (c.damaged) {
                 EXPECT_NE(told.find("WARNING: zorva.zrvtmpk, a list of the files that hold new results, cannot be "
                                     "read whole"),
                           std::string::npos)
@@ -223,6 +233,210 @@ TEST_F(KeptResults, NamedByLaterRunsAndNeverCalledDeletable) {
             }
         }
         for (const std::string& o : kOutputs) EXPECT_EQ(read_file(folder + "/" + o + ".zrvtmp"), "new " + o + "\n");
+    }
+    fs::current_path(top);
+}
+
+// Runs FN in a child process, as another user (nobody) when the test runs
+// as the superuser, so that the modes of files and folders bind it: the
+// faults FN found ("" none).
+std::string in_child(const std::function<std::string()>& fn) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe to hear from the child";
+    std::fflush(nullptr);
+    const pid_t p = ::fork();
+    if (p == 0) {
+        ::close(out[0]);
+        std::string r;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            r = "the child could not become another user";
+        } else {
+            try {
+                r = fn();
+            } catch (const std::exception& e) {
+                r = e.what();
+            }
+        }
+        for (std::size_t at = 0; at < r.size();) {
+            const ssize_t n = ::write(out[1], r.data() + at, r.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int st = 0;
+    if (p < 0 || ::waitpid(p, &st, 0) != p || !WIFEXITED(st) || WEXITSTATUS(st) != 0) r += "\nthe child did not end";
+    return r;
+}
+
+// The new files of a refused commit in FOLDER.
+std::vector<std::string> six(const std::string& folder) {
+    std::vector<std::string> v;
+    for (const std::string& o : kOutputs) v.push_back(folder + "/" + o + ".zrvtmp");
+    return v;
+}
+
+// The new results of refused commits, whatever became of their folder or
+// their list, stay named and as they are, and none is called one that may
+// be deleted, by each of the next two runs; a temporary file left by hand
+// is named as one that may hold new results:
+// - the results folder renamed for good and a new one made of its name,
+//   where a second refused commit takes the same temporary names;
+// - the user's list made group-writable, given a second hard link,
+//   replaced by a symbolic link to it, made unreadable, replaced by a
+//   directory (each named as left alone);
+// - a refused commit while another run's start-of-run review has read the
+//   list and not yet written it back (holding the list's lock);
+// - the results folder not searchable for one run (mode 000, or 600);
+// - another project's refused commit in a results folder both write into.
+// Each case runs as another user than the superuser, so that the modes
+// bind.
+TEST_F(KeptResults, StayNamedAndAreNeverCalledDeletableWhateverBecameOfThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // the refused commits and what befell them, in w
+        std::vector<std::string> files;          // their new results
+        bool kept;                               // named as the only copy (else by no list)
+        std::vector<std::function<void()>> before = {[] {}, [] {}};  // before each later run
+        const char* runs_in = "w";               // where the later runs are (w or p2)
+        const char* list = "res/box.pot\nres/box.gdf\nres/box.frc\n";  // their fnames.zrv
+        const char* said = "";                   // what each later run says besides
+    };
+    auto refused = [this](const char* folder) {
+        return [this, folder] {
+            fs::create_directory(folder);
+            refused_run(folder, nullptr);
+        };
+    };
+    auto then = [](std::function<void()> first, std::function<void()> next) {
+        return [first, next] {
+            first();
+            next();
+        };
+    };
+    const std::vector<std::string> res = six("res");
+    std::vector<std::string> both = six("res.moved");
+    both.insert(both.end(), res.begin(), res.end());
+    std::vector<std::string> with_old = six("old");
+    with_old.insert(with_old.end(), res.begin(), res.end());
+    const Case cases[] = {
+        {.name = "the folder renamed for good, a second refused commit in a new one of its name",
+         .make = then(refused("res"),
+                      [this] {
+                          fs::rename("res", "res.moved");
+                          fs::create_directory("res");
+                          refused_run("res", nullptr);
+                      }),
+         .files = both, .kept = true, .list = "res.moved/box.pot\nres.moved/box.gdf\nres.moved/box.frc\n"},
+        {.name = "the list made group-writable", .make = then(refused("res"), [] { ::chmod("zorva.zrvtmpk", 0660); }),
+         .files = res, .kept = false, .said = "WARNING: zorva.zrvtmpk is left alone: the group or others may write it"},
+        {.name = "the list given a second hard link",
+         .make = then(refused("res"), [] { fs::create_hard_link("zorva.zrvtmpk", "list.bak"); }), .files = res,
+         .kept = false, .said = "WARNING: zorva.zrvtmpk is left alone: it has another hard link"},
+        {.name = "the list replaced by a symbolic link to it",
+         .make = then(refused("res"),
+                      [] {
+                          fs::rename("zorva.zrvtmpk", "mine.lst");
+                          fs::create_symlink("mine.lst", "zorva.zrvtmpk");
+                      }),
+         .files = res, .kept = false, .said = "WARNING: zorva.zrvtmpk is left alone: it is a symbolic link"},
+        {.name = "the list made unreadable", .make = then(refused("res"), [] { ::chmod("zorva.zrvtmpk", 0); }),
+         .files = res, .kept = false,
+         .said = "WARNING: zorva.zrvtmpk is left alone: it cannot be opened (Permission denied)"},
+        {.name = "the list replaced by a directory",
+         .make = then(refused("res"),
+                      [] {
+                          fs::remove("zorva.zrvtmpk");
+                          fs::create_directory("zorva.zrvtmpk");
+                      }),
+         .files = res, .kept = false},
+        {.name = "a refused commit while another run's review holds the list",
+         .make = then(refused("old"),
+                      [this] {
+                          // The other run reads the list under its lock,
+                          // and writes what it read back once this run's
+                          // commit is refused (or after a while, this run
+                          // waiting for the lock).
+                          fs::create_directory("res");
+                          int ready[2], done[2];
+                          if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("no pipe");
+                          const pid_t review = ::fork();
+                          if (review == 0) {
+                              const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+                              const std::string text = read_file("zorva.zrvtmpk");
+                              const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && !text.empty() ? 'y' : 'n';
+                              if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+                              pollfd wait{done[0], POLLIN, 0};
+                              ::poll(&wait, 1, 1500);
+                              write_file("zorva.zrvtmpk.review", text);
+                              ::rename("zorva.zrvtmpk.review", "zorva.zrvtmpk");
+                              ::_exit(0);
+                          }
+                          char c = 'n';
+                          if (review < 0 || ::read(ready[0], &c, 1) != 1 || c != 'y')
+                              throw std::runtime_error("the other run could not hold the list");
+                          refused_run("res", nullptr);
+                          if (::write(done[1], &c, 1) != 1) throw std::runtime_error("no word to the other run");
+                          ::waitpid(review, nullptr, 0);
+                      }),
+         .files = with_old, .kept = true},
+        {.name = "the folder not searchable for one run (000)", .make = refused("res"), .files = res, .kept = true,
+         .before = {[] { ::chmod("res", 0); }, [] { ::chmod("res", 0755); }}},
+        {.name = "the folder not searchable for one run (600)", .make = refused("res"), .files = res, .kept = true,
+         .before = {[] { ::chmod("res", 0600); }, [] { ::chmod("res", 0755); }}},
+        {.name = "another project's refused commit in a results folder both write into",
+         .make = refused("../results"), .files = six("../results"), .kept = false, .runs_in = "p2",
+         .list = "../results/box.pot\n../results/box.gdf\n../results/box.frc\n"},
+    };
+    const fs::path top = fs::current_path();
+    ::chmod(".", 0777);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::current_path(top);
+        const std::string at = "case" + std::to_string(++n);
+        fs::create_directory(at);
+        ::chmod(at.c_str(), 0777);
+        const std::string faults = in_child([&]() -> std::string {
+            fs::current_path(at);
+            fs::create_directory("w");
+            fs::create_directory("p2");
+            fs::current_path("w");
+            c.make();
+            fs::current_path(top / at / c.runs_in);
+            write_file("fnames.zrv", c.list);
+            write_file("stray.1.zrvtmp", "a file left by hand\n");
+            std::string f;
+            for (int run = 0; run < 2; ++run) {
+                c.before[static_cast<std::size_t>(run)]();
+                const std::string told = later_run();
+                const std::string in = "run " + std::to_string(run) + ": ";
+                for (const std::string& file : c.files) {
+                    const std::string named =
+                        " WARNING: " + file +
+                        (c.kept ? " holds the new " : " is a temporary file that no list of kept results names");
+                    if (told.find(named) == std::string::npos) f += in + file + " not named so:" + named + "\n";
+                }
+                if (test::count_in(told, "may be deleted") != 0) f += in + "a file called one that may be deleted\n";
+                if (told.find(" WARNING: stray.1.zrvtmp is a temporary file that no list of kept results names; it "
+                              "is not used, and it may hold the only copy of the new results of a run whose "
+                              "outputs could not be put in place\n") == std::string::npos)
+                    f += in + "stray.1.zrvtmp not named\n";
+                if (told.find(c.said) == std::string::npos) f += in + "not said: " + c.said + "\n";
+                if (!f.empty()) return f + brief(told);
+            }
+            for (const std::string& file : c.files) {
+                const std::string leaf = file.substr(file.rfind('/') + 1);
+                if (read_file(file) != "new " + leaf.substr(0, leaf.size() - 7) + "\n") f += file + " changed\n";
+            }
+            return f;
+        });
+        EXPECT_EQ(faults, "");
     }
     fs::current_path(top);
 }

@@ -2,7 +2,10 @@
 // reach: two bodies beside a wall, the tank tables, the run summary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/channels.hpp"
+#include "main/fnames.hpp"
 #include "p2f/forceprep.hpp"
 #include "p2f/p2flayout.hpp"
 #include "tests/p2f/p2fmodel.hpp"
@@ -100,6 +103,33 @@ TEST_F(OpheadTest, BrokenRunSummary) {
     OPHEAD(date, time, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_NE(screen.str().find("Error reading header from P2F file "), std::string::npos);
+}
+
+// The .hst file, whose folder (held since the report's name was accepted)
+// is exchanged for a link to another folder once the report is open, is
+// not written there, and the message says why.
+TEST_F(OpheadTest, HstInASwappedFolderSaysWhy) {
+    namespace fs = std::filesystem;
+    reset_all();
+    fs::create_directory("res");
+    fs::create_directory("other");
+    fnames::FILEOUT = "res/run.out";
+    fnames::FILEHST = "res/run.hst";
+    chan::hold_folder(fnames::FILEOUT);
+    chan::Staging staging;
+    ASSERT_EQ(chan::open(11, fnames::FILEOUT, chan::Status::Replace), 0);
+    fs::rename("res", "res.away");
+    fs::create_directory_symlink("other", "res");
+    int ierr = 0;
+    WRHST("05-Mar-2024", "09:07:03", ierr);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_NE(screen.str().find(" Error opening .HST file for hydrostatic matrix res/run.hst: its folder res is no "
+                                "longer the folder that was there when its name was accepted (it has been renamed or "
+                                "replaced since; res is now a symbolic link to other); no output is written in another "
+                                "folder's place\n"),
+              std::string::npos)
+        << screen.str();
+    EXPECT_FALSE(fs::exists("other/run.hst"));
 }
 
 }  // namespace
