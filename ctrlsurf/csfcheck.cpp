@@ -319,8 +319,21 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
         const double we = F.size[static_cast<std::size_t>(e.f)] / e.len;
         const D3 ie = into(e);
         cover.clear();
-        auto judge = [&](const Side& g) {
+        auto judge = [&](std::uint32_t sg) {
+            // Sides turning from E by more than SEAM's angle (less than
+            // PARALLEL's) left at once, before G is made.
+            {
+                const std::size_t f = sg / 4, m = sg % 4;
+                const float* p = &F.O.v[12 * f + 3 * m];
+                const float* q = &F.O.v[12 * f + 3 * ((m + 1) % 4)];
+                D3 dg;
+                for (std::size_t n = 0; n < 3; ++n) dg[n] = static_cast<double>(q[n]) - static_cast<double>(p[n]);
+                const double cg = dot(e.d, dg);
+                if (cg * cg < SEAM * SEAM * (1.0 - 1.0e-9) * dot(dg, dg)) return;
+            }
+            const Side g = side(sg);
             const double c = dot(e.d, g.d);
+            if (std::fabs(c) < SEAM) return;
             // Within a hundredth of the longer side, and of the width
             // of either face across its side: the slanting end of a
             // thin strip runs close to its own long side, not along it.
@@ -349,7 +362,6 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
             // mirror plane, or a wall's top and a free-surface part
             // stopping short of it run apart the same way at both ends of
             // their overlap, each face on its own side of the gap: open.
-            if (std::fabs(c) < SEAM) return;
             const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
             const double lo = std::min(ta, tb), hi = std::max(ta, tb);
             const double t0 = std::max(0.0, lo), t1 = std::min(e.len, hi);
@@ -427,7 +439,7 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
                         for (auto it = std::lower_bound(cellkey.begin(), cellkey.end(), key(k, i, j, l));
                              it != cellkey.end() && *it <= last; ++it) {
                             const std::uint32_t s = order[static_cast<std::size_t>(it - cellkey.begin())];
-                            if (static_cast<int>(s / 4) != e.f) judge(side(s));
+                            if (static_cast<int>(s / 4) != e.f) judge(s);
                         }
                         l = m + 1;
                     }
@@ -644,7 +656,8 @@ bool coarse_chords(const Faces& F, const std::vector<Piece>& P, const Opening& o
         for (int m = 0; m < 4; ++m) from[point(f, m)].push_back(4 * f + m);
     auto dir = [&](int f, int m) {
         const Point a = point(f, m), b = point(f, m + 1);
-        D3 d = {static_cast<double>(b[0]) - a[0], static_cast<double>(b[1]) - a[1], static_cast<double>(b[2]) - a[2]};
+        D3 d;
+        for (std::size_t n = 0; n < 3; ++n) d[n] = static_cast<double>(b[n]) - static_cast<double>(a[n]);
         const double l = norm(d);
         if (l > 0.0)
             for (double& x : d) x /= l;
