@@ -322,16 +322,13 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
         auto judge = [&](std::uint32_t sg) {
             // Sides turning from E by more than SEAM's angle (less than
             // PARALLEL's) left at once, before G is made.
-            {
-                const std::size_t f = sg / 4, m = sg % 4;
-                const float* p = &F.O.v[12 * f + 3 * m];
-                const float* q = &F.O.v[12 * f + 3 * ((m + 1) % 4)];
-                D3 dg;
-                for (std::size_t n = 0; n < 3; ++n) dg[n] = static_cast<double>(q[n]) - static_cast<double>(p[n]);
-                const double cg = dot(e.d, dg);
-                if (cg * cg < SEAM * SEAM * (1.0 - 1.0e-9) * dot(dg, dg)) return;
-            }
-            const Side g = side(sg);
+            const int fg = static_cast<int>(sg / 4), mg = static_cast<int>(sg % 4);
+            Side g{F.vert(fg, mg), F.vert(fg, (mg + 1) % 4), {}, 0.0, fg};
+            g.d = sub(g.b, g.a);
+            const double cg = dot(e.d, g.d), l2 = dot(g.d, g.d);
+            if (cg * cg < SEAM * SEAM * (1.0 - 1.0e-9) * l2) return;
+            g.len = std::sqrt(l2);
+            for (double& x : g.d) x /= g.len;
             const double c = dot(e.d, g.d);
             if (std::fabs(c) < SEAM) return;
             // Within a hundredth of the longer side, and of the width
@@ -394,10 +391,11 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
                 return;
             }
             const D3 q = {q0[0] + q1[0], q0[1] + q1[1], q0[2] + q1[2]};
+            const bool narrow = std::max(o0, o1) <= width;
+            if (!fits && !(narrow && dot(q, ie) > 0.0)) return;
             const double qn = std::max(norm(q), 1.0e-300);
             const double re = dot(q, ie) / qn;
-            const bool narrow = std::max(o0, o1) <= width;
-            if (!fits && !(re > REACH && narrow)) return;
+            if (!fits && !(re > REACH)) return;
             const double rg = -dot(q, into(g)) / qn;
             // Faces that overlap, both reaching across the sliver: covered
             // where it is narrower than both.
