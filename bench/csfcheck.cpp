@@ -118,7 +118,8 @@ csf::Outline cylinder(double s, bool free) {
     return O;
 }
 
-// The model of one body, unit length 1, in water 1 deep, holding no panels.
+// The model of one body, unit length 1, in water 1 deep, holding no panels,
+// at the origin unturned.
 void one_body() {
     test::reset_modules();
     cfg::NBODY = 1;
@@ -126,6 +127,10 @@ void one_body() {
     model::ULEN.allocate(1);
     model::ULEN(1) = 1.0f;
     model::HBOT = -1.0f;
+    model::ULENI = 1.0f;
+    model::CSPHIB.allocate(2, 1);
+    model::CSPHIB(1, 1) = 1.0f;
+    csf::ISCSF.allocate(2, 1);
 }
 
 // STATE's runs of CHECK (the outline, and IERR that it sets to refuse the
@@ -169,8 +174,6 @@ void csfcheck_runs(benchmark::State& state, bool free) {
 // holds no body's panels, so no hull point is judged.
 void csfhull_runs(benchmark::State& state, bool free) {
     one_body();
-    model::CSPHIB.allocate(2, 1);
-    model::CSPHIB(1, 1) = 1.0f;
     check_runs(state, [](const csf::Outline& O, int& ierr) { CSFHULL(1, "cylinder.csf", O, ierr); }, free);
 }
 

@@ -472,10 +472,10 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     const float written = DECIMALS3 * model::ULENI;
     std::vector<int> up(ns);
     std::vector<std::array<P2, 2>> span(ns);  // the two ends of the line a side has joined
-    std::vector<std::vector<P2>> pts(ns);     // the points of that line
+    std::vector<int> ring(ns);                // the sides of that line, round in a ring
     for (std::size_t s = 0; s < ns; ++s) {
         up[s] = static_cast<int>(s), span[s] = {F.side[s].a, F.side[s].b};
-        pts[s] = {F.side[s].a, F.side[s].b};
+        ring[s] = static_cast<int>(s);
     }
     auto find = [&](int s) {
         while (up[static_cast<std::size_t>(s)] != s) {
@@ -493,6 +493,11 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     for (std::size_t s = 0; s < ns; ++s)
         if (ends[s][0] != ends[s][1])
             for (int e : ends[s]) at[static_cast<std::size_t>(e)].push_back(static_cast<int>(s));
+    // The rounding within which sides SI and SJ join.
+    auto rounding = [&](std::size_t si, std::size_t sj) {
+        return ROUND + std::max(written, 1.0e-3f * std::sqrt(std::max(dist2(F.side[si].a, F.side[si].b),
+                                                                        dist2(F.side[sj].a, F.side[sj].b))));
+    };
     struct Pair {
         float d;  // the common end's distance from the line through the other ends
         int si, sj;
@@ -505,6 +510,11 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
                 const P2& c = ends[si][0] == static_cast<int>(w) ? F.side[si].a : F.side[si].b;
                 const P2& o = ends[si][0] == static_cast<int>(w) ? F.side[si].b : F.side[si].a;
                 const P2& q = ends[sj][0] == static_cast<int>(w) ? F.side[sj].b : F.side[sj].a;
+                // Three points within TOL of one line make a triangle no
+                // higher than 2 TOL over its longest side: sides that turn
+                // more never join.
+                const float longest = std::sqrt(std::max({dist2(c, o), dist2(c, q), dist2(o, q)}));
+                if (off(c, o, q) > 2.02f * rounding(si, sj) * longest) continue;
                 const float l = std::sqrt(dist2(o, q));
                 pairs.push_back({l > 0.0f ? off(c, o, q) / l : 3.0e38f, at[w][i], at[w][j]});
             }
@@ -513,26 +523,28 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     });
     for (const Pair& pr : pairs) {
         const auto si = static_cast<std::size_t>(pr.si), sj = static_cast<std::size_t>(pr.sj);
-        auto ri = static_cast<std::size_t>(find(pr.si)), rj = static_cast<std::size_t>(find(pr.sj));
+        const auto ri = static_cast<std::size_t>(find(pr.si)), rj = static_cast<std::size_t>(find(pr.sj));
         if (ri == rj) continue;
         const std::array<P2, 4> e = {span[ri][0], span[ri][1], span[rj][0], span[rj][1]};
         std::array<std::size_t, 2> far{0, 1};
         for (std::size_t a = 0; a < 4; ++a)
             for (std::size_t b = a + 1; b < 4; ++b)
                 if (dist2(e[a], e[b]) > dist2(e[far[0]], e[far[1]])) far = {a, b};
-        const float tol = ROUND + std::max(written, 1.0e-3f * std::sqrt(std::max(dist2(F.side[si].a, F.side[si].b),
-                                                                                 dist2(F.side[sj].a, F.side[sj].b))));
+        const float tol = rounding(si, sj);
         const P2 &o = e[far[0]], &q = e[far[1]];
         const float l = std::sqrt(dist2(o, q));
         bool near = l > 0.0f;
-        for (const std::size_t r : {ri, rj})
-            for (const P2& p : pts[r]) near = near && off(p, o, q) <= tol * l;
+        for (const std::size_t r : {ri, rj}) {
+            std::size_t k = r;
+            do {
+                near = near && off(F.side[k].a, o, q) <= tol * l && off(F.side[k].b, o, q) <= tol * l;
+                k = static_cast<std::size_t>(ring[k]);
+            } while (near && k != r);
+        }
         if (!near) continue;
-        if (pts[ri].size() > pts[rj].size()) std::swap(ri, rj);
         up[ri] = static_cast<int>(rj);
         span[rj] = {o, q};
-        pts[rj].insert(pts[rj].end(), pts[ri].begin(), pts[ri].end());
-        std::vector<P2>().swap(pts[ri]);
+        std::swap(ring[ri], ring[rj]);
     }
     std::map<int, int> number;
     for (std::size_t s = 0; s < ns; ++s) {
