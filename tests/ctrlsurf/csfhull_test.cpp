@@ -819,7 +819,8 @@ TEST_F(CsfHull, FreeSurfacePartsRoundACurvedWaterline) {
 // box heeled (in the free surface, not in the body's plane z = 0); round the 40-gon of a
 // cylinder's waterline, chords of the circle through it cut in other
 // places, coarser (20, straight across a vertex of the 40-gon or turned by
-// half its side) or finer (80); and round two boxes, one moved and turned.
+// half its side, or cut into faces within the rounding of their points) or
+// finer (80); and round two boxes, one moved and turned.
 TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
     constexpr double PI = 3.14159265358979;
     const struct {
