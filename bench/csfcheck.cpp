@@ -3,10 +3,12 @@
 // depth 1 in deep water, the free surface closing it, given as low-order
 // panels of size S: its wall N = 2 pi 1.5 / S round, its bottom in rings S
 // wide cut 3 N / 2 round, so that the wall's and the bottom's sides along
-// their seam are chords of one circle cut in different places.  Argument: S
-// in thousandths; the counter faces is the panel count (the complexity is
-// fitted against it), peak_MB the most heap memory that a check holds at
-// once beyond what it was given.
+// their seam are chords of one circle cut in different places; the _free
+// runs give it a free-surface part from radius 0.75 out to the wall, rings
+// S wide cut 3 N / 2 round, whose inner edge is open (no body's waterline
+// to lie on).  Argument: S in thousandths; the counter faces is the panel
+// count (the complexity is fitted against it), peak_MB the most heap memory
+// that a check holds at once beyond what it was given.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,7 +85,7 @@ void face(csf::Outline& O, const double (&q)[4][3]) {
     O.nsub += 1.0;
 }
 
-csf::Outline cylinder(double s) {
+csf::Outline cylinder(double s, bool free) {
     constexpr double PI = 3.14159265358979, R = 1.5, D = 1.0;
     const int n = static_cast<int>(std::ceil(2 * PI * R / s)), m = static_cast<int>(std::ceil(D / s));
     const int nb = 3 * n / 2, k = static_cast<int>(std::ceil(R / s));
@@ -106,10 +108,18 @@ csf::Outline cylinder(double s) {
             at(r1, t1, -D, q[0]), at(r1, t2, -D, q[1]), at(r2, t2, -D, q[2]), at(r2, t1, -D, q[3]);
             face(O, q);
         }
+    for (int i = 0; free && i < nb; ++i)
+        for (int j = 0; j < (k + 1) / 2; ++j) {
+            const double t1 = 2 * PI * i / nb, t2 = 2 * PI * (i + 1) / nb;
+            const double r1 = R / 2 + R / 2 * j / ((k + 1) / 2), r2 = R / 2 + R / 2 * (j + 1) / ((k + 1) / 2);
+            at(r1, t2, 0, q[0]), at(r1, t1, 0, q[1]), at(r2, t1, 0, q[2]), at(r2, t2, 0, q[3]);
+            face(O, q);
+        }
     return O;
 }
 
-// The model of one body, unit length 1, in water 1 deep, holding no panels.
+// The model of one body, unit length 1, in water 1 deep, holding no panels,
+// at the origin unturned.
 void one_body() {
     test::reset_modules();
     cfg::NBODY = 1;
@@ -117,14 +127,18 @@ void one_body() {
     model::ULEN.allocate(1);
     model::ULEN(1) = 1.0f;
     model::HBOT = -1.0f;
+    model::ULENI = 1.0f;
+    model::CSPHIB.allocate(2, 1);
+    model::CSPHIB(1, 1) = 1.0f;
+    csf::ISCSF.allocate(2, 1);
 }
 
 // STATE's runs of CHECK (the outline, and IERR that it sets to refuse the
 // surface) on the closed cylinder of the benchmark's sub-panel size; the
 // counters give its faces and the most heap a run holds beyond its inputs.
 template <class Check>
-void check_runs(benchmark::State& state, Check check) {
-    const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0);
+void check_runs(benchmark::State& state, Check check, bool free = false) {
+    const csf::Outline O = cylinder(static_cast<double>(state.range(0)) / 1000.0, free);
     double peak = 0.0;
     for (auto _ : state) {
         int ierr = 0;
@@ -144,24 +158,33 @@ void check_runs(benchmark::State& state, Check check) {
     test::reset_modules();
 }
 
-void BM_csfcheck(benchmark::State& state) {
+void csfcheck_runs(benchmark::State& state, bool free) {
     one_body();
-    check_runs(state, [](const csf::Outline& O, int& ierr) {
-        bool onbed = false;
-        CSFCHECK(1, O, 0.0, onbed, ierr);
-    });
+    check_runs(
+        state,
+        [](const csf::Outline& O, int& ierr) {
+            bool onbed = false;
+            CSFCHECK(1, O, 0.0, onbed, ierr);
+        },
+        free);
 }
 
 // The hull check builds the closed surface's tree of boxes and its
-// triangles; the model holds no body's panels, so no hull point is judged.
-void BM_csfhull(benchmark::State& state) {
+// triangles, and joins the free-surface part's sides into lines; the model
+// holds no body's panels, so no hull point is judged.
+void csfhull_runs(benchmark::State& state, bool free) {
     one_body();
-    model::CSPHIB.allocate(2, 1);
-    model::CSPHIB(1, 1) = 1.0f;
-    check_runs(state, [](const csf::Outline& O, int& ierr) { CSFHULL(1, "cylinder.csf", O, ierr); });
+    check_runs(state, [](const csf::Outline& O, int& ierr) { CSFHULL(1, "cylinder.csf", O, ierr); }, free);
 }
+
+void BM_csfcheck(benchmark::State& state) { csfcheck_runs(state, false); }
+void BM_csfhull(benchmark::State& state) { csfhull_runs(state, false); }
+void BM_csfcheck_free(benchmark::State& state) { csfcheck_runs(state, true); }
+void BM_csfhull_free(benchmark::State& state) { csfhull_runs(state, true); }
 
 BENCHMARK(BM_csfcheck)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_csfhull)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_csfcheck_free)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_csfhull_free)->Arg(80)->Arg(40)->Arg(20)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

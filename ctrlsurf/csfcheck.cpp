@@ -138,11 +138,12 @@ struct Faces {
     const csf::Outline& O;
     double zfs;
     std::vector<D3> area;
-    std::vector<double> vol;
+    std::vector<double> size, vol;  // size: the area's length
     double atot = 0.0, L = 0.0;
     Faces(const csf::Outline& o, double z) : O(o), zfs(z) {
         const int nf = O.nf();
         area.resize(static_cast<std::size_t>(nf));
+        size.resize(static_cast<std::size_t>(nf));
         vol.resize(static_cast<std::size_t>(nf));
         for (int f = 0; f < nf; ++f) {
             const D3 p[4] = {vert(f, 0), vert(f, 1), vert(f, 2), vert(f, 3)};
@@ -154,8 +155,9 @@ struct Faces {
                 v += at[2] / 2 * ((p[0][2] + p[t][2] + p[t + 1][2]) / 3 - zfs);
             }
             area[static_cast<std::size_t>(f)] = a;
+            size[static_cast<std::size_t>(f)] = norm(a);
             vol[static_cast<std::size_t>(f)] = v;
-            atot += norm(a);
+            atot += size[static_cast<std::size_t>(f)];
         }
         L = std::sqrt(atot);
     }
@@ -172,10 +174,10 @@ struct Faces {
     }
 };
 
-// A part of a side, as its face runs it.
+// A part of side M of face F, as the face runs it.
 struct Piece {
     D3 a, b;
-    int f;
+    int f, m = 0;
 };
 
 // The sides of the faces; a side of one panel or patch lies along a side
@@ -314,14 +316,26 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
             }
         }
         const D3 mid = {(e.a[0] + e.b[0]) / 2, (e.a[1] + e.b[1]) / 2, (e.a[2] + e.b[2]) / 2};
-        const double we = norm(F.area[static_cast<std::size_t>(e.f)]) / e.len;
+        const double we = F.size[static_cast<std::size_t>(e.f)] / e.len;
+        const D3 ie = into(e);
         cover.clear();
-        auto judge = [&](const Side& g) {
+        auto judge = [&](std::uint32_t sg) {
+            // Sides turning from E by more than SEAM's angle (less than
+            // PARALLEL's) left at once, before G is made.
+            const int fg = static_cast<int>(sg / 4), mg = static_cast<int>(sg % 4);
+            Side g{F.vert(fg, mg), F.vert(fg, (mg + 1) % 4), {}, 0.0, fg};
+            g.d = sub(g.b, g.a);
+            const double cg = dot(e.d, g.d), l2 = dot(g.d, g.d);
+            if (cg * cg < SEAM * SEAM * (1.0 - 1.0e-9) * l2) return;
+            g.len = std::sqrt(l2);
+            for (double& x : g.d) x /= g.len;
             const double c = dot(e.d, g.d);
+            if (std::fabs(c) < SEAM) return;
             // Within a hundredth of the longer side, and of the width
             // of either face across its side: the slanting end of a
             // thin strip runs close to its own long side, not along it.
-            const double width = std::min(we, norm(F.area[static_cast<std::size_t>(g.f)]) / g.len);
+            const double wg = F.size[static_cast<std::size_t>(g.f)] / g.len;
+            const double width = std::min(we, wg);
             const double size = std::min(std::max(e.len, g.len), width);
             const double tol = ALONG * size + 1.0e-6 * F.L;
             const int ng = node[static_cast<std::size_t>(g.f)];
@@ -345,7 +359,6 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
             // mirror plane, or a wall's top and a free-surface part
             // stopping short of it run apart the same way at both ends of
             // their overlap, each face on its own side of the gap: open.
-            if (std::fabs(c) < SEAM) return;
             const double ta = dot(sub(g.a, e.a), e.d), tb = dot(sub(g.b, e.a), e.d);
             const double lo = std::min(ta, tb), hi = std::max(ta, tb);
             const double t0 = std::max(0.0, lo), t1 = std::min(e.len, hi);
@@ -369,23 +382,32 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
             // How far each face reaches across the sliver between them:
             // the cosine of its direction across its side with the
             // sliver's (from E to G for E's face, back for G's).
+            // (G's, only where it can decide.)
             const bool same = o0 > tol && o1 > tol && dot(q0, q1) >= 0.0;
+            const bool fits = o0 <= h0 + tol && o1 <= h1 + tol;
+            // Chords of one curve that cross.
+            if (!same) {
+                if (fits) cover.emplace_back(t0, t1);
+                return;
+            }
             const D3 q = {q0[0] + q1[0], q0[1] + q1[1], q0[2] + q1[2]};
+            const bool narrow = std::max(o0, o1) <= width;
+            if (!fits && !(narrow && dot(q, ie) > 0.0)) return;
             const double qn = std::max(norm(q), 1.0e-300);
-            const double re = dot(q, into(e)) / qn, rg = -dot(q, into(g)) / qn;
-            const double wg = norm(F.area[static_cast<std::size_t>(g.f)]) / g.len;
+            const double re = dot(q, ie) / qn;
+            if (!fits && !(re > REACH)) return;
+            const double rg = -dot(q, into(g)) / qn;
             // Faces that overlap, both reaching across the sliver: covered
             // where it is narrower than both.
-            if (same && re > REACH && rg > REACH && std::max(o0, o1) <= std::min(we, wg)) {
+            if (re > REACH && rg > REACH && narrow) {
                 cover.emplace_back(t0, t1);
                 return;
             }
-            if (o0 > h0 + tol || o1 > h1 + tol) return;
-            // Chords of one curve: crossing, or one face reaching across the
-            // sliver while the other does not run away from it (as a
-            // free-surface part drawn out to the curve over a wall's
-            // coarser chord).
-            if (!same || (re > REACH && rg > -REACH) || (rg > REACH && re > -REACH)) {
+            if (!fits) return;
+            // Chords of one curve, one face reaching across the sliver while
+            // the other does not run away from it (as a free-surface part
+            // drawn out to the curve over a wall's coarser chord).
+            if ((re > REACH && rg > -REACH) || (rg > REACH && re > -REACH)) {
                 cover.emplace_back(t0, t1);
                 return;
             }
@@ -404,22 +426,27 @@ void cover_sides(const Faces& F, const std::vector<int>& node, Sides& web, int& 
                 lo[n] = index(std::min(e.a[n], e.b[n]) - pad, c);
                 hi[n] = index(std::max(e.a[n], e.b[n]) + pad, c);
             }
+            // The cells of a column (i, j) follow each other in CELLKEY
+            // but where their third index wraps: one search for each run.
             for (long long i = lo[0]; i <= hi[0]; ++i)
                 for (long long j = lo[1]; j <= hi[1]; ++j)
-                    for (long long l = lo[2]; l <= hi[2]; ++l) {
-                        const std::uint64_t cell = key(k, i, j, l);
-                        for (auto it = std::lower_bound(cellkey.begin(), cellkey.end(), cell);
-                             it != cellkey.end() && *it == cell; ++it) {
+                    for (long long l = lo[2]; l <= hi[2];) {
+                        long long m = l;
+                        while (m < hi[2] && ((m + 1) & 0xFFFFF) != 0) ++m;
+                        const std::uint64_t last = key(k, i, j, m);
+                        for (auto it = std::lower_bound(cellkey.begin(), cellkey.end(), key(k, i, j, l));
+                             it != cellkey.end() && *it <= last; ++it) {
                             const std::uint32_t s = order[static_cast<std::size_t>(it - cellkey.begin())];
-                            if (static_cast<int>(s / 4) != e.f) judge(side(s));
+                            if (static_cast<int>(s / 4) != e.f) judge(s);
                         }
+                        l = m + 1;
                     }
         }
         std::sort(cover.begin(), cover.end());
         double reach = 0.0;
         auto gap = [&](double t0, double t1) {
             if (t1 - t0 <= 1.0e-6 * F.L) return;
-            Piece p{{}, {}, e.f};
+            Piece p{{}, {}, e.f, static_cast<int>(se % 4)};
             for (int n = 0; n < 3; ++n) {
                 p.a[n] = e.a[n] + t0 * e.d[n];
                 p.b[n] = e.a[n] + t1 * e.d[n];
@@ -461,10 +488,11 @@ struct Planes {
 // An opening: the length of its open sides, their mean point, half the sum
 // of x cross dx round it (x from the point of the free surface above the
 // origin) and the sum of dx along its sides (non-zero for a chain left
-// open).
+// open), and its pieces.
 struct Opening {
     double len = 0.0;
     D3 mean{}, vec{}, run{};
+    std::vector<std::size_t> pieces;
 };
 
 // The chains of pieces P joined end to end (to a thousandth of the panels'
@@ -588,6 +616,7 @@ Opening worst_opening(const std::vector<Piece>& P, double h, const Planes& W) {
     // its length: a slit's width): the seams of curved patches leave
     // slivers.
     Opening worst;
+    std::size_t root = n;
     for (const auto& [r, c] : chains) {
         D3 m, v, d;
         for (int k = 0; k < 3; ++k) {
@@ -598,11 +627,52 @@ Opening worst_opening(const std::vector<Piece>& P, double h, const Planes& W) {
         const D3 md = cross(m, d);
         const D3 about = {v[0] - md[0] / 2, v[1] - md[1] / 2, v[2] - md[2] / 2};
         if (c[0] > worst.len && c[0] > OPEN * h && norm(about) > WIDE * h * c[0] / 2) {
-            worst = {c[0], m, v, d};
+            worst = {c[0], m, v, d, {}};
             worst.mean[2] += W.zfs;
+            root = r;
         }
     }
+    for (std::size_t k = 0; k < n && root < n; ++k)
+        if (find(k) == root) worst.pieces.push_back(k);
     return worst;
+}
+
+// Whether the open sides of opening OP among pieces P are chords of a curve
+// cut coarser than ten to a circle: at the end of each, the side that runs
+// on from it (of the sides of other faces starting there, the one turning
+// least from it) turns by more than CHORDTURN, and by less than twice it
+// (not a corner).
+bool coarse_chords(const Faces& F, const std::vector<Piece>& P, const Opening& op) {
+    using Point = std::array<float, 3>;
+    const csf::Outline& O = F.O;
+    auto point = [&](int f, int m) {
+        const std::size_t o = 12 * static_cast<std::size_t>(f) + 3 * static_cast<std::size_t>(m % 4);
+        return Point{O.v[o], O.v[o + 1], O.v[o + 2]};
+    };
+    std::map<Point, std::vector<int>> from;  // the sides starting at each vertex
+    for (int f = 0; f < O.nf(); ++f)
+        for (int m = 0; m < 4; ++m) from[point(f, m)].push_back(4 * f + m);
+    auto dir = [&](int f, int m) {
+        const Point a = point(f, m), b = point(f, m + 1);
+        D3 d;
+        for (std::size_t n = 0; n < 3; ++n) d[n] = static_cast<double>(b[n]) - static_cast<double>(a[n]);
+        const double l = norm(d);
+        if (l > 0.0)
+            for (double& x : d) x /= l;
+        return d;
+    };
+    const double low = std::cos(CHORDTURN), high = std::cos(2.0 * CHORDTURN);
+    for (const std::size_t k : op.pieces) {
+        const Piece& p = P[k];
+        const D3 d = dir(p.f, p.m);
+        double best = -2.0;  // the cosine of the least turn
+        const auto it = from.find(point(p.f, p.m + 1));
+        if (it != from.end())
+            for (const int s : it->second)
+                if (s / 4 != p.f) best = std::max(best, dot(d, dir(s / 4, s % 4)));
+        if (!(best < low - 1.0e-4 && best > high)) return false;
+    }
+    return !op.pieces.empty();
 }
 
 // Where panels and patches joined in WEB disagree: in each set of them, the
@@ -853,6 +923,12 @@ void CSFCHECK(int IB, const csf::Outline& O, double BEDOPEN, bool& ONBED, int& I
         // area seen from the side (its horizontal area vector), the
         // vertical part depending on the point.
         const double opening = norm(run) > 1.0e-4 * L ? std::hypot(vec[0], vec[1]) : norm(vec);
+        if (coarse_chords(F, hole, hole_worst))
+            return refuse(what + " is not closed: its open sides, " + num(hole_worst.len * ul) + " long about " +
+                          place(hole_worst.mean) +
+                          " (the geometry file's frame), are chords of one curve cut in different places that turn "
+                          "by more than ten chords to a circle allow (36 degrees a chord): they do not cover each "
+                          "other");
         return refuse(what + " is not closed: with the free surface inside it, it leaves an opening of " +
                       num(opening * ul * ul) + " (square units of the geometry file; its panels " + num(h * ul) +
                       " across), its open sides " + num(hole_worst.len * ul) + " long about " + place(hole_worst.mean) +

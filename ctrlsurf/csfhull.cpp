@@ -204,9 +204,12 @@ constexpr float ROUND = 1.0e-4f;
 // free-surface part's edge has a corner there, through which the edge must
 // pass.
 constexpr float TURN = static_cast<float>(CHORDTURN);
-// Sides of the free-surface part run on in one straight line when the sine of
-// their angle is below LINE.
-constexpr float LINE = 1.0e-3f;
+// Points written to 3 decimals (in the geometry file's units) lie within
+// 0.0005 of their places in x and in y, so within 0.0005 (|cos| + |sin|) <=
+// 0.000707 of their places across a line; a point of a line so written lies
+// within twice that, DECIMALS3, of the line through two others so written,
+// however near they lie.
+constexpr float DECIMALS3 = 1.4143e-3f;
 
 float dist2(const P2& a, const P2& b) { return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]); }
 
@@ -458,13 +461,22 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
             const float l = std::sqrt(dist2(a, b));
             dir[s] = l > 0.0f ? P2{(b[0] - a[0]) / l, (b[1] - a[1]) / l} : P2{0.0f, 0.0f};
         }
-    // Sides that share an end and run in one line join: the sine of their
-    // angle below LINE, or, their points rounded in the file, the ends of
-    // the two lines that they have joined within the rounding (ROUND and a
-    // thousandth of the longer side) of the line through the farthest two.
+    // Sides that share an end run on in one line, and join, when every point
+    // of the two lines that they have joined lies within the rounding of
+    // the line through the farthest two: ROUND and a thousandth of the
+    // longer side, at least DECIMALS3 however short the sides (their points
+    // rounded in the file).  The pairs most nearly in line join first (their
+    // common end nearest the line through their other ends), so that the
+    // faces of one chord join before a chord's side and its neighbour's,
+    // which turn from each other.
+    const float written = DECIMALS3 * model::ULENI;
     std::vector<int> up(ns);
     std::vector<std::array<P2, 2>> span(ns);  // the two ends of the line a side has joined
-    for (std::size_t s = 0; s < ns; ++s) up[s] = static_cast<int>(s), span[s] = {F.side[s].a, F.side[s].b};
+    std::vector<int> ring(ns);                // the sides of that line, round in a ring
+    for (std::size_t s = 0; s < ns; ++s) {
+        up[s] = static_cast<int>(s), span[s] = {F.side[s].a, F.side[s].b};
+        ring[s] = static_cast<int>(s);
+    }
     auto find = [&](int s) {
         while (up[static_cast<std::size_t>(s)] != s) {
             const int next = up[static_cast<std::size_t>(up[static_cast<std::size_t>(s)])];
@@ -473,34 +485,67 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
         }
         return s;
     };
+    // Distance of P from the line through O and Q times their distance L.
+    auto off = [](const P2& p, const P2& o, const P2& q) {
+        return std::fabs((p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0]));
+    };
     std::vector<std::vector<int>> at(weld.pts.size());
     for (std::size_t s = 0; s < ns; ++s)
         if (ends[s][0] != ends[s][1])
             for (int e : ends[s]) at[static_cast<std::size_t>(e)].push_back(static_cast<int>(s));
-    for (const auto& list : at)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                const auto si = static_cast<std::size_t>(list[i]), sj = static_cast<std::size_t>(list[j]);
-                const auto ri = static_cast<std::size_t>(find(list[i])), rj = static_cast<std::size_t>(find(list[j]));
-                if (ri == rj) continue;
-                const std::array<P2, 4> e = {span[ri][0], span[ri][1], span[rj][0], span[rj][1]};
-                std::array<std::size_t, 2> far{0, 1};
-                for (std::size_t a = 0; a < 4; ++a)
-                    for (std::size_t b = a + 1; b < 4; ++b)
-                        if (dist2(e[a], e[b]) > dist2(e[far[0]], e[far[1]])) far = {a, b};
-                if (std::fabs(dir[si][0] * dir[sj][1] - dir[si][1] * dir[sj][0]) > LINE) {
-                    const float tol = ROUND + 1.0e-3f * std::sqrt(std::max(dist2(F.side[si].a, F.side[si].b),
-                                                                           dist2(F.side[sj].a, F.side[sj].b)));
-                    const P2 &o = e[far[0]], &q = e[far[1]];
-                    const float l = std::sqrt(dist2(o, q));
-                    bool near = l > 0.0f;
-                    for (const P2& p : e)
-                        near = near && std::fabs((p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0])) <= tol * l;
-                    if (!near) continue;
-                }
-                up[ri] = static_cast<int>(rj);
-                span[rj] = {e[far[0]], e[far[1]]};
+    // The rounding within which sides SI and SJ join.
+    auto rounding = [&](std::size_t si, std::size_t sj) {
+        return ROUND + std::max(written, 1.0e-3f * std::sqrt(std::max(dist2(F.side[si].a, F.side[si].b),
+                                                                        dist2(F.side[sj].a, F.side[sj].b))));
+    };
+    struct Pair {
+        float d;  // the common end's distance from the line through the other ends
+        int si, sj;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t w = 0; w < at.size(); ++w)
+        for (std::size_t i = 0; i < at[w].size(); ++i)
+            for (std::size_t j = i + 1; j < at[w].size(); ++j) {
+                const auto si = static_cast<std::size_t>(at[w][i]), sj = static_cast<std::size_t>(at[w][j]);
+                const P2& c = ends[si][0] == static_cast<int>(w) ? F.side[si].a : F.side[si].b;
+                const P2& o = ends[si][0] == static_cast<int>(w) ? F.side[si].b : F.side[si].a;
+                const P2& q = ends[sj][0] == static_cast<int>(w) ? F.side[sj].b : F.side[sj].a;
+                // Three points within TOL of one line make a triangle no
+                // higher than 2 TOL over its longest side: sides that turn
+                // more never join.
+                const float longest = std::sqrt(std::max({dist2(c, o), dist2(c, q), dist2(o, q)}));
+                if (off(c, o, q) > 2.02f * rounding(si, sj) * longest) continue;
+                const float l = std::sqrt(dist2(o, q));
+                pairs.push_back({l > 0.0f ? off(c, o, q) / l : 3.0e38f, at[w][i], at[w][j]});
             }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+        return x.d != y.d ? x.d < y.d : x.si != y.si ? x.si < y.si : x.sj < y.sj;
+    });
+    for (const Pair& pr : pairs) {
+        const auto si = static_cast<std::size_t>(pr.si), sj = static_cast<std::size_t>(pr.sj);
+        const auto ri = static_cast<std::size_t>(find(pr.si)), rj = static_cast<std::size_t>(find(pr.sj));
+        if (ri == rj) continue;
+        const std::array<P2, 4> e = {span[ri][0], span[ri][1], span[rj][0], span[rj][1]};
+        std::array<std::size_t, 2> far{0, 1};
+        for (std::size_t a = 0; a < 4; ++a)
+            for (std::size_t b = a + 1; b < 4; ++b)
+                if (dist2(e[a], e[b]) > dist2(e[far[0]], e[far[1]])) far = {a, b};
+        const float tol = rounding(si, sj);
+        const P2 &o = e[far[0]], &q = e[far[1]];
+        const float l = std::sqrt(dist2(o, q));
+        bool near = l > 0.0f;
+        for (const std::size_t r : {ri, rj}) {
+            std::size_t k = r;
+            do {
+                near = near && off(F.side[k].a, o, q) <= tol * l && off(F.side[k].b, o, q) <= tol * l;
+                k = static_cast<std::size_t>(ring[k]);
+            } while (near && k != r);
+        }
+        if (!near) continue;
+        up[ri] = static_cast<int>(rj);
+        span[rj] = {o, q};
+        std::swap(ring[ri], ring[rj]);
+    }
     std::map<int, int> number;
     for (std::size_t s = 0; s < ns; ++s) {
         if (ends[s][0] == ends[s][1]) continue;

@@ -10,7 +10,8 @@
 // panels (one just thinner runs), and a notch whose short sides stand
 // steeply on a long side; cylinders of ten chords to a circle and more run
 // whatever the rows of their walls and the turn of their bottoms' rims, one
-// of eight chords is refused; an opening is named by its own area
+// of eight chords is refused, told that its chords turn more than ten to a
+// circle allow; an opening is named by its own area
 // (closed along the free surface or the bed), a surface facing into its
 // fluid by its volume (both by hand).  In whole runs, a free-surface part
 // stopping short of a wall's top edge by more than a fiftieth of the panels
@@ -320,16 +321,21 @@ TEST_F(CsfCheck, EachMistakeRefusedNamingFileBodyAndFault) {
         // free surface's outer edge, four chords to each of the wall's,
         // runs outside the wall's top by as much.  Eight chords turn by
         // more: the bottom's rim then runs outside the foot by more than a
-        // circle's height over it, an opening of the bottom's area; so does
-        // a rim drawn 0.02 inside the wall's foot.
+        // circle's height over it: its open sides are the rim's eight
+        // chords, 8 x 4 sin 22.5 degrees long, told so.  A rim of ten
+        // chords drawn 0.02 inside the wall's foot leaves an opening.
         {"ten chords, rows 0.125 high, the rim turned 3 degrees", file(cylinder(10, 16, 3.0), 0), ""},
         {"ten chords, rows 0.25 high, the rim turned 18 degrees", file(cylinder(10, 8, 18.0), 0), ""},
         {"ten chords, rows 0.5 high, the rim turned 13 degrees", file(cylinder(10, 4, 13.0), 0), ""},
         {"twelve chords, rows 0.125 high, the rim turned 15 degrees", file(cylinder(12, 16, 15.0), 0), ""},
         {"sixteen chords, rows 0.125 high, the rim turned 9 degrees", file(cylinder(16, 16, 9.0), 0), ""},
-        {"eight chords, the rim turned 22.5 degrees", file(cylinder(8, 16, 22.5), 0), "11.31 (square units"},
+        {"eight chords, the rim turned 22.5 degrees", file(cylinder(8, 16, 22.5), 0),
+         " Error: control surface file box.csf of body 1 is not closed: its open sides, 12.25 long about (0, 0, -2) "
+         "(the geometry file's frame), are chords of one curve cut in different places that turn by more than ten "
+         "chords to a circle allow (36 degrees a chord): they do not cover each other\n"},
         {"ten chords, the rim turned 18 degrees and drawn 0.02 inside the foot", file(cylinder(10, 8, 18.0, 1.98), 0),
-         " Error: control surface file box.csf of body 1 is not closed"},
+         " Error: control surface file box.csf of body 1 is not closed: with the free surface inside it, it leaves an "
+         "opening of "},
         // On the sea bed 1.5 deep the bed closes the surface: the bottom
         // on it, or left out; walls ending above it leave an opening.
         {"the whole surface on the sea bed", file(b, 0), "", 1.5f},

@@ -163,12 +163,17 @@ std::string cylinder_gdf() {
 // and the free surface out to the chords of N sides whose vertices lie on
 // the circle of radius R, the first at the angle PHASE (radians) from the
 // x axis: round the cylinder of cylinder_gdf, whose waterline is the
-// 40-gon with vertices on r = 1, the first at angle 0.
-std::string ring(int n, double r, double phase) {
+// 40-gon with vertices on r = 1, the first at angle 0.  Each chord in
+// FACES faces, cut at equal steps, the cuts moved DENT inside the chord
+// (towards the axis); the points written to DECIMALS (0: 9 digits).
+std::string ring(int n, double r, double phase, int faces = 1, int decimals = 0, double dent = 0) {
     constexpr double PI = 3.14159265358979;
     std::ostringstream o;
-    o << "Cylinder round the cylinder, " << n << " sides\n 0\n 0  0\n " << 3 * n << "\n";
-    o.precision(9);
+    o << "Cylinder round the cylinder, " << n << " sides\n 0\n 0  0\n " << (2 + faces) * n << "\n";
+    if (decimals > 0)
+        o << std::fixed << std::setprecision(decimals);
+    else
+        o.precision(9);
     for (int k = 0; k < n; ++k) {
         const double t1 = phase + 2 * PI * k / n, t2 = phase + 2 * PI * (k + 1) / n;
         auto at = [&](double rr, double t, double z) {
@@ -178,8 +183,18 @@ std::string ring(int n, double r, double phase) {
         o << '\n';
         at(0, t1, -1.6), at(0, t2, -1.6), at(2, t2, -1.6), at(2, t1, -1.6);
         o << '\n';
-        at(r, t1, 0), at(2, t1, 0), at(2, t2, 0), at(r, t2, 0);
-        o << '\n';
+        // The point S of the way along the chord of radius RR, moved IN
+        // towards the axis.
+        auto cut = [&](double rr, double s, double in) {
+            const double x = rr * ((1 - s) * std::cos(t1) + s * std::cos(t2)) - in * std::cos((t1 + t2) / 2);
+            const double y = rr * ((1 - s) * std::sin(t1) + s * std::sin(t2)) - in * std::sin((t1 + t2) / 2);
+            o << ' ' << x << ' ' << y << " 0 ";
+        };
+        for (int i = 0; i < faces; ++i) {
+            const double s0 = static_cast<double>(i) / faces, s1 = static_cast<double>(i + 1) / faces;
+            cut(r, s0, i == 0 ? 0 : dent), cut(2, s0, 0), cut(2, s1, 0), cut(r, s1, i + 1 == faces ? 0 : dent);
+            o << '\n';
+        }
     }
     return o.str();
 }
@@ -362,6 +377,13 @@ TEST_F(CsfHull, SurfaceNotHoldingItsBodyRefusedBeforeTheFirstPeriod) {
         // Chords of 1/20 of the circle on r = 0.995 round the 40-gon on r = 1.
         {"a ring of 20 chords 0.005 inside a waterline of 40", "boxcsf",
          {{"box.gdf", cylinder_gdf()}, {"box.csf", ring(20, 0.995, 0.0)}}, {across("box.csf", "0.01725"), beyond},
+         "box.csf"},
+        // Its chords in 2 faces, the cut 0.002 inside, beyond the rounding
+        // of points: each face a chord of its own, ending where the
+        // 40-gon's vertex halfway along lies under it, 1 - cos 9 degrees
+        // + 0.002 deep.
+        {"20 chords, each in 2 faces, the cut 0.002 inside", "boxcsf",
+         {{"box.gdf", cylinder_gdf()}, {"box.csf", ring(20, 1.0, 0.0, 2, 0, 0.002)}}, {across("box.csf", "0.01431"), beyond},
          "box.csf"},
     };
     for (const auto& c : cases) {
@@ -797,7 +819,8 @@ TEST_F(CsfHull, FreeSurfacePartsRoundACurvedWaterline) {
 // box heeled (in the free surface, not in the body's plane z = 0); round the 40-gon of a
 // cylinder's waterline, chords of the circle through it cut in other
 // places, coarser (20, straight across a vertex of the 40-gon or turned by
-// half its side) or finer (80); and round two boxes, one moved and turned.
+// half its side, or cut into faces within the rounding of their points) or
+// finer (80); and round two boxes, one moved and turned.
 TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
     constexpr double PI = 3.14159265358979;
     const struct {
@@ -812,6 +835,11 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
         {"20 chords round the 40-gon", cylinder_gdf(), ring(20, 1.0, 0.0)},
         {"20 chords turned by half a side of the 40-gon", cylinder_gdf(), ring(20, 1.0, PI / 40)},
         {"80 chords round the 40-gon", cylinder_gdf(), ring(80, 1.0, PI / 80)},
+        // Chords cut into faces 0.1 long join within the rounding of
+        // points written to 3 decimals (0.0014 across the line through
+        // two others), far more than a thousandth of the sides.
+        {"20 chords, each in 3 faces, written to 3 decimals", cylinder_gdf(), ring(20, 1.0, 0.0, 3, 3)},
+        {"20 chords, each in 2 faces, the cut 0.001 inside", cylinder_gdf(), ring(20, 1.0, 0.0, 2, 0, 0.001)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
