@@ -199,6 +199,12 @@ constexpr float ONFS = ZFS;
 // the hull's panel there (a thousandth of it, at least the rounding of its
 // coordinates), lies on it.
 constexpr float ROUND = 1.0e-4f;
+// Points written to 3 decimals (in the geometry file's units) lie within
+// 0.0005 of their places in x and in y, so within 0.0005 (|cos| + |sin|) <=
+// 0.000707 of their places across a line; a point of a line so written lies
+// within twice that, DECIMALS3, of the line through two others so written,
+// however near they lie.
+constexpr float DECIMALS3 = 1.4143e-3f;
 // The most a chord of a smooth waterline turns over its length: at least ten
 // chords to a circle.  A waterline that turns more within a chord of the
 // free-surface part's edge has a corner there, through which the edge must
@@ -391,6 +397,7 @@ struct FreePart {
         P2 o, d;            // a point of it and its direction
         float t0, t1;       // its stretch along D from O
         float bend = -1.0f; // the waterline's turn within it (below 0: not yet found)
+        float face = 0.0f;  // the side of it its faces lie on (to the left of D above 0)
     };
     std::vector<Line> line;
     struct Edge {
@@ -524,6 +531,17 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     free_edges(F, dir, 1.0e-5f * (1.0f + scale));
 }
 
+// The rounding of the points at P, NEAR its nearest waterline vertex: ROUND
+// and the on-hull tolerance of the hull's panel there.  (A cut into the
+// waterline is told beyond this or, the points written to 3 decimals,
+// DECIMALS3.)
+float rounding(const P2& p, const Waterline& W, int near) {
+    if (near < 0) return ROUND;
+    const float len = W.len[static_cast<std::size_t>(near)];
+    closedhull::Tolerance why = closedhull::Tolerance::Size;
+    return ROUND + closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
+}
+
 // How far a point P of line L of the free-surface part may lie inside
 // waterline W: a chord of one curve with the waterline's, it parts from the
 // waterline's polygon by at most the waterline's turn within it times
@@ -534,16 +552,8 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 // the curve, an eighth of the turn at its nearest vertex NEAR times the
 // longer side there (of the turns below TURN at NEAR and at OTHER, the far
 // end of the nearest side, the larger: beside a corner the curve's turn is
-// that at the side's other end).  Both with the rounding of the points.
-// The rounding of the points at P, NEAR its nearest waterline vertex: ROUND
-// and the on-hull tolerance of the hull's panel there.
-float rounding(const P2& p, const Waterline& W, int near) {
-    if (near < 0) return ROUND;
-    const float len = W.len[static_cast<std::size_t>(near)];
-    closedhull::Tolerance why = closedhull::Tolerance::Size;
-    return ROUND + closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
-}
-
+// that at the side's other end).  The two add, with the rounding of the
+// points: the chord's part along the chord, the vertex's all along it.
 float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int other = -1) {
     float a = rounding(p, W, near);
     if (near >= 0) {
@@ -559,12 +569,16 @@ float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int
     if (!(c > 0.0f)) return a;
     if (l.bend < 0.0f) {
         // The turn of the waterline at its vertices beside the chord, their
-        // feet within it (its ends left out: there the chord meets them).
+        // feet within it (its ends left out: there the chord meets them), on
+        // the side of its faces (the stretch of waterline that it cuts off;
+        // across the waterplane lies another stretch).
         float bend = 0.0f;
         for (std::size_t k = 0; k < W.v.size(); ++k) {
             const float x = W.v[k][0] - l.o[0], y = W.v[k][1] - l.o[1];
-            const float t = x * l.d[0] + y * l.d[1], off = std::fabs(x * l.d[1] - y * l.d[0]);
-            if (t > l.t0 + 1.0e-3f * c && t < l.t1 - 1.0e-3f * c && off <= 0.25f * c) bend += W.turn[k];
+            const float t = x * l.d[0] + y * l.d[1], left = l.d[0] * y - l.d[1] * x;
+            if (t > l.t0 + 1.0e-3f * c && t < l.t1 - 1.0e-3f * c && std::fabs(left) <= 0.25f * c &&
+                !(l.face * left < 0.0f && std::fabs(left) > ROUND))
+                bend += W.turn[k];
         }
         l.bend = bend;
     }
@@ -592,11 +606,21 @@ struct Across {
 // waterline, by its distance from it; or a vertex of the waterline under
 // a face of F, by its distance from the edges of F.  False when there is
 // none.  CUT: the deepest such point beyond the rounding of the points
-// alone (its tolerance that rounding), kept when deeper than CUT.d.
+// alone, at least DECIMALS3 (its tolerance that rounding), kept when
+// deeper than CUT.d.
 bool across(FreePart& F, const Waterline& W, Across& worst, Across& cut) {
-    for (FreePart::Line& l : F.line) l.bend = -1.0f;  // found anew for this waterline
+    for (FreePart::Line& l : F.line) l.bend = -1.0f, l.face = 0.0f;  // found anew for this waterline
+    for (std::size_t s = 0; s < F.side.size(); ++s) {
+        if (F.side[s].line < 0) continue;
+        FreePart::Line& l = F.line[static_cast<std::size_t>(F.side[s].line)];
+        const auto& f = F.face[s / 4];
+        const float x = 0.25f * (f[0][0] + f[1][0] + f[2][0] + f[3][0]) - l.o[0];
+        const float y = 0.25f * (f[0][1] + f[1][1] + f[2][1] + f[3][1]) - l.o[1];
+        l.face += l.d[0] * y - l.d[1] * x > 0.0f ? 1.0f : -1.0f;
+    }
     bool found = false;
     auto keep = [&](const Across& a, float round) {
+        round = std::max(round, DECIMALS3 * model::ULENI);
         if (a.d > round && a.d > cut.d) cut = a, cut.tol = round;
         if (!(a.d > a.tol)) return;
         if (!found || a.d > worst.d) worst = a, found = true;
@@ -950,10 +974,11 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR, 
     // solve and by the FORCE stage.
     const std::string b = std::to_string(IB), j = std::to_string(cutby);
     auto row = [&](int k) { return std::to_string(6 * (IB - 1) + k); };
-    const std::string line = waterline_of(cutby);
+    std::string line = waterline_of(cutby);
+    if (line == "the waterline") line += " of body " + j;
     *CUT = " WARNING: control surface file " + FILE + " of body " + b + " cuts into the waterplane of body " + j +
-           ": the inner edge of its free-surface part runs up to " + fmt::num(deepest.d * ulen, 4) + " inside " +
-           (line == "the waterline" ? "the waterline of body " + j : line) + " (more than the rounding of the points, " +
+           ": the inner edge of its free-surface part runs up to " + fmt::num(deepest.d * ulen, 4) + " inside " + line +
+           " (more than the rounding of the points, " +
            fmt::num(deepest.tol * ulen, 4) + "), deepest at " + where(deepest.p) +
            " (in the geometry file's frame of body " + b + "), and covers " +
            fmt::num(static_cast<float>(area) * ulen * ulen, 4) +

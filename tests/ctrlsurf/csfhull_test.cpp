@@ -1067,7 +1067,8 @@ TEST_F(CsfHull, RingsRoundHullsWithCurvedSections) {
                     << f.screen;
                 continue;
             }
-            ASSERT_EQ(rc, 0) << f.screen;
+            EXPECT_EQ(rc, 0) << f.screen;
+            if (rc != 0) continue;
             EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
             EXPECT_EQ(count_in(f.screen, warning), r.verdict) << f.screen;
             EXPECT_EQ(count_in(f.text("errorf.log"), warning), r.verdict);
