@@ -970,21 +970,24 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR, 
         return;
     }
     if (CUT == nullptr || cutby == 0) return;
-    // Within what the chords allow: said once for the file, before the
-    // solve and by the FORCE stage.
+    // Within what the chords allow: the caller warns of it.  The free
+    // surface adds to heave, roll and pitch (ICTRSURF 1), or to every row.
     const std::string b = std::to_string(IB), j = std::to_string(cutby);
     auto row = [&](int k) { return std::to_string(6 * (IB - 1) + k); };
     std::string line = waterline_of(cutby);
     if (line == "the waterline") line += " of body " + j;
+    if (line.back() == ',') line.pop_back();
     *CUT = " WARNING: control surface file " + FILE + " of body " + b + " cuts into the waterplane of body " + j +
            ": the inner edge of its free-surface part runs up to " + fmt::num(deepest.d * ulen, 4) + " inside " + line +
            " (more than the rounding of the points, " +
            fmt::num(deepest.tol * ulen, 4) + "), deepest at " + where(deepest.p) +
            " (in the geometry file's frame of body " + b + "), and covers " +
            fmt::num(static_cast<float>(area) * ulen * ulen, 4) +
-           " of the waterplane (square units of the geometry file): its heave, roll and pitch drift in .9c (rows " +
-           row(3) + ", " + row(4) + ", " + row(5) + ", -" + row(4) + " and -" + row(5) +
-           ") depend on that cut; for them, put a vertex of the edge on every vertex of the body's waterline";
+           " of the waterplane (square units of the geometry file): " +
+           (cfg::ICTRSURF == 2 ? std::string("its drift in .9c (every row of body ") + b + ") depends"
+                               : "its heave, roll and pitch drift in .9c (rows " + row(3) + ", " + row(4) + ", " + row(5) +
+                                     ", -" + row(4) + " and -" + row(5) + ") depend") +
+           " on that cut; for them, put a vertex of the edge on every vertex of the body's waterline";
 }
 
 
