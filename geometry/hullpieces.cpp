@@ -202,7 +202,12 @@ void as_given(int p, std::size_t k, HullQuad& V) {
     if (!(std::fabs(n[2]) >= SLOPE)) return;
     const auto &a = V[k], &b = V[(k + 1) % 4];
     const double mid = 0.5 * (static_cast<double>(a[2]) + b[2]), half = 0.5 * (static_cast<double>(a[2]) - b[2]);
-    const double round = 1.0e-6 * (1.0 + std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])}));
+    // The heights of the flat corners are rounded by about 1e-7 of the
+    // panel's size and depth.
+    double size = 0.0;
+    for (std::size_t m = 0; m < 4; ++m)
+        for (std::size_t c = 0; c < 3; ++c) size = std::max(size, std::fabs(static_cast<double>(V[m][c]) - V[k][c]));
+    const double round = 1.0e-6 * (1.0 + size + std::fabs(mid));
     if (!(std::fabs(half) > round)) return;
     // Corner K moves by -half / n_z along N, the others alternately.
     const double h = -half / n[2];
