@@ -7,7 +7,8 @@
 // low-order file with lines after its last panel (or a panel count short
 // of the panels it gives) is refused as "extra data".  A surface just clear
 // of the hull, or given as its half, and free-surface parts that end on the
-// waterline, coarser or finer than it, run.
+// waterline, coarser or finer than it, run (those that cut into the
+// waterplane, warned once).
 #include <gtest/gtest.h>
 
 #include <algorithm>
