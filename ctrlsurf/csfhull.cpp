@@ -199,17 +199,17 @@ constexpr float ONFS = ZFS;
 // the hull's panel there (a thousandth of it, at least the rounding of its
 // coordinates), lies on it.
 constexpr float ROUND = 1.0e-4f;
+// The most a chord of a smooth waterline turns over its length: at least ten
+// chords to a circle.  A waterline that turns more within a chord of the
+// free-surface part's edge has a corner there, through which the edge must
+// pass.
+constexpr float TURN = static_cast<float>(CHORDTURN);
 // Points written to 3 decimals (in the geometry file's units) lie within
 // 0.0005 of their places in x and in y, so within 0.0005 (|cos| + |sin|) <=
 // 0.000707 of their places across a line; a point of a line so written lies
 // within twice that, DECIMALS3, of the line through two others so written,
 // however near they lie.
 constexpr float DECIMALS3 = 1.4143e-3f;
-// The most a chord of a smooth waterline turns over its length: at least ten
-// chords to a circle.  A waterline that turns more within a chord of the
-// free-surface part's edge has a corner there, through which the edge must
-// pass.
-constexpr float TURN = static_cast<float>(CHORDTURN);
 // Sides of the free-surface part run on in one straight line when the sine of
 // their angle is below LINE.
 constexpr float LINE = 1.0e-3f;
