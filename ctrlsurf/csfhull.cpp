@@ -533,8 +533,8 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 
 // The rounding of the points at P, NEAR its nearest waterline vertex: ROUND
 // and the on-hull tolerance of the hull's panel there.  (A cut into the
-// waterline is told beyond this or, the points written to 3 decimals,
-// DECIMALS3.)
+// waterline is told beyond this and DECIMALS3, the surface's points
+// written to 3 decimals.)
 float rounding(const P2& p, const Waterline& W, int near) {
     if (near < 0) return ROUND;
     const float len = W.len[static_cast<std::size_t>(near)];
@@ -606,8 +606,8 @@ struct Across {
 // waterline, by its distance from it; or a vertex of the waterline under
 // a face of F, by its distance from the edges of F.  False when there is
 // none.  CUT: the deepest such point beyond the rounding of the points
-// alone, at least DECIMALS3 (its tolerance that rounding), kept when
-// deeper than CUT.d.
+// alone, the hull's and DECIMALS3 of the surface's (its tolerance that
+// rounding), kept when deeper than CUT.d.
 bool across(FreePart& F, const Waterline& W, Across& worst, Across& cut) {
     for (FreePart::Line& l : F.line) l.bend = -1.0f, l.face = 0.0f;  // found anew for this waterline
     for (std::size_t s = 0; s < F.side.size(); ++s) {
@@ -620,7 +620,7 @@ bool across(FreePart& F, const Waterline& W, Across& worst, Across& cut) {
     }
     bool found = false;
     auto keep = [&](const Across& a, float round) {
-        round = std::max(round, DECIMALS3 * model::ULENI);
+        round += DECIMALS3 * model::ULENI;
         if (a.d > round && a.d > cut.d) cut = a, cut.tol = round;
         if (!(a.d > a.tol)) return;
         if (!found || a.d > worst.d) worst = a, found = true;
