@@ -66,23 +66,37 @@ std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FI
 }
 
 namespace {
-// Follows the stamp of a surface that stands on the bed without a bottom.
+// Follows the stamp of a surface that stands on the bed without a bottom,
+// and then that of one whose free-surface part cuts into a waterline,
+// before the warning.
 constexpr std::string_view ONBEDMARK = "\non the bed";
+constexpr std::string_view CUTMARK = "\ncuts in\n";
 }  // namespace
 
-bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED) {
+bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED, std::string& CUT) {
     ONBED = false;
+    CUT.clear();
     if (IB < 1 || static_cast<std::size_t>(IB) > CHECKED.size()) return false;
     const std::string& c = CHECKED[static_cast<std::size_t>(IB - 1)];
-    if (c == STAMP) return true;
-    ONBED = c.size() == STAMP.size() + ONBEDMARK.size() && c.starts_with(STAMP) && c.ends_with(ONBEDMARK);
-    return ONBED;
+    if (!c.starts_with(STAMP)) return false;
+    std::string_view rest = std::string_view(c).substr(STAMP.size());
+    const bool onbed = rest.starts_with(ONBEDMARK);
+    if (onbed) rest.remove_prefix(ONBEDMARK.size());
+    if (rest.starts_with(CUTMARK)) {
+        CUT = rest.substr(CUTMARK.size());
+    } else if (!rest.empty()) {
+        return false;
+    }
+    ONBED = onbed;
+    return true;
 }
 
-void CSFPASSED(int IB, const std::string& STAMP, bool ONBED) {
+void CSFPASSED(int IB, const std::string& STAMP, bool ONBED, const std::string& CUT) {
     if (IB < 1) return;
     if (PASSED.size() < static_cast<std::size_t>(IB)) PASSED.resize(static_cast<std::size_t>(IB));
-    PASSED[static_cast<std::size_t>(IB - 1)] = ONBED ? STAMP + std::string(ONBEDMARK) : STAMP;
+    std::string& p = PASSED[static_cast<std::size_t>(IB - 1)];
+    p = ONBED ? STAMP + std::string(ONBEDMARK) : STAMP;
+    if (!CUT.empty()) p += std::string(CUTMARK) + CUT;
 }
 
 void reset() {

@@ -122,10 +122,11 @@ extern std::vector<std::string> PASSED, CHECKED;
 // missing).  Uses the channel of the .csf files, closed on return.
 std::string CSFSTAMP(const std::string& FILE, const std::vector<std::string>& FILES);
 // Whether CHECKED holds STAMP for body IB, with ONBED, whether the checks
-// found the surface standing on the sea bed without a bottom; CSFPASSED
-// puts STAMP and ONBED in PASSED.
-bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED);
-void CSFPASSED(int IB, const std::string& STAMP, bool ONBED);
+// found the surface standing on the sea bed without a bottom, and CUT, the
+// warning of a free-surface part cutting into a waterline (empty: none);
+// CSFPASSED puts STAMP, ONBED and CUT in PASSED.
+bool CSFCHECKED(int IB, const std::string& STAMP, bool& ONBED, std::string& CUT);
+void CSFPASSED(int IB, const std::string& STAMP, bool ONBED, const std::string& CUT);
 
 // Everything above released and cleared, the record of the checks too.
 void reset();

@@ -394,6 +394,7 @@ struct FreePart {
         P2 o, d;            // a point of it and its direction
         float t0, t1;       // its stretch along D from O
         float bend = -1.0f; // the waterline's turn within it (below 0: not yet found)
+        float face = 0.0f;  // the side of it its faces lie on (to the left of D above 0)
     };
     std::vector<Line> line;
     struct Edge {
@@ -569,6 +570,17 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
     free_edges(F, dir, 1.0e-5f * (1.0f + scale));
 }
 
+// The rounding of the points at P, NEAR its nearest waterline vertex: ROUND
+// and the on-hull tolerance of the hull's panel there.  (A cut into the
+// waterline is told beyond this and DECIMALS3, the surface's points
+// written to 3 decimals.)
+float rounding(const P2& p, const Waterline& W, int near) {
+    if (near < 0) return ROUND;
+    const float len = W.len[static_cast<std::size_t>(near)];
+    closedhull::Tolerance why = closedhull::Tolerance::Size;
+    return ROUND + closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
+}
+
 // How far a point P of line L of the free-surface part may lie inside
 // waterline W: a chord of one curve with the waterline's, it parts from the
 // waterline's polygon by at most the waterline's turn within it times
@@ -579,13 +591,12 @@ void free_part(std::vector<std::array<P2, 4>> faces, FreePart& F) {
 // the curve, an eighth of the turn at its nearest vertex NEAR times the
 // longer side there (of the turns below TURN at NEAR and at OTHER, the far
 // end of the nearest side, the larger: beside a corner the curve's turn is
-// that at the side's other end).  Both with the rounding of the points.
+// that at the side's other end).  The two add, with the rounding of the
+// points: the chord's part along the chord, the vertex's all along it.
 float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int other = -1) {
-    float a = ROUND;
+    float a = rounding(p, W, near);
     if (near >= 0) {
         const float len = W.len[static_cast<std::size_t>(near)];
-        closedhull::Tolerance why = closedhull::Tolerance::Size;
-        a += closedhull::hull_tolerance(len, std::fabs(p[0]) + std::fabs(p[1]) + len, why);
         float turn = 0.0f;
         for (const int k : {near, other})
             if (k >= 0 && W.turn[static_cast<std::size_t>(k)] < TURN) turn = std::max(turn, W.turn[static_cast<std::size_t>(k)]);
@@ -597,12 +608,16 @@ float allowed(FreePart& F, int L, const P2& p, const Waterline& W, int near, int
     if (!(c > 0.0f)) return a;
     if (l.bend < 0.0f) {
         // The turn of the waterline at its vertices beside the chord, their
-        // feet within it (its ends left out: there the chord meets them).
+        // feet within it (its ends left out: there the chord meets them), on
+        // the side of its faces (the stretch of waterline that it cuts off;
+        // across the waterplane lies another stretch).
         float bend = 0.0f;
         for (std::size_t k = 0; k < W.v.size(); ++k) {
             const float x = W.v[k][0] - l.o[0], y = W.v[k][1] - l.o[1];
-            const float t = x * l.d[0] + y * l.d[1], off = std::fabs(x * l.d[1] - y * l.d[0]);
-            if (t > l.t0 + 1.0e-3f * c && t < l.t1 - 1.0e-3f * c && off <= 0.25f * c) bend += W.turn[k];
+            const float t = x * l.d[0] + y * l.d[1], left = l.d[0] * y - l.d[1] * x;
+            if (t > l.t0 + 1.0e-3f * c && t < l.t1 - 1.0e-3f * c && std::fabs(left) <= 0.25f * c &&
+                !(l.face * left < 0.0f && std::fabs(left) > ROUND))
+                bend += W.turn[k];
         }
         l.bend = bend;
     }
@@ -629,11 +644,23 @@ struct Across {
 // part F reaches across waterline W: a vertex of its faces inside the
 // waterline, by its distance from it; or a vertex of the waterline under
 // a face of F, by its distance from the edges of F.  False when there is
-// none.
-bool across(FreePart& F, const Waterline& W, Across& worst) {
-    for (FreePart::Line& l : F.line) l.bend = -1.0f;  // found anew for this waterline
+// none.  CUT: the deepest such point beyond the rounding of the points
+// alone, the hull's and DECIMALS3 of the surface's (its tolerance that
+// rounding), kept when deeper than CUT.d.
+bool across(FreePart& F, const Waterline& W, Across& worst, Across& cut) {
+    for (FreePart::Line& l : F.line) l.bend = -1.0f, l.face = 0.0f;  // found anew for this waterline
+    for (std::size_t s = 0; s < F.side.size(); ++s) {
+        if (F.side[s].line < 0) continue;
+        FreePart::Line& l = F.line[static_cast<std::size_t>(F.side[s].line)];
+        const auto& f = F.face[s / 4];
+        const float x = 0.25f * (f[0][0] + f[1][0] + f[2][0] + f[3][0]) - l.o[0];
+        const float y = 0.25f * (f[0][1] + f[1][1] + f[2][1] + f[3][1]) - l.o[1];
+        l.face += l.d[0] * y - l.d[1] * x > 0.0f ? 1.0f : -1.0f;
+    }
     bool found = false;
-    auto keep = [&](const Across& a) {
+    auto keep = [&](const Across& a, float round) {
+        round += DECIMALS3 * model::ULENI;
+        if (a.d > round && a.d > cut.d) cut = a, cut.tol = round;
         if (!(a.d > a.tol)) return;
         if (!found || a.d > worst.d) worst = a, found = true;
     };
@@ -647,7 +674,8 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
             const float d = W.distance(p, near, other, q);
             // Of the two lines through the vertex, the one that allows more.
             const int l1 = F.side[4 * f + m].line, l2 = F.side[4 * f + (m + 3) % 4].line;
-            keep({p, q, d, std::max(allowed(F, l1, p, W, near, other), allowed(F, l2, p, W, near, other)), false});
+            keep({p, q, d, std::max(allowed(F, l1, p, W, near, other), allowed(F, l2, p, W, near, other)), false},
+                 rounding(p, W, near));
         }
     // The faces that reach over the waterline's box.
     std::vector<std::size_t> over;
@@ -692,9 +720,100 @@ bool across(FreePart& F, const Waterline& W, Across& worst) {
             }
             d = out;
         }
-        keep({h, foot, d, allowed(F, line, foot, W, static_cast<int>(k)), true});
+        keep({h, foot, d, allowed(F, line, foot, W, static_cast<int>(k)), true}, rounding(foot, W, static_cast<int>(k)));
     }
     return found;
+}
+
+// The area of the waterplane inside waterline W that the faces of F cover:
+// the waterline's loops, each clipped to the triangles of each face, with
+// the loops inside an odd number of others taken away.
+double covered(const FreePart& F, const Waterline& W) {
+    using D2 = std::array<double, 2>;
+    const std::size_t nv = W.v.size();
+    std::vector<std::vector<int>> at(nv);
+    for (const auto& s : W.seg) {
+        at[static_cast<std::size_t>(s[0])].push_back(s[1]);
+        at[static_cast<std::size_t>(s[1])].push_back(s[0]);
+    }
+    // The closed loops, walked from vertex to vertex.
+    std::vector<std::vector<D2>> loops;
+    std::vector<char> used(nv, 0);
+    for (std::size_t k = 0; k < nv; ++k) {
+        if (used[k] != 0 || at[k].size() != 2) continue;
+        std::vector<D2> L;
+        std::size_t prev = k, cur = k;
+        bool closed = false;
+        while (used[cur] == 0 && at[cur].size() == 2) {
+            used[cur] = 1;
+            L.push_back({W.v[cur][0], W.v[cur][1]});
+            const auto a = static_cast<std::size_t>(at[cur][0]), b = static_cast<std::size_t>(at[cur][1]);
+            const std::size_t next = a != prev || L.size() == 1 ? a : b;
+            prev = cur, cur = next;
+            closed = cur == k;
+        }
+        if (closed && L.size() >= 3) loops.push_back(std::move(L));
+    }
+    auto area = [](const std::vector<D2>& P) {
+        double a = 0.0;
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            const D2 &p = P[i], &q = P[(i + 1) % P.size()];
+            a += p[0] * q[1] - p[1] * q[0];
+        }
+        return 0.5 * a;
+    };
+    auto inside = [](const D2& p, const std::vector<D2>& P) {
+        bool in = false;
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            const D2 &a = P[i], &b = P[(i + 1) % P.size()];
+            if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < a[0] + (p[1] - a[1]) / (b[1] - a[1]) * (b[0] - a[0])) in = !in;
+        }
+        return in;
+    };
+    std::vector<double> sign(loops.size(), 1.0);
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (j != i && inside(loops[i][0], loops[j])) sign[i] = -sign[i];
+    // The part of polygon P inside the triangle T (counterclockwise), P
+    // clipped to each side of T in turn.
+    auto clip = [](std::vector<D2> P, const std::array<D2, 3>& T) {
+        for (std::size_t e = 0; e < 3 && !P.empty(); ++e) {
+            const D2 &a = T[e], &b = T[(e + 1) % 3];
+            auto side = [&](const D2& p) { return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]); };
+            std::vector<D2> Q;
+            for (std::size_t i = 0; i < P.size(); ++i) {
+                const D2 &p = P[i], &q = P[(i + 1) % P.size()];
+                const double sp = side(p), sq = side(q);
+                if (sp >= 0.0) Q.push_back(p);
+                if ((sp >= 0.0) != (sq >= 0.0)) {
+                    const double t = sp / (sp - sq);
+                    Q.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
+                }
+            }
+            P.swap(Q);
+        }
+        return P;
+    };
+    double sum = 0.0;
+    for (const auto& f : F.face) {
+        const std::array<D2, 4> q = {D2{f[0][0], f[0][1]}, D2{f[1][0], f[1][1]}, D2{f[2][0], f[2][1]}, D2{f[3][0], f[3][1]}};
+        auto cr = [&](std::size_t a, std::size_t b, std::size_t c) {
+            return (q[b][0] - q[a][0]) * (q[c][1] - q[a][1]) - (q[b][1] - q[a][1]) * (q[c][0] - q[a][0]);
+        };
+        // Two triangles along the diagonal that lies inside the face.
+        const bool d02 = cr(0, 1, 2) * cr(0, 2, 3) >= 0.0;
+        const std::array<std::array<std::size_t, 3>, 2> tris =
+            d02 ? std::array<std::array<std::size_t, 3>, 2>{{{0, 1, 2}, {0, 2, 3}}}
+                : std::array<std::array<std::size_t, 3>, 2>{{{1, 2, 3}, {1, 3, 0}}};
+        for (const auto& t : tris) {
+            std::array<D2, 3> T = {q[t[0]], q[t[1]], q[t[2]]};
+            const double c = cr(t[0], t[1], t[2]);
+            if (c == 0.0) continue;
+            if (c < 0.0) std::swap(T[1], T[2]);
+            for (std::size_t i = 0; i < loops.size(); ++i) sum += sign[i] * std::fabs(area(clip(loops[i], T)));
+        }
+    }
+    return sum;
 }
 
 // A hull point that the surface does not hold as it must.
@@ -791,7 +910,8 @@ void hold_hulls(int IB, const std::string& FILE, const std::vector<Tri>& T, std:
 
 }  // namespace
 
-void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) {
+void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR, std::string* CUT) {
+    if (CUT != nullptr) CUT->clear();
     // The submerged faces of the surface, global frame: as pieces of the
     // closed surface, and as triangles for the distance of a hull point.
     std::vector<closedhull::Piece> pieces;
@@ -837,31 +957,45 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
     FreePart F;
     free_part(std::move(top), F);
     const float ulen = model::ULEN(1);
+    // A point of the free surface in the geometry file's frame of body IB
+    // (rounding below a millionth of its distance from the origin shown as
+    // 0).
+    auto where = [&](const P2& p) {
+        const float xg[3] = {p[0], p[1], 0.0f};
+        float xb[3];
+        GLB2BODY(xg, xb, IB);
+        for (float& x : xb)
+            if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
+        return "(" + fmt::num(xb[0] * ulen, 6) + ", " + fmt::num(xb[1] * ulen, 6) + ", 0)";
+    };
+    // A body that XTRIM heels, trims or raises meets the free surface along
+    // another waterline than its plane z = 0.
+    auto waterline_of = [](int jb) {
+        const std::string j = std::to_string(jb);
+        const bool moved = cfg::ITRIMWL >= 1 && cfg::XTRIM.allocated() && cfg::XTRIM.extent(2) >= jb &&
+                           std::fabs(cfg::XTRIM(1, jb)) + std::fabs(cfg::XTRIM(2, jb)) + std::fabs(cfg::XTRIM(3, jb)) > 0.0f;
+        return moved ? "the waterline of body " + j + " as " + TRIMTEXT(jb) +
+                           " sets the body (heeled about the x axis, then trimmed about the y axis, then raised), where "
+                           "it meets the free surface,"
+                     : std::string("the waterline");
+    };
+    // The deepest cut into a waterline within what the chords allow, its
+    // body and the waterplane area the free-surface part covers there.
+    Across deepest{};
+    int cutby = 0;
+    double area = 0.0;
     for (int k = 0; k < cfg::NBODY; ++k) {
         const int jb = k == 0 ? IB : (k < IB ? k : k + 1);
         Waterline W;
-        Across a{};
-        if (!waterline(jb, W) || !across(F, W, a)) continue;
-        // A point of the free surface in the geometry file's frame of body
-        // IB (rounding below a millionth of its distance from the origin
-        // shown as 0).
-        auto where = [&](const P2& p) {
-            const float xg[3] = {p[0], p[1], 0.0f};
-            float xb[3];
-            GLB2BODY(xg, xb, IB);
-            for (float& x : xb)
-                if (std::fabs(x) <= 1.0e-6f * (std::fabs(xb[0]) + std::fabs(xb[1]))) x = 0.0f;
-            return "(" + fmt::num(xb[0] * ulen, 6) + ", " + fmt::num(xb[1] * ulen, 6) + ", 0)";
-        };
+        Across a{}, cut{};
+        if (!waterline(jb, W)) continue;
+        const bool refused = across(F, W, a, cut);
+        if (!refused) {
+            if (cut.d > deepest.d) deepest = cut, cutby = jb, area = covered(F, W);
+            continue;
+        }
         const std::string b = std::to_string(IB), j = std::to_string(jb);
-        // A body that XTRIM heels, trims or raises meets the free surface
-        // along another waterline than its plane z = 0.
-        const bool moved = cfg::ITRIMWL >= 1 && cfg::XTRIM.allocated() && cfg::XTRIM.extent(2) >= jb &&
-                           std::fabs(cfg::XTRIM(1, jb)) + std::fabs(cfg::XTRIM(2, jb)) + std::fabs(cfg::XTRIM(3, jb)) > 0.0f;
-        const std::string line = moved ? "the waterline of body " + j + " as " + TRIMTEXT(jb) +
-                                             " sets the body (heeled about the x axis, then trimmed about the y axis, "
-                                             "then raised), where it meets the free surface,"
-                                       : "the waterline";
+        const std::string line = waterline_of(jb);
         const std::string there = a.on ? "; the point lies on " + line +
                                              " under the free-surface part, whose inner edge passes nearest at " + where(a.q)
                                        : "; " + line + " passes nearest at " + where(a.q);
@@ -874,6 +1008,25 @@ void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR) 
         IERR = 1;
         return;
     }
+    if (CUT == nullptr || cutby == 0) return;
+    // Within what the chords allow: the caller warns of it.  The free
+    // surface adds to heave, roll and pitch (ICTRSURF 1), or to every row.
+    const std::string b = std::to_string(IB), j = std::to_string(cutby);
+    auto row = [&](int k) { return std::to_string(6 * (IB - 1) + k); };
+    std::string line = waterline_of(cutby);
+    if (line == "the waterline") line += " of body " + j;
+    if (line.back() == ',') line.pop_back();
+    *CUT = " WARNING: control surface file " + FILE + " of body " + b + " cuts into the waterplane of body " + j +
+           ": the inner edge of its free-surface part runs up to " + fmt::num(deepest.d * ulen, 4) + " inside " + line +
+           " (more than the rounding of the points, " +
+           fmt::num(deepest.tol * ulen, 4) + "), deepest at " + where(deepest.p) +
+           " (in the geometry file's frame of body " + b + "), and covers " +
+           fmt::num(static_cast<float>(area) * ulen * ulen, 4) +
+           " of the waterplane (square units of the geometry file): " +
+           (cfg::ICTRSURF == 2 ? std::string("its drift in .9c (every row of body ") + b + ") depends"
+                               : "its heave, roll and pitch drift in .9c (rows " + row(3) + ", " + row(4) + ", " + row(5) +
+                                     ", -" + row(4) + " and -" + row(5) + ") depend") +
+           " on that cut; for them, put a vertex of the edge on every vertex of the body's waterline";
 }
 
 

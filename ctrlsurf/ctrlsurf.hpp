@@ -34,7 +34,11 @@ void RDCSF(int& IERR);
 // message naming the file, the body and the hull point farthest on the
 // wrong side (or nearest to the surface) with its distance from it, or the
 // point where the free-surface part reaches deepest across a waterline.
-void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR);
+// A surface passed whose free-surface part's inner edge cuts into a
+// waterline by more than the rounding of the points (as a ring of chords
+// coarser than the hull's waterline does) gets in CUT, when given, the
+// warning for it (empty: none).
+void CSFHULL(int IB, const std::string& FILE, const csf::Outline& O, int& IERR, std::string* CUT = nullptr);
 // Whether each of the points X (x y z a point; body frame of body IB,
 // nondimensional, below the free surface) lies in the body or on its hull:
 // a low-order hull closed by its mirror image in the free surface, its

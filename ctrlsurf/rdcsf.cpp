@@ -270,8 +270,10 @@ void read_surface(int ib, int isurf, const std::string& cspname, BodyPoints& B, 
 // its horizontal drift (surge, sway, yaw) holds, but the free surface's
 // part of the heave force and of the roll and pitch moments is missing.
 // So is the sea bed's part where the surface stands on the bed without a
-// bottom there, beyond the area under the body (ONBED).
-void warn_open(int ib, const std::string& file, const BodyPoints& B, bool ONBED) {
+// bottom there, beyond the area under the body (ONBED).  CUT: the warning
+// of a free-surface part that cuts into a waterline (empty: none).
+void warn_open(int ib, const std::string& file, const BodyPoints& B, bool ONBED, const std::string& CUT) {
+    if (!CUT.empty()) ERRMSG(CUT, 0);
     auto row = [&](int k) { return std::to_string(6 * (ib - 1) + k); };
     if (ONBED)
         ERRMSG(" WARNING: control surface file " + file + " of body " + std::to_string(ib) +
@@ -434,11 +436,12 @@ void RDCSF(int& IERR) {
         // The shape checks, once a run for the same files.
         const std::string stamp = CSFSTAMP(bodyfile, files);
         bool onbed = false;
-        const bool check = !CSFCHECKED(ib, stamp, onbed);
+        std::string cut;
+        const bool check = !CSFCHECKED(ib, stamp, onbed, cut);
         if (IERR == 0 && check) CSFCHECK(ib, B.O, CSFBEDOPEN(ib, feet, B.O), onbed, IERR);
-        if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.O, IERR);
-        if (IERR == 0) CSFPASSED(ib, stamp, onbed);
-        if (IERR == 0) warn_open(ib, bodyfile, B, onbed);
+        if (IERR == 0 && check) CSFHULL(ib, bodyfile, B.O, IERR, &cut);
+        if (IERR == 0) CSFPASSED(ib, stamp, onbed, cut);
+        if (IERR == 0) warn_open(ib, bodyfile, B, onbed, cut);
     }
     finish();
     if (IERR != 0) return;

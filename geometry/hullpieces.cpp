@@ -186,12 +186,62 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out) {
 
 }  // namespace closedhull
 
+namespace {
+
+// Panel P (its flat quadrilateral V) as the geometry file gives it, its
+// side K (from 0) in the free surface.  The flat panel is the given one
+// moved along its normal N onto the plane through the mean of its corners
+// parallel to both diagonals: the corners alternately by +h and -h, which
+// keeps the middles of the sides.  Its side in the free surface lay in it:
+// h is what brings that side's ends back to the height of its middle.  A
+// panel too steep to tell (its normal's vertical part below SLOPE), or
+// whose corners moved less than the rounding, is left as it is.
+void as_given(int p, std::size_t k, HullQuad& V) {
+    constexpr double SLOPE = 1.0e-3;
+    const double n[3] = {pnl::PAXES(3, 1, p), pnl::PAXES(3, 2, p), pnl::PAXES(3, 3, p)};
+    if (!(std::fabs(n[2]) >= SLOPE)) return;
+    const auto &a = V[k], &b = V[(k + 1) % 4];
+    const double mid = 0.5 * (static_cast<double>(a[2]) + b[2]), half = 0.5 * (static_cast<double>(a[2]) - b[2]);
+    // The heights of the flat corners are rounded by about 1e-7 of the
+    // panel's size and depth.
+    double size = 0.0;
+    for (std::size_t m = 0; m < 4; ++m)
+        for (std::size_t c = 0; c < 3; ++c) size = std::max(size, std::fabs(static_cast<double>(V[m][c]) - V[k][c]));
+    const double round = 1.0e-6 * (1.0 + size + std::fabs(mid));
+    if (!(std::fabs(half) > round)) return;
+    // Corner K moves by -half / n_z along N, the others alternately.
+    const double h = -half / n[2];
+    for (std::size_t m = 0; m < 4; ++m) {
+        const double e = (m + 4 - k) % 2 == 0 ? h : -h;
+        for (std::size_t c = 0; c < 3; ++c) V[m][c] = static_cast<float>(V[m][c] + e * n[c]);
+    }
+    V[k][2] = V[(k + 1) % 4][2] = static_cast<float>(mid);
+}
+
+}  // namespace
+
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
     Q.clear();
     if (cfg::ILOWHI != 0) return false;
     int p0 = 1;
     for (int ib = 1; ib < IB; ++ib) p0 += model::NPANB(ib);
-    for (const closedhull::Piece& q : closedhull::panel_pieces(p0, p0 + model::NPANB(IB) - 1)) Q.push_back(q.v);
+    // The side of each panel in the free surface (from 1; 0 none), as the
+    // geometry file gives it.
+    std::vector<int> top(static_cast<std::size_t>(std::max(model::NPANB(IB), 0)) + 1, 0);
+    if (model::NWLPANB.allocated() && model::NWLPANB.extent(1) >= IB && model::IWLPAN.allocated() &&
+        model::IWLSIDE.allocated()) {
+        int w0 = 1;
+        for (int ib = 1; ib < IB; ++ib) w0 += model::NWLPANB(ib);
+        for (int w = w0; w < w0 + model::NWLPANB(IB) && w <= model::IWLPAN.extent(1) && w <= model::IWLSIDE.extent(1); ++w)
+            if (model::IWLPAN(w) >= 1 && model::IWLPAN(w) < static_cast<int>(top.size()))
+                top[static_cast<std::size_t>(model::IWLPAN(w))] = model::IWLSIDE(w);
+    }
+    for (const closedhull::Piece& q : closedhull::panel_pieces(p0, p0 + model::NPANB(IB) - 1)) {
+        HullQuad v = q.v;
+        const int k = q.id < static_cast<int>(top.size()) ? top[static_cast<std::size_t>(q.id)] : 0;
+        if (k >= 1 && k <= 4) as_given(p0 + q.id - 1, static_cast<std::size_t>(k - 1), v);
+        Q.push_back(v);
+    }
     return true;
 }
 

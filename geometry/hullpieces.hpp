@@ -27,9 +27,12 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out);
 
 }  // namespace closedhull
 
-// A low-order body's hull as flat quadrilaterals, vertices in the global
-// frame, nondimensional, all turned the same way: the hull panels of body
-// IB without their symmetry images, lids, tank walls and dipole panels.
+// A low-order body's hull as quadrilaterals, vertices in the global frame,
+// nondimensional, all turned the same way: the hull panels of body IB
+// without their symmetry images, lids, tank walls and dipole panels, flat
+// as the solve takes them, but those with a side in the free surface, which
+// are as the geometry file gives them (placed by the body's position, trim
+// and heel): their corners on the waterline where the file puts them.
 // False (Q empty) for higher-order bodies, whose hull is their patches.
 using HullQuad = std::array<std::array<float, 3>, 4>;
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q);

@@ -7,7 +7,8 @@
 // low-order file with lines after its last panel (or a panel count short
 // of the panels it gives) is refused as "extra data".  A surface just clear
 // of the hull, or given as its half, and free-surface parts that end on the
-// waterline, coarser or finer than it, run.
+// waterline, coarser or finer than it, run (those that cut into the
+// waterplane, warned once).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -992,6 +993,118 @@ TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
         EXPECT_GT(std::fabs(heave), 0.1);
         for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(ran[k].at(key)[2], heave, 0.02 * std::fabs(heave)) << beta;
     }
+}
+
+// A hull 8 long, 2 wide and 1 deep whose waterline is y = 1 - (x / 4)^2,
+// in low-order panels 1 long, in ROWS rows down its sides, its sections
+// y (z) given by SECTION of the waterline's half beam and z (one panel
+// across the bottom where the sections leave it a width).
+std::string wigley_gdf(double (*section)(double, double), int rows) {
+    auto beam = [](double x) { return 1 - (x / 4) * (x / 4); };
+    std::vector<std::array<V, 4>> ps;
+    for (int i = 0; i < 8; ++i) {
+        const double x0 = -4 + i, x1 = x0 + 1;
+        for (int r = 0; r < rows; ++r) {
+            const double z0 = -static_cast<double>(r) / rows, z1 = -static_cast<double>(r + 1) / rows;
+            const double a0 = section(beam(x0), z0), a1 = section(beam(x1), z0);
+            const double c0 = section(beam(x0), z1), c1 = section(beam(x1), z1);
+            ps.push_back({V{x1, a1, z0}, V{x1, c1, z1}, V{x0, c0, z1}, V{x0, a0, z0}});
+            ps.push_back({V{x0, -a0, z0}, V{x0, -c0, z1}, V{x1, -c1, z1}, V{x1, -a1, z0}});
+        }
+        const double w0 = section(beam(x0), -1), w1 = section(beam(x1), -1);
+        if (w0 + w1 > 0) ps.push_back({V{x0, -w0, -1}, V{x0, w0, -1}, V{x1, w1, -1}, V{x1, -w1, -1}});
+    }
+    std::ostringstream o;
+    o << "Wigley hull 8 x 2 x 1\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
+    o.precision(9);
+    return o.str() + quads(ps);
+}
+double vertical(double b, double) { return b; }
+double curved(double b, double z) { return b * (1 - z * z); }
+double flared(double b, double z) { return b * (0.5 + 0.5 * (1 + z) * (1 + z)); }
+
+// Flat patches of an elliptic cylinder, half axes 8 and 4, 2 deep, round
+// that hull, in sub-panels of 1: its free-surface part's inner edge N
+// chords a side with its vertices on the hull's waterline (at x = 4 - 8 j
+// / N), or moved INSET into the waterplane across it.
+std::string wigley_ring(int n, double inset = 0) {
+    std::vector<V> in, out;
+    for (int j = 0; j <= n; ++j) {
+        const double x = 4 - 8.0 * j / n, y = 1 - (x / 4) * (x / 4), s = -x / 8;  // s the waterline's slope
+        const double l = std::hypot(s, 1.0);
+        in.push_back(std::fabs(x) == 4 ? V{x - std::copysign(inset, x), 0, 0} : V{x + inset * s / l, y - inset / l, 0});
+    }
+    for (int j = n - 1; j >= 1; --j) in.push_back({in[j][0], -in[j][1], 0});
+    const std::size_t m = in.size();
+    // The outer edge: the ellipse's points at the waterline's parameter.
+    for (std::size_t k = 0; k < m; ++k) {
+        const bool port = k > static_cast<std::size_t>(n);
+        const double t = std::acos(1 - 2.0 * static_cast<double>(port ? m - k : k) / n);
+        out.push_back({8 * std::cos(t), (port ? -4 : 4) * std::sin(t), 0});
+    }
+    std::vector<std::array<V, 4>> ps;
+    auto low = [](const V& v) { return V{v[0], v[1], -2}; };
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t k1 = (k + 1) % m;
+        ps.push_back({out[k], out[k1], in[k1], in[k]});
+        ps.push_back({out[k1], out[k], low(out[k]), low(out[k1])});
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+        ps.push_back({low(out[k == 0 ? 0 : m - k]), low(out[m - k - 1]), low(out[k + 1]), low(out[k])});
+    return patches(ps, 0, 1);
+}
+
+// Rings round hulls whose waterline curves, with vertical, curved
+// (1 - z^2, in one row of panels or three) and flared sections, whose
+// waterline panels are flat or twisted: the waterline is the hull's as
+// given.  A ring on its vertices runs without a word; one of chords twice
+// as long (its vertices on every other vertex of the hull's) runs, as
+// REFERENCE's chord rule lets it (it cuts 0.0625 into the waterline, the
+// curve's 1 / 8 a b, a = b = 1), with one warning naming the file, the body
+// and how deep, on the screen and in the FORCE log; the ring on the
+// vertices moved 0.1 inside (the rule and rounding allow 0.017 there) is
+// refused before the solve naming the file.
+TEST_F(CsfHull, RingsRoundHullsWithCurvedSections) {
+    const struct {
+        const char* what;
+        double (*section)(double, double);
+        int rows;
+    } hulls[] = {{"vertical", vertical, 1}, {"curved in one row", curved, 1}, {"curved in three rows", curved, 3},
+                 {"flared", flared, 2}};
+    const struct {
+        const char* what;
+        std::string csf;
+        int verdict;  // 0 runs, 1 runs warned, 2 refused
+    } rings[] = {{"on the hull's vertices", wigley_ring(8), 0},
+                 {"chords of two panels", wigley_ring(4), 1},
+                 {"on the vertices moved 0.1 inside", wigley_ring(8, 0.1), 2}};
+    const std::string warning =
+        " WARNING: control surface file box.csf of body 1 cuts into the waterplane of body 1: the inner edge of its "
+        "free-surface part runs up to ";
+    for (const auto& h : hulls)
+        for (const auto& r : rings) {
+            SCOPED_TRACE(std::string(h.what) + ", " + r.what);
+            RunFolder f(std::string("wig") + std::to_string(&h - hulls) + std::to_string(&r - rings), "boxcsf");
+            one_period(f, "box.pot");
+            f.write("box.gdf", wigley_gdf(h.section, h.rows));
+            f.write("box.csf", r.csf);
+            const int rc = f.run();
+            if (r.verdict == 2) {
+                EXPECT_EQ(rc, 1) << f.screen;
+                EXPECT_EQ(count_in(f.screen, " Control surface file box.csf of body 1 "), 1) << f.screen;
+                EXPECT_EQ(count_in(f.screen, " Control surface file box.csf refused before the first period is solved"), 1)
+                    << f.screen;
+                continue;
+            }
+            EXPECT_EQ(rc, 0) << f.screen;
+            if (rc != 0) continue;
+            EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
+            EXPECT_EQ(count_in(f.screen, warning), r.verdict) << f.screen;
+            EXPECT_EQ(count_in(f.text("errorf.log"), warning), r.verdict);
+            const std::size_t at = f.screen.find(warning);
+            if (at != std::string::npos)
+                EXPECT_NEAR(std::stod(f.screen.substr(at + warning.size())), 0.0625, 0.002) << f.screen;
+        }
 }
 
 // A body 2 long, 0.5 deep, whose waterline pinches in: |y| = 0.3 + 0.2 x^2
