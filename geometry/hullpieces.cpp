@@ -201,19 +201,20 @@ void as_given(int p, std::size_t k, HullQuad& V) {
     const double n[3] = {pnl::PAXES(3, 1, p), pnl::PAXES(3, 2, p), pnl::PAXES(3, 3, p)};
     if (!(std::fabs(n[2]) >= SLOPE)) return;
     const auto &a = V[k], &b = V[(k + 1) % 4];
-    const double mid = 0.5 * (static_cast<double>(a[2]) + b[2]), half = 0.5 * (static_cast<double>(a[2]) - b[2]);
+    const double mid = 0.5 * (static_cast<double>(a[2]) + static_cast<double>(b[2])),
+                 half = 0.5 * (static_cast<double>(a[2]) - static_cast<double>(b[2]));
     // The heights of the flat corners are rounded by about 1e-7 of the
     // panel's size and depth.
     double size = 0.0;
     for (std::size_t m = 0; m < 4; ++m)
-        for (std::size_t c = 0; c < 3; ++c) size = std::max(size, std::fabs(static_cast<double>(V[m][c]) - V[k][c]));
+        for (std::size_t c = 0; c < 3; ++c) size = std::max(size, std::fabs(static_cast<double>(V[m][c]) - static_cast<double>(V[k][c])));
     const double round = 1.0e-6 * (1.0 + size + std::fabs(mid));
     if (!(std::fabs(half) > round)) return;
     // Corner K moves by -half / n_z along N, the others alternately.
     const double h = -half / n[2];
     for (std::size_t m = 0; m < 4; ++m) {
         const double e = (m + 4 - k) % 2 == 0 ? h : -h;
-        for (std::size_t c = 0; c < 3; ++c) V[m][c] = static_cast<float>(V[m][c] + e * n[c]);
+        for (std::size_t c = 0; c < 3; ++c) V[m][c] = static_cast<float>(static_cast<double>(V[m][c]) + e * n[c]);
     }
     V[k][2] = V[(k + 1) % 4][2] = static_cast<float>(mid);
 }

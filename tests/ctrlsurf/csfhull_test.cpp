@@ -1102,8 +1102,9 @@ TEST_F(CsfHull, RingsRoundHullsWithCurvedSections) {
             EXPECT_EQ(count_in(f.screen, warning), r.verdict) << f.screen;
             EXPECT_EQ(count_in(f.text("errorf.log"), warning), r.verdict);
             const std::size_t at = f.screen.find(warning);
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_NEAR(std::stod(f.screen.substr(at + warning.size())), 0.0625, 0.002) << f.screen;
+            }
         }
 }
 
