@@ -8,6 +8,7 @@
 
 #include "common/channels.hpp"
 #include "common/fnamext.hpp"
+#include "common/fmtwrite.hpp"
 #include "common/freeread.hpp"
 #include "common/messages.hpp"
 #include "geometry/model.hpp"
@@ -168,7 +169,13 @@ void RDXVER(int IU, int IF, int N, float ZL, int IB, int& IERR, int ITKDP) {
         if (cfg::ITRIMWL == 0 && t == 0) {
             for (int k = 1; k <= 4; ++k)
                 if (XVER(k, 3, p) > ZL) {
-                    ERRMSG("Error in GDF file: vertex above free surface for panel N=", p - IF + 1);
+                    const float L = ULEN(1), zb = cfg::XBODY(3, IB);
+                    ERRMSG("Error in GDF file: vertex above free surface for panel N=" + errmsg_value(p - IF + 1) +
+                               ": file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) + ", its vertex " +
+                               std::to_string(k) + " at z = " + fmt::num((XVER(k, 3, p) + zb) * L, 6) +
+                               " (the z of the geometry file, " + fmt::num(XVER(k, 3, p) * L, 6) + ", plus ZBODY, " +
+                               fmt::num(zb * L + 0.0f, 6) + ")",
+                           0);
                     IERR = 1;
                     return;
                 }
@@ -401,6 +408,12 @@ void RDGDFL(int IU, int& IERR) {
         if (own_lid(ib, f) != 0) return fail(nullptr, 0);
 
         std::array<int, 2> s = isb;
+        if (cfg::ITRIMWL == 0) {
+            // A floating hull whose waterline is written a hair under z = 0
+            // is refused before it is taken for a submerged open body.
+            SHALLOWEDGE(f, NPANB(ib), zl, ib, isb, ierr);
+            if (ierr != 0) return fail(nullptr, 0);
+        }
         if (cfg::ITRIMWL > 0) {
             // A body open under water once trimmed has no closed wetted
             // surface: refused on its panels as numbered in its file.

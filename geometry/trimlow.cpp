@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -289,8 +290,23 @@ std::string point_text(const V3& v) {
 
 }  // namespace
 
-void OPENEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR) {
-    IERR = 0;
+namespace {
+
+// An open side of body IB or of one of its mirror images (IMG: 1 the image
+// about x = 0, 2 about y = 0, 3 about both), its ends A and B as the file
+// gives them (mirrored), its panel P and its depth D below ZFS as placed.
+struct OpenSide {
+    V3 a, b;
+    int p, img;
+    float d;
+};
+
+// The open sides of body IB (OPENEDGE's rule), each image more than ONWL
+// below ZFS and not in a wall plane given to SEEN in the order of the
+// panels, their sides and images, until SEEN returns false.  TRIM: the
+// sides as waterline trimming moves them, else as read.
+void open_sides(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, bool TRIM,
+                const std::function<bool(const OpenSide&)>& SEEN) {
     if (NPAN < 1 || (cfg::IBODY_WAVEMAKER > 0 && IB >= cfg::IBODY_WAVEMAKER)) return;
     const int last = IFIRST + NPAN - 1;
     auto tank = [&](int p) { return ITANK.allocated() && p <= ITANK.extent(1) && ITANK(p) != 0; };
@@ -362,14 +378,15 @@ void OPENEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, 
     };
 
     const float XB = cfg::XBODY(1, IB), YB = cfg::XBODY(2, IB), ch = CSPHIB(1, IB), sh = CSPHIB(2, IB);
+    auto placed = [&](const V3& v) { return TRIM ? trimmed(v, IB) : v; };
     // In a wall plane of the run, once trimmed and placed.
     auto on_wall = [&](const V3& v) {
-        const V3 t = trimmed(v, IB);
+        const V3 t = placed(v);
         const float x = t.x[0], y = t.x[1];
         return (cfg::IWALLX0 == 1 && std::fabs(XB + ch * x - sh * y) <= tol) ||
                (cfg::IWALLY0 == 1 && std::fabs(YB + sh * x + ch * y) <= tol);
     };
-    auto depth = [&](const V3& v) { return ZFS - trimmed(v, IB).x[2]; };
+    auto depth = [&](const V3& v) { return ZFS - placed(v).x[2]; };
     for (std::size_t i = 0; i < e.size(); ++i) {
         const Edge& s = e[i];
         if (!s.source) continue;
@@ -389,25 +406,71 @@ void OPENEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, 
             const float d = std::max(depth(a), depth(b));
             if (!(d > ONWL) || (on_wall(a) && on_wall(b))) continue;
             if (matched(static_cast<int>(i)) || covered(static_cast<int>(i))) break;
-            std::string text = " Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) + ": ";
-            if (img == 0) {
-                text += "panel " + std::to_string(s.p - IFIRST + 1);
-            } else {
-                text += "the mirror image about ";
-                text += mx == 1 && my == 1 ? "x = 0 and y = 0" : (mx == 1 ? "x = 0" : "y = 0");
-                text += " of panel " + std::to_string(s.p - IFIRST + 1);
-            }
-            text += " has an open edge, from " + point_text(a) + " to " + point_text(b) +
-                    ", that no other panel shares, and waterline trimming (" + TRIMTEXT(IB) + ") puts it " +
-                    fmt::num((d - 1.0E-6f) * ULEN(1), 6) +
-                    " below the free surface: the body is open under water. A body to be trimmed needs freeboard "
-                    "(its panels must reach above the waterline it will have: a deck, or sides high enough), or a "
-                    "smaller trim or sinkage";
-            ERRMSG(text, 0);
-            IERR = 1;
-            return;
+            if (!SEEN({a, b, s.p, img, d})) return;
         }
     }
+}
+
+// The panel of open side S, or its image, for a message: "panel 3" or "the
+// mirror image about x = 0 of panel 3".
+std::string side_owner(const OpenSide& S, int IFIRST) {
+    const int mx = S.img & 1, my = S.img >> 1;
+    std::string text;
+    if (S.img != 0) {
+        text += "the mirror image about ";
+        text += mx == 1 && my == 1 ? "x = 0 and y = 0" : (mx == 1 ? "x = 0" : "y = 0");
+        text += " of ";
+    }
+    return text + "panel " + std::to_string(S.p - IFIRST + 1);
+}
+
+}  // namespace
+
+void OPENEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR) {
+    IERR = 0;
+    open_sides(IFIRST, NPAN, ZFS, IB, ISXY, true, [&](const OpenSide& S) {
+        ERRMSG(" Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) + ": " +
+                   side_owner(S, IFIRST) + " has an open edge, from " + point_text(S.a) + " to " + point_text(S.b) +
+                   ", that no other panel shares, and waterline trimming (" + TRIMTEXT(IB) + ") puts it " +
+                   fmt::num((S.d - 1.0E-6f) * ULEN(1), 6) +
+                   " below the free surface: the body is open under water. A body to be trimmed needs freeboard "
+                   "(its panels must reach above the waterline it will have: a deck, or sides high enough), or a "
+                   "smaller trim or sinkage",
+               0);
+        IERR = 1;
+        return false;
+    });
+}
+
+void SHALLOWEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR) {
+    IERR = 0;
+    // The band in the body frame, nondimensional; the sea bed (HBOT is
+    // still in the file's unit here) in the same frame.
+    const float band = SHALLOWOPEN * 1.001f * ULENI, zb = cfg::XBODY(3, IB);
+    const float hbed = HBOT > 0.0f ? HBOT * ULENI : -1.0f;
+    auto onbed = [&](const V3& v) { return hbed > 0.0f && std::fabs(v.x[2] + zb + hbed) <= BEDTOL; };
+    bool within = true;
+    OpenSide deep{};
+    int n = 0;
+    open_sides(IFIRST, NPAN, ZFS, IB, ISXY, false, [&](const OpenSide& S) {
+        if (onbed(S.a) && onbed(S.b)) return true;
+        within = S.d - 1.0E-6f <= band;
+        if (n++ == 0 || S.d > deep.d) deep = S;
+        return within;
+    });
+    if (n == 0 || !within) return;
+    const float L = ULEN(1), zg = std::min(deep.a.x[2], deep.b.x[2]);
+    ERRMSG(" Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) +
+               ": the body is open just below the free surface: its open edge (the sides of its panels that no "
+               "other panel shares; the deepest, of " +
+               side_owner(deep, IFIRST) + ", from " + point_text(deep.a) + " to " + point_text(deep.b) +
+               ") lies within " + fmt::num(SHALLOWOPEN, 6) + " below z = 0, down to z = " +
+               fmt::num((zg + zb) * L + 0.0f, 6) + " (the z of the geometry file, " + fmt::num(zg * L + 0.0f, 6) +
+               ", plus ZBODY, " + fmt::num(zb * L + 0.0f, 6) +
+               "), and the body would be taken as submerged and open at the top. Put the waterline vertices "
+               "at z = 0 (a body meant to be submerged must lie deeper or be closed)",
+           0);
+    IERR = 1;
 }
 
 }  // namespace zorva

@@ -41,6 +41,23 @@ void DELPAN(int& IP, int& NPAN, float ZL, int IB, int& IERR);
 // when an open edge lies under water.
 void OPENEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR);
 
+// Depth below the free surface (in the geometry file's unit) within which
+// a body's open edge is taken for a waterline written below z = 0: a
+// vertex height written to 3 decimals, less a draft written to 3 decimals,
+// may be out by twice 0.0005.
+inline constexpr float SHALLOWOPEN = 1.0E-3f;
+
+// Body IB, its NPAN panels from global panel IFIRST on as read from its
+// geometry file (no waterline trimming), ZFS as for OPENEDGE: a body whose
+// open edges (OPENEDGE's rule; its sides on the sea bed left out too) all
+// lie more than ONWL and at most SHALLOWOPEN below the free surface, body
+// position included, is a floating hull with its waterline written a hair
+// under z = 0, which the solve would take as a submerged body open at the
+// top.  IERR = 1 (message written, naming the geometry file, the body and
+// the depth of its open edge) for such a body; a closed body, or one open
+// deeper, passes.
+void SHALLOWEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR);
+
 // "XTRIM = 0.05 4 0" of body IB, sinkage in the units of its geometry file.
 std::string TRIMTEXT(int IB);
 

@@ -165,7 +165,8 @@ TEST_F(ModelTest, BadInputStopsWithItsMessage) {
         "-1.000000   0.500000  -0.250000";
     const BadCase cases[] = {
         {"vertex above the free surface", "box.gdf", 38, raised.c_str(),
-         " Error in GDF file: vertex above free surface for panel N=34\n"},
+         " Error in GDF file: vertex above free surface for panel N=34: file box.gdf, body 1, its vertex 1 at z = 0.1 "
+         "(the z of the geometry file, 0.1, plus ZBODY, 0)\n"},
         {"extra data after the last panel", "box.gdf", 0, "the end",
          " Error in GDF file: extra data at end of file for body N=1\n"},
         {"IRAD = 2", "box.pot", 6, " 2  1", " Value of IRAD index is illegal in POT file\n"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/geometry/modeltest.hpp"
+#include "tests/support/panelsets.hpp"
 
 namespace zorva::test {
 namespace {
@@ -319,11 +320,122 @@ TEST_F(ModelTest, VertexLimitAtTheFreeSurface) {
         one_body_run("", std::string("B\n1. 9.81\n0 0\n1\n0 0 ") + zs[i] + " 0 1 -1 1 1 -1 1 0 -1\n");
         EXPECT_EQ(getip(), i) << screen.str();
     }
-    EXPECT_TRUE(said(" Error in GDF file: vertex above free surface for panel N=1\n"));
+    EXPECT_TRUE(said(" Error in GDF file: vertex above free surface for panel N=1: file b.gdf, body 1, its vertex 1 at "
+                     "z = 2e-06 (the z of the geometry file, 2e-06, plus ZBODY, 0)\n"))
+        << screen.str();
     fresh();
     one_body_run("NPTANK(1) = (1 1)\n", std::string("B\n1. 9.81\n0 0\n2\n0 0 0.5 0 1 -1 1 1 -1 1 0 -1\n") + P1);
     EXPECT_EQ(getip(), 0) << screen.str();
     EXPECT_FLOAT_EQ(cfg::ZTANKFS(1), 0.5f);
+}
+
+// A floating hull whose waterline is written a hair below z = 0 (the
+// box 2 x 1 x 0.5 of 0.5 panels, open at the top), through the geometry
+// file or through ZBODY, is refused before the solve, naming the file, the
+// body and the depth of its open edge; from 0.001 down it is a submerged
+// body open at the top, which runs with the warning of the open surface, as
+// does the box sunk 0.5.  A closed box just below the surface, and one whose
+// bottom has a T-junction (a side of a neighbour covered by the two halves
+// of a split panel), are not open there.  A vertex above the free surface
+// is refused naming the file and its height.
+TEST_F(ModelHydroTest, WaterlineWrittenBelowTheFreeSurface) {
+    const PanelSet box = box_panels(2, 1, 0.5, 0.5);
+    auto lowered = [](PanelSet s, double dz) {
+        for (auto& q : s)
+            for (auto& v : q) v[2] += dz;
+        return s;
+    };
+    PanelSet closed = box, split;
+    for (const auto& q : box) {
+        if (q[0][2] > -0.5 || q[2][2] > -0.5) continue;
+        Panel4 top = q;  // the bottom panel lifted to z = 0, facing up out of the body
+        for (auto& v : top) v[2] = 0.0;
+        std::swap(top[1], top[3]);
+        closed.push_back(top);
+    }
+    // The first bottom panel cut in two across its sides 1-2 and 3-4.
+    for (std::size_t i = 0; i < box.size(); ++i) {
+        const Panel4& q = box[i];
+        if (i != 0) {
+            split.push_back(q);
+            continue;
+        }
+        P3 m01, m32;
+        for (int c = 0; c < 3; ++c) {
+            m01[static_cast<std::size_t>(c)] = (q[0][static_cast<std::size_t>(c)] + q[1][static_cast<std::size_t>(c)]) / 2;
+            m32[static_cast<std::size_t>(c)] = (q[3][static_cast<std::size_t>(c)] + q[2][static_cast<std::size_t>(c)]) / 2;
+        }
+        split.push_back({q[0], m01, m32, q[3]});
+        split.push_back({m01, q[1], q[2], m32});
+    }
+    const std::string sunk = " Warning: GDF file b.gdf, body 1: the surface of the submerged body is not closed; ";
+    auto shallow = [](const char* z, const char* zfile, const char* zbody) {
+        return std::string(" Error in GDF file b.gdf, body 1: the body is open just below the free surface: its open "
+                           "edge (the sides of its panels that no other panel shares; the deepest, of panel ") +
+               "|) lies within 0.001 below z = 0, down to z = " + z + " (the z of the geometry file, " + zfile +
+               ", plus ZBODY, " + zbody +
+               "), and the body would be taken as submerged and open at the top. Put the waterline vertices at z = 0 "
+               "(a body meant to be submerged must lie deeper or be closed)";
+    };
+    struct Case {
+        const char* what;
+        const PanelSet* panels;
+        double dz;          // added to every z of the file
+        const char* zbody;  // the configuration's ZBODY
+        int status;         // of the input and the geometry step (-1: the input refused the body)
+        std::string said;   // the message ("|" stands for the side named)
+    };
+    const Case cases[] = {
+        {"file 0.0004 below", &box, -0.0004, "0", -1, shallow("-0.0004", "-0.0004", "0")},
+        {"ZBODY -0.0004", &box, 0.0, "-0.0004", -1, shallow("-0.0004", "0", "-0.0004")},
+        {"file 0.0009 below", &box, -0.0009, "0", -1, shallow("-0.0009", "-0.0009", "0")},
+        {"T-junction in the bottom, 0.0004 below", &split, -0.0004, "0", -1, shallow("-0.0004", "-0.0004", "0")},
+        {"file 0.0012 below", &box, -0.0012, "0", 0, sunk},
+        {"ZBODY -0.002", &box, 0.0, "-0.002", 0, sunk},
+        {"sunk 0.5, top open", &box, 0.0, "-0.5", 0, sunk},
+        {"closed, 0.0004 below", &closed, -0.0004, "0", 0, ""},
+        {"floating at z = 0", &split, 0.0, "0", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        reset_modules();
+        one_body_run(std::string("XBODY(1) = 0 0 ") + c.zbody + " 0\n", gdf_text(lowered(*c.panels, c.dz)));
+        write_file("b.pot", "B\n0\n0\n0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
+        EXPECT_EQ(hydro(), c.status) << screen.str();
+        const std::string out = screen.str();
+        if (c.said.empty()) {
+            EXPECT_EQ(out.find("not closed"), std::string::npos) << out;
+            EXPECT_EQ(out.find("open just below"), std::string::npos) << out;
+            continue;
+        }
+        // The message up to the side named and from its end on.
+        const std::size_t bar = c.said.find('|');
+        const std::string head = c.said.substr(0, bar), tail = bar == std::string::npos ? "" : c.said.substr(bar + 1);
+        const std::size_t at = out.find(head);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no " << head << "\n" << out;
+            continue;
+        }
+        EXPECT_NE(out.find(tail + "\n", at), std::string::npos) << out;
+        EXPECT_EQ(out.find("open just below") != std::string::npos, c.status != 0) << out;
+    }
+
+    // 0.0004 above: the first vertex above z = 0, of the first panel that
+    // reaches above it, is named with the file and its height.
+    fresh();
+    reset_modules();
+    const PanelSet raised = lowered(box, 0.0004);
+    int panel = 0, vertex = 0;
+    for (std::size_t i = 0; i < raised.size() && panel == 0; ++i)
+        for (int k = 0; k < 4 && vertex == 0; ++k)
+            if (raised[i][static_cast<std::size_t>(k)][2] > 0.0) panel = static_cast<int>(i) + 1, vertex = k + 1;
+    one_body_run("", gdf_text(raised));
+    EXPECT_EQ(getip(), 1);
+    EXPECT_TRUE(said(" Error in GDF file: vertex above free surface for panel N=" + std::to_string(panel) +
+                     ": file b.gdf, body 1, its vertex " + std::to_string(vertex) +
+                     " at z = 0.0004 (the z of the geometry file, 0.0004, plus ZBODY, 0)\n"))
+        << screen.str();
 }
 
 }  // namespace
