@@ -332,7 +332,8 @@ TEST_F(ModelTest, VertexLimitAtTheFreeSurface) {
 // A floating hull whose waterline is written a hair below z = 0 (the
 // box 2 x 1 x 0.5 of 0.5 panels, open at the top), through the geometry
 // file or through ZBODY, is refused before the solve, naming the file, the
-// body and the depth of its open edge; from 0.001 down it is a submerged
+// body and the depth of its open edge (in the file's unit, whatever its
+// ULEN; the sea bed closing a bottomless one); from 0.001 down it is a submerged
 // body open at the top, which runs with the warning of the open surface, as
 // does the box sunk 0.5.  A closed box just below the surface, and one whose
 // bottom has a T-junction (a side of a neighbour covered by the two halves
@@ -346,6 +347,7 @@ TEST_F(ModelHydroTest, WaterlineWrittenBelowTheFreeSurface) {
         return s;
     };
     PanelSet closed = box, split;
+    const PanelSet bottomless = panels_where(box, [](double, double, double z) { return z > -0.5; });
     for (const auto& q : box) {
         if (q[0][2] > -0.5 || q[2][2] > -0.5) continue;
         Panel4 top = q;  // the bottom panel lifted to z = 0, facing up out of the body
@@ -382,26 +384,37 @@ TEST_F(ModelHydroTest, WaterlineWrittenBelowTheFreeSurface) {
         const PanelSet* panels;
         double dz;          // added to every z of the file
         const char* zbody;  // the configuration's ZBODY
+        const char* ulen_hbot;  // the file's ULEN (its unit) and the water depth
         int status;         // of the input and the geometry step (-1: the input refused the body)
         std::string said;   // the message ("|" stands for the side named)
     };
     const Case cases[] = {
-        {"file 0.0004 below", &box, -0.0004, "0", -1, shallow("-0.0004", "-0.0004", "0")},
-        {"ZBODY -0.0004", &box, 0.0, "-0.0004", -1, shallow("-0.0004", "0", "-0.0004")},
-        {"file 0.0009 below", &box, -0.0009, "0", -1, shallow("-0.0009", "-0.0009", "0")},
-        {"T-junction in the bottom, 0.0004 below", &split, -0.0004, "0", -1, shallow("-0.0004", "-0.0004", "0")},
-        {"file 0.0012 below", &box, -0.0012, "0", 0, sunk},
-        {"ZBODY -0.002", &box, 0.0, "-0.002", 0, sunk},
-        {"sunk 0.5, top open", &box, 0.0, "-0.5", 0, sunk},
-        {"closed, 0.0004 below", &closed, -0.0004, "0", 0, ""},
-        {"floating at z = 0", &split, 0.0, "0", 0, ""},
+        {"file 0.0004 below", &box, -0.0004, "0", "1 0", -1, shallow("-0.0004", "-0.0004", "0")},
+        {"ZBODY -0.0004", &box, 0.0, "-0.0004", "1 0", -1, shallow("-0.0004", "0", "-0.0004")},
+        {"file 0.0009 below", &box, -0.0009, "0", "1 0", -1, shallow("-0.0009", "-0.0009", "0")},
+        {"T-junction in the bottom, 0.0004 below", &split, -0.0004, "0", "1 0", -1,
+         shallow("-0.0004", "-0.0004", "0")},
+        // Without its bottom, standing on the bed, which closes it there.
+        {"bottomless on the bed, 0.0004 below", &bottomless, -0.0004, "0", "1 0.5004", -1,
+         shallow("-0.0004", "-0.0004", "0")},
+        // The band is in the file's unit, whatever ULEN.
+        {"ULEN 10, file 0.0009 below", &box, -0.0009, "0", "10 0", -1, shallow("-0.0009", "-0.0009", "0")},
+        {"ULEN 10, file 0.0012 below", &box, -0.0012, "0", "10 0", 0, sunk},
+        {"file 0.0012 below", &box, -0.0012, "0", "1 0", 0, sunk},
+        {"ZBODY -0.002", &box, 0.0, "-0.002", "1 0", 0, sunk},
+        {"sunk 0.5, top open", &box, 0.0, "-0.5", "1 0", 0, sunk},
+        {"closed, 0.0004 below", &closed, -0.0004, "0", "1 0", 0, ""},
+        {"floating at z = 0", &split, 0.0, "0", "1 0", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
         reset_modules();
-        one_body_run(std::string("XBODY(1) = 0 0 ") + c.zbody + " 0\n", gdf_text(lowered(*c.panels, c.dz)));
-        write_file("b.pot", "B\n0\n0\n0.\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
+        const std::string uh = c.ulen_hbot, ulen = uh.substr(0, uh.find(' ')), hbot = uh.substr(uh.find(' ') + 1);
+        std::string gdf = gdf_text(lowered(*c.panels, c.dz));
+        gdf.replace(gdf.find(" 1.0 "), 5, " " + ulen + " ");
+        one_body_run(std::string("XBODY(1) = 0 0 ") + c.zbody + " 0\n", gdf);
+        write_file("b.pot", "B\n0\n0\n" + hbot + "\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
         EXPECT_EQ(hydro(), c.status) << screen.str();
         const std::string out = screen.str();
         if (c.said.empty()) {
