@@ -42,6 +42,15 @@ float magnitude(const Vec& v) { return std::max({std::fabs(v[0]), std::fabs(v[1]
 
 }  // namespace
 
+std::array<Vec, 4> flat_corners(int p) {
+    std::array<Vec, 4> v;
+    for (int k = 1; k <= 4; ++k)
+        for (int c = 1; c <= 3; ++c)
+            v[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)] =
+                pnl::PCENT(c, p) + pnl::PNLARR6(k, p) * pnl::PAXES(1, c, p) + pnl::PNLARR5(k, p) * pnl::PAXES(2, c, p);
+    return v;
+}
+
 bool hull_part(int p) {
     if (model::ITANK.allocated() && p <= model::ITANK.extent(1) && model::ITANK(p) != 0) return false;
     return !(model::IDIPWM.allocated() && p <= model::IDIPWM.extent(1) && model::IDIPWM(p) != 0);
@@ -52,10 +61,7 @@ std::vector<Piece> panel_pieces(int p0, int p1) {
     for (int p = p0; p <= p1; ++p) {
         if (!hull_part(p) || lid(p)) continue;
         Piece q;
-        for (int k = 1; k <= 4; ++k)
-            for (int c = 1; c <= 3; ++c)
-                q.v[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)] =
-                    pnl::PCENT(c, p) + pnl::PNLARR6(k, p) * pnl::PAXES(1, c, p) + pnl::PNLARR5(k, p) * pnl::PAXES(2, c, p);
+        q.v = flat_corners(p);
         const float s = size4(q.v);
         q.tol = hull_tolerance(s, magnitude(q.v[0]) + s, q.why);
         q.id = p - p0 + 1;
@@ -221,6 +227,12 @@ void as_given(int p, std::size_t k, HullQuad& V) {
 
 }  // namespace
 
+HullQuad WLQUAD(int P, int K) {
+    HullQuad v = closedhull::flat_corners(P);
+    if (K >= 1 && K <= 4) as_given(P, static_cast<std::size_t>(K - 1), v);
+    return v;
+}
+
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
     Q.clear();
     if (cfg::ILOWHI != 0) return false;
@@ -238,10 +250,8 @@ bool HULLQUADS(int IB, std::vector<HullQuad>& Q) {
                 top[static_cast<std::size_t>(model::IWLPAN(w))] = model::IWLSIDE(w);
     }
     for (const closedhull::Piece& q : closedhull::panel_pieces(p0, p0 + model::NPANB(IB) - 1)) {
-        HullQuad v = q.v;
         const int k = q.id < static_cast<int>(top.size()) ? top[static_cast<std::size_t>(q.id)] : 0;
-        if (k >= 1 && k <= 4) as_given(p0 + q.id - 1, static_cast<std::size_t>(k - 1), v);
-        Q.push_back(v);
+        Q.push_back(k >= 1 && k <= 4 ? WLQUAD(p0 + q.id - 1, k) : q.v);
     }
     return true;
 }

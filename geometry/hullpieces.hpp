@@ -24,6 +24,9 @@ std::vector<Piece> panel_pieces(int p0, int p1);
 // tolerance raised to twice the departure).  False when the patch cannot
 // be evaluated.
 bool patch_pieces(int ib, int ip, std::vector<Piece>& out);
+// Low order: the corners of panel P (global number) as the solve takes
+// them, flat, in the global frame.
+std::array<Vec, 4> flat_corners(int p);
 
 }  // namespace closedhull
 
@@ -36,6 +39,13 @@ bool patch_pieces(int ib, int ip, std::vector<Piece>& out);
 // False (Q empty) for higher-order bodies, whose hull is their patches.
 using HullQuad = std::array<std::array<float, 3>, 4>;
 bool HULLQUADS(int IB, std::vector<HullQuad>& Q);
+// Low-order panel P (global number) as HULLQUADS takes it: flat as the
+// solve takes it, but with its side K (from 1; 0 none) in the free surface
+// as the geometry file gives it (placed by the body's position, trim and
+// heel), that side's two corners where the file puts them on the
+// waterline.  A panel whose corners the flattening moved by less than the
+// rounding, or too steep to tell, is the flat one.
+HullQuad WLQUAD(int P, int K);
 // The line along which the hull of body IB stands on the sea bed, as
 // sides A to B (global frame, nondimensional, without symmetry images):
 // the sides on the bed of its hull panels, or of the flat pieces of its

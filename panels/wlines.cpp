@@ -8,6 +8,7 @@
 
 #include "common/messages.hpp"
 #include "geometry/hogeom.hpp"
+#include "geometry/hullpieces.hpp"
 #include "geometry/model.hpp"
 #include "geometry/modelin.hpp"
 #include "geometry/modelmore.hpp"
@@ -184,14 +185,13 @@ void WLINESL(int MODE, std::array<int, 2> ISXY, int IB, int& IERR) {
         if (model::IDIPSYM == 1 && model::IDIPWM.extent(1) >= g && model::IDIPWM(g) != 0) continue;
         ++n;
         ipan(n) = g;
+        // The side's ends where the geometry file puts them on the
+        // waterline: those of the flat panel move off it on a twisted one.
+        const HullQuad q = WLQUAD(g, s);
         const int vtx[2] = {s, NEXT[s]};
         for (int e = 0; e < 2; ++e) {
-            const int v = vtx[e];
-            float xg[3], xb[3];
-            for (int c = 1; c <= 3; ++c)
-                xg[c - 1] = pnl::PCENT(c, g) + pnl::PNLARR6(v, g) * pnl::PAXES(1, c, g) +
-                            pnl::PNLARR5(v, g) * pnl::PAXES(2, c, g);
-            xg[2] = 0.0f;
+            const auto& v = q[static_cast<std::size_t>(vtx[e] - 1)];
+            float xg[3] = {v[0], v[1], 0.0f}, xb[3];
             GLB2BODY(xg, xb, IB);
             P(1, 2 * n - 1 + e) = xb[0];
             P(2, 2 * n - 1 + e) = xb[1];
