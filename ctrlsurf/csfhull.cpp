@@ -407,28 +407,35 @@ struct FreePart {
 // The edges of F: along each line, the stretches that its sides run along
 // in one direction more often than in the other (the two banks of a seam
 // between faces run opposite ways and cancel), stretches shorter than TOL
-// left out.
+// left out; each edge the part of a side that lies along such a stretch,
+// as the file gives the side (a line of several sides runs through their
+// points only within the rounding).
 void free_edges(FreePart& F, const std::vector<P2>& dir, float tol) {
     std::vector<std::vector<std::pair<float, int>>> ends(F.line.size());
+    std::vector<std::vector<std::size_t>> sides(F.line.size());
+    // Where along line L the ends of side E lie.
+    auto along = [](const FreePart::Line& L, const FreePart::Side& e) {
+        return std::array<float, 2>{(e.a[0] - L.o[0]) * L.d[0] + (e.a[1] - L.o[1]) * L.d[1],
+                                    (e.b[0] - L.o[0]) * L.d[0] + (e.b[1] - L.o[1]) * L.d[1]};
+    };
     for (std::size_t s = 0; s < F.side.size(); ++s) {
         const FreePart::Side& e = F.side[s];
         if (e.line < 0) continue;
         const FreePart::Line& L = F.line[static_cast<std::size_t>(e.line)];
         const int way = dir[s][0] * L.d[0] + dir[s][1] * L.d[1] > 0.0f ? 1 : -1;
-        float ta = (e.a[0] - L.o[0]) * L.d[0] + (e.a[1] - L.o[1]) * L.d[1];
-        float tb = (e.b[0] - L.o[0]) * L.d[0] + (e.b[1] - L.o[1]) * L.d[1];
-        if (ta > tb) std::swap(ta, tb);
-        ends[static_cast<std::size_t>(e.line)].push_back({ta, way});
-        ends[static_cast<std::size_t>(e.line)].push_back({tb, -way});
+        const auto [ta, tb] = along(L, e);
+        ends[static_cast<std::size_t>(e.line)].push_back({std::min(ta, tb), way});
+        ends[static_cast<std::size_t>(e.line)].push_back({std::max(ta, tb), -way});
+        sides[static_cast<std::size_t>(e.line)].push_back(s);
     }
     for (std::size_t l = 0; l < ends.size(); ++l) {
         auto& E = ends[l];
         std::sort(E.begin(), E.end());
         const FreePart::Line& L = F.line[l];
-        auto at = [&](float t) { return P2{L.o[0] + t * L.d[0], L.o[1] + t * L.d[1]}; };
         int net = 0;
         float from = 0.0f;  // where the open stretch began
         bool open = false;
+        std::vector<std::array<float, 2>> stretch;
         for (std::size_t k = 0; k < E.size();) {
             // The ends within TOL of each other are one.
             const float t = E[k].first;
@@ -436,8 +443,23 @@ void free_edges(FreePart& F, const std::vector<P2>& dir, float tol) {
             if (net != 0 && !open) {
                 from = t, open = true;
             } else if (net == 0 && open) {
-                if (t - from > tol) F.edge.push_back({at(from), at(t), static_cast<int>(l)});
+                if (t - from > tol) stretch.push_back({from, t});
                 open = false;
+            }
+        }
+        for (const std::size_t s : sides[l]) {
+            const FreePart::Side& e = F.side[s];
+            const auto [ta, tb] = along(L, e);
+            // The point of the side at T along the line: its end within TOL.
+            auto at = [&](float t) {
+                if (std::fabs(t - ta) <= tol) return e.a;
+                if (std::fabs(t - tb) <= tol) return e.b;
+                const float u = (t - ta) / (tb - ta);
+                return P2{e.a[0] + u * (e.b[0] - e.a[0]), e.a[1] + u * (e.b[1] - e.a[1])};
+            };
+            for (const auto& [t0, t1] : stretch) {
+                const float u0 = std::max(t0, std::min(ta, tb)), u1 = std::min(t1, std::max(ta, tb));
+                if (u1 - u0 > tol) F.edge.push_back({at(u0), at(u1), static_cast<int>(l)});
             }
         }
     }

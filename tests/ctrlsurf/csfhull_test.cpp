@@ -871,30 +871,45 @@ TEST_F(CsfHull, FreeSurfacePartsEndingOnTheWaterlineRun) {
 // A ship 100 x 10 x 6 (geometry unit metres) whose waterline is the
 // parabola y = 5 (1 - (x / 50)^2), as low-order panels 2 long (one row on
 // each side, one across the bottom): its waterline turns by 0.008 at each
-// vertex.
+// vertex.  Or (ROWS > 0) its sections curved, y (1 - (z / 6)^2), in ROWS
+// rows of panels PANEL long, no bottom; the points written to DECIMALS (0:
+// 9 digits), with ULEN.
 double ship_beam(double x) { return 5 * (1 - (x / 50) * (x / 50)); }
 
-std::string ship_gdf() {
+std::string ship_gdf(int rows = 0, double panel = 2, int decimals = 0, const char* ulen = "1.0") {
     std::vector<std::array<V, 4>> ps;
-    for (int i = 0; i < 50; ++i) {
-        const double x0 = -50 + 2 * i, x1 = x0 + 2, b0 = ship_beam(x0), b1 = ship_beam(x1);
-        ps.push_back({V{x1, b1, 0}, V{x1, b1, -6}, V{x0, b0, -6}, V{x0, b0, 0}});
-        ps.push_back({V{x0, -b0, 0}, V{x0, -b0, -6}, V{x1, -b1, -6}, V{x1, -b1, 0}});
-        ps.push_back({V{x0, -b0, -6}, V{x0, b0, -6}, V{x1, b1, -6}, V{x1, -b1, -6}});
+    const int n = static_cast<int>(std::lround(100 / panel));
+    for (int i = 0; i < n; ++i) {
+        const double x0 = -50 + panel * i, x1 = x0 + panel, b0 = ship_beam(x0), b1 = ship_beam(x1);
+        if (rows == 0) {
+            ps.push_back({V{x1, b1, 0}, V{x1, b1, -6}, V{x0, b0, -6}, V{x0, b0, 0}});
+            ps.push_back({V{x0, -b0, 0}, V{x0, -b0, -6}, V{x1, -b1, -6}, V{x1, -b1, 0}});
+            ps.push_back({V{x0, -b0, -6}, V{x0, b0, -6}, V{x1, b1, -6}, V{x1, -b1, -6}});
+        }
+        for (int r = 0; r < rows; ++r) {
+            const double z0 = -6.0 * r / rows, z1 = -6.0 * (r + 1) / rows;
+            const double s0 = 1 - z0 * z0 / 36, s1 = 1 - z1 * z1 / 36;
+            ps.push_back({V{x1, b1 * s0, z0}, V{x1, b1 * s1, z1}, V{x0, b0 * s1, z1}, V{x0, b0 * s0, z0}});
+            ps.push_back({V{x0, -b0 * s0, z0}, V{x0, -b0 * s1, z1}, V{x1, -b1 * s1, z1}, V{x1, -b1 * s0, z0}});
+        }
     }
     std::ostringstream o;
-    o << "Ship 100 x 10 x 6\n 1.0 9.80665\n 0 0\n " << ps.size() << "\n";
-    o.precision(9);
+    o << "Ship 100 x 10 x 6\n " << ulen << " 9.80665\n 0 0\n " << ps.size() << "\n";
+    if (decimals > 0)
+        o << std::fixed << std::setprecision(decimals);
+    else
+        o.precision(9);
     return o.str() + quads(ps);
 }
 
 // Flat patches of an elliptic cylinder, half axes 80 and 30, 30 deep, round
-// the ship, in sub-panels of 8, written to 3 decimals: its free-surface
+// the ship, in sub-panels of 8, written to DECIMALS: its free-surface
 // part's inner edge a ring of chords CHORD long (100 / CHORD to a side)
-// with every vertex on the ship's waterline, or moved INSET into the ship
-// across it; one face a chord, or (SPLIT) the chords cut where the hull's
-// vertices lie (x even).
-std::string ship_ring(double chord, double inset = 0, bool split = false) {
+// with every vertex on the ship's waterline (ON > 0: on its vertices
+// written to ON decimals), or moved INSET into the ship across it; one
+// face a chord, or (SPLIT) the chords cut where the hull's vertices lie (x
+// even).
+std::string ship_ring(double chord, double inset = 0, bool split = false, int decimals = 3, int on = 0) {
     const int n = static_cast<int>(std::lround(100 / chord));
     // The inner edge's points along y >= 0 from x = 50 to -50, each with
     // the x of the waterline point it was drawn from.
@@ -902,7 +917,8 @@ std::string ship_ring(double chord, double inset = 0, bool split = false) {
     auto point = [&](double x) {
         const double s = -x / 1250;  // slope of the waterline
         const double l = std::hypot(s, 1.0);
-        std::array<double, 3> p{x + inset * s / l, ship_beam(x) - inset / l, x};
+        const double scale = std::pow(10.0, on), y = on > 0 ? std::round(ship_beam(x) * scale) / scale : ship_beam(x);
+        std::array<double, 3> p{x + inset * s / l, y - inset / l, x};
         if (std::fabs(x) == 50) p = {x - std::copysign(inset, x), 0, x};
         return p;
     };
@@ -935,7 +951,7 @@ std::string ship_ring(double chord, double inset = 0, bool split = false) {
     for (std::size_t k = 0; k + 1 < up; ++k)
         ps.push_back({low(out[m - k == m ? 0 : m - k]), low(out[m - k - 1]), low(out[k + 1]), low(out[k])});
     std::ostringstream o;
-    o << std::fixed << std::setprecision(3) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
+    o << std::fixed << std::setprecision(decimals) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
     return o.str() + quads(ps);
 }
 
@@ -992,6 +1008,69 @@ TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
         const double heave = ran[0].at(key)[2];
         EXPECT_GT(std::fabs(heave), 0.1);
         for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(ran[k].at(key)[2], heave, 0.02 * std::fabs(heave)) << beta;
+    }
+}
+
+// Rings within the rounding of the hull, the ship given with ULEN 50 (the
+// rounding of the points against the waterline 1e-4 x 50 = 0.005 and a
+// thousandth of the hull's panel), their chords 100 / 83 = 1.2 long: three
+// such chords lie within the rounding of one line, and the depth told is
+// measured to the sides the file gives.  Its sections curved, in 6 rows of
+// panels 2 long, written to 2 decimals, the ring on the true waterline (9
+// digits; every vertex within 0.005 of the hull's polygon) runs, its heave
+// drift in .9c within 1 % of the ring on the hull's rounded vertices; moved
+// 0.03 inside it is refused, told 0.0327 across: 0.03, the hull's vertex
+// (6, 4.93) written 0.002 out (4.928) and the chord's part from the curve
+// there, against the two sides beside it (in double precision).  Round the ship of vertical sides in panels 1
+// long, the ring moved 0.005 inside reaches 0.0057 into the waterplane
+// (the hull's vertex (0, 5) against its side), within the rounding and
+// 0.0014: no warning.
+TEST_F(CsfHull, RingsWithinTheRoundingOfAShipWrittenTo2Decimals) {
+    const std::string curved = ship_gdf(6, 2, 2, "50.0"), vertical = ship_gdf(0, 1, 0, "50.0");
+    const double chord = 100.0 / 83;
+    const struct {
+        const char* what;
+        std::string gdf, csf;
+        double deep;  // told how deep (within 3e-4), 0: runs
+    } cases[] = {
+        {"on the hull's rounded vertices", curved, ship_ring(2, 0, false, 7, 2), 0},
+        {"on the true curve", curved, ship_ring(chord, 0, false, 7), 0},
+        {"on the true curve moved 0.03 inside", curved, ship_ring(chord, 0.03, false, 7), 0.03272},
+        {"0.005 inside, vertical sides", vertical, ship_ring(chord, 0.005, false, 7), 0},
+    };
+    std::vector<NumericFile> ran;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f(std::string("ship2d") + std::to_string(&c - cases), "boxcsf");
+        one_period(f, "box.pot");
+        f.replace_line("box.pot", "2.                  PER (s)", " 8.                  PER (s)");
+        f.replace_line("box.frc", "-0.25                        ZCG", " -3.                         ZCG");
+        f.replace_line("box.frc", "0.35 0. 0.  0. 0.50 0.  0. 0. 0.50    XPRDCT", " 4. 0. 0.  0. 25. 0.  0. 0. 25.    XPRDCT");
+        f.write("box.gdf", c.gdf);
+        f.write("box.csf", c.csf);
+        if (c.deep == 0) {
+            const int rc = f.run();
+            EXPECT_EQ(rc, 0) << f.screen;
+            if (rc != 0) continue;
+            EXPECT_EQ(count_in(f.screen, " Control surface file box.csf"), 0) << f.screen;
+            EXPECT_EQ(count_in(f.screen, " WARNING: control surface file box.csf"), 0) << f.screen;
+            if (c.gdf == curved) ran.push_back(read_numeric(f.path("box.9c"), 4));
+            continue;
+        }
+        EXPECT_EQ(f.run(), 1) << f.screen;
+        const std::string said = " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its "
+                                 "free-surface part reaches ";
+        const std::size_t at = f.screen.find(said);
+        ASSERT_NE(at, std::string::npos) << f.screen;
+        EXPECT_NEAR(std::stod(f.screen.substr(at + said.size())), c.deep, 3e-4) << f.screen;
+    }
+    ASSERT_EQ(ran.size(), 2u);
+    for (const double beta : {0.0, 45.0}) {
+        const std::vector<double> key = {8.0, beta, beta, 3.0};
+        ASSERT_TRUE(ran[0].count(key) && ran[1].count(key));
+        const double heave = ran[0].at(key)[2];
+        EXPECT_GT(std::fabs(heave), 0.01);
+        EXPECT_NEAR(ran[1].at(key)[2], heave, 0.01 * std::fabs(heave)) << beta;
     }
 }
 
