@@ -210,11 +210,16 @@ void as_given(int p, std::size_t k, HullQuad& V) {
     const double mid = 0.5 * (static_cast<double>(a[2]) + static_cast<double>(b[2])),
                  half = 0.5 * (static_cast<double>(a[2]) - static_cast<double>(b[2]));
     // The heights of the flat corners are rounded by about 1e-7 of the
-    // panel's size and depth.
+    // panel's size and depth: the centre that all four share, with the
+    // rounding of its distance from the origin, drops out of their
+    // difference.  No floor of the model's unit: on a steep panel of a
+    // hull far larger than the unit, a twist that moves the corners
+    // sideways by a thousandth of the panel changes their heights by
+    // less than 1e-6.
     double size = 0.0;
     for (std::size_t m = 0; m < 4; ++m)
         for (std::size_t c = 0; c < 3; ++c) size = std::max(size, std::fabs(static_cast<double>(V[m][c]) - static_cast<double>(V[k][c])));
-    const double round = 1.0e-6 * (1.0 + size + std::fabs(mid));
+    const double round = 1.0e-6 * (size + std::fabs(mid));
     if (!(std::fabs(half) > round)) return;
     // Corner K moves by -half / n_z along N, the others alternately.
     const double h = -half / n[2];

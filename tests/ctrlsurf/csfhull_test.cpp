@@ -35,8 +35,11 @@ class CsfHull : public TempDirTest {};
 using V = std::array<double, 3>;
 
 // The quadrilaterals PS, one a line of 12 numbers.
-std::string quads(const std::vector<std::array<V, 4>>& ps) {
+// The panels PS, one a line, their points written to DECIMALS (0: the
+// stream's 6 digits).
+std::string quads(const std::vector<std::array<V, 4>>& ps, int decimals = 0) {
     std::ostringstream o;
+    if (decimals > 0) o << std::fixed << std::setprecision(decimals);
     for (const auto& p : ps) {
         for (const V& v : p) o << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << ' ';
         o << '\n';
@@ -895,11 +898,7 @@ std::string ship_gdf(int rows = 0, double panel = 2, int decimals = 0, const cha
     }
     std::ostringstream o;
     o << "Ship 100 x 10 x 6\n " << ulen << " 9.80665\n 0 0\n " << ps.size() << "\n";
-    if (decimals > 0)
-        o << std::fixed << std::setprecision(decimals);
-    else
-        o.precision(9);
-    return o.str() + quads(ps);
+    return o.str() + quads(ps, decimals);
 }
 
 // Flat patches of an elliptic cylinder, half axes 80 and 30, 30 deep, round
@@ -951,8 +950,8 @@ std::string ship_ring(double chord, double inset = 0, bool split = false, int de
     for (std::size_t k = 0; k + 1 < up; ++k)
         ps.push_back({low(out[m - k == m ? 0 : m - k]), low(out[m - k - 1]), low(out[k + 1]), low(out[k])});
     std::ostringstream o;
-    o << std::fixed << std::setprecision(decimals) << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
-    return o.str() + quads(ps);
+    o << "Ellipse round the ship\n 1\n 0 0\n " << ps.size() << " 0 8\n";
+    return o.str() + quads(ps, decimals);
 }
 
 // Rings round the ship's gently curved waterline, coarser than it, run as
@@ -1019,9 +1018,13 @@ TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
 // panels 2 long, written to 2 decimals, the ring on the true waterline (9
 // digits; every vertex within 0.005 of the hull's polygon) runs, its heave
 // drift in .9c within 1 % of the ring on the hull's rounded vertices; moved
-// 0.03 inside it is refused, told 0.0327 across: 0.03, the hull's vertex
-// (6, 4.93) written 0.002 out (4.928) and the chord's part from the curve
-// there, against the two sides beside it (in double precision).  Round the ship of vertical sides in panels 1
+// 0.03 inside it is refused, told 0.0327 across at the hull's vertex
+// (6, 4.93), written 0.002 out of the curve's 4.928: 0.03, that 0.002 and
+// the chord's part from the curve there, against the two sides beside it
+// (in double precision); the same ship to 6 digits, told 0.0307 at its
+// vertex (0, 5): 0.03 and the chord's part from the curve, (100 / 83)^2 /
+// 8 x 0.004, on the steep twisted panels of its fine ends its waterline as
+// the file gives it too.  Round the ship of vertical sides in panels 1
 // long, the ring moved 0.005 inside reaches 0.0057 into the waterplane
 // (the hull's vertex (0, 5) against its side), within the rounding and
 // 0.0014: no warning.
@@ -1031,12 +1034,15 @@ TEST_F(CsfHull, RingsWithinTheRoundingOfAShipWrittenTo2Decimals) {
     const struct {
         const char* what;
         std::string gdf, csf;
-        double deep;  // told how deep (within 3e-4), 0: runs
+        double deep;     // told how deep (within 3e-4), 0: runs
+        const char* at;  // and where, as the file writes the point
     } cases[] = {
-        {"on the hull's rounded vertices", curved, ship_ring(2, 0, false, 7, 2), 0},
-        {"on the true curve", curved, ship_ring(chord, 0, false, 7), 0},
-        {"on the true curve moved 0.03 inside", curved, ship_ring(chord, 0.03, false, 7), 0.03272},
-        {"0.005 inside, vertical sides", vertical, ship_ring(chord, 0.005, false, 7), 0},
+        {"on the hull's rounded vertices", curved, ship_ring(2, 0, false, 7, 2), 0, ""},
+        {"on the true curve", curved, ship_ring(chord, 0, false, 7), 0, ""},
+        {"on the true curve moved 0.03 inside", curved, ship_ring(chord, 0.03, false, 7), 0.03272, "6, 4.93, 0)"},
+        {"0.005 inside, vertical sides", vertical, ship_ring(chord, 0.005, false, 7), 0, ""},
+        {"0.03 inside, the hull to 6 digits", ship_gdf(6, 2, 0, "50.0"), ship_ring(chord, 0.03, false, 7), 0.030726,
+         "at (0, 5, 0)"},
     };
     std::vector<NumericFile> ran;
     for (const auto& c : cases) {
@@ -1063,6 +1069,10 @@ TEST_F(CsfHull, RingsWithinTheRoundingOfAShipWrittenTo2Decimals) {
         const std::size_t at = f.screen.find(said);
         ASSERT_NE(at, std::string::npos) << f.screen;
         EXPECT_NEAR(std::stod(f.screen.substr(at + said.size())), c.deep, 3e-4) << f.screen;
+        // The deepest point is the hull's vertex as the file writes it (at
+        // x = 6 or its twin at -6), not a corner of its flat panel.
+        EXPECT_NE(f.screen.find(std::string(c.at) + " (in the geometry file's frame of body 1)"), std::string::npos)
+            << f.screen;
     }
     ASSERT_EQ(ran.size(), 2u);
     for (const double beta : {0.0, 45.0}) {
