@@ -159,6 +159,41 @@ void ray_missed(int IB, int K, int NWL, const float* P, float ANG, const float* 
            0);
 }
 
+// The boundary lists of a cylinder or prism that do not match the body's K
+// waterlines: each waterline's free surface is divided along a list of its
+// own (a single waterline may do without: the cylinder's arcs or the
+// prism's plan divide it); the file, the body, what NBNDCSF gives and what
+// to give.
+void lists_wrong(int IB, int K) {
+    using namespace csf;
+    const bool prism = ICSFCYL == 0;
+    const int given = NBNDCSF - (prism ? 1 : 0);
+    std::string t = "Error in control surface file " + chan::name(IUCSF) + ", body " + std::to_string(IB) + ": the body has ";
+    t += std::to_string(K);
+    t += K == 1 ? " waterline" : " waterlines";
+    t += " and NBNDCSF " + std::to_string(NBNDCSF) + " gives ";
+    t += prism ? "the prism's plan" : "the cylinder";
+    if (given == 0) {
+        t += prism ? " alone, no boundary list" : " no boundary list";
+    } else {
+        t += prism ? " and " : " ";
+        t += std::to_string(given);
+        t += given == 1 ? " boundary list" : " boundary lists";
+    }
+    t += ": give NBNDCSF ";
+    if (K <= 1) {
+        t += prism ? "1 (the plan alone) or 2, the plan and one boundary list round the waterline"
+                   : "0 (the program divides the free surface itself) or 1, one boundary list round the waterline";
+    } else {
+        t += std::to_string(K + (prism ? 1 : 0));
+        t += prism ? ", the plan and then " : ", ";
+        t += "one boundary list per waterline, in the order of the waterlines (that of their first panels in the "
+             "geometry file), each a count and that many lines x y that divide the free surface round its waterline "
+             "from the others'";
+    }
+    ERRMSG(t, 0);
+}
+
 }  // namespace
 
 void EXTFSH(int IFLAG, int IB, int& IERR) {
@@ -204,6 +239,16 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
         WLANGLE(P, 0.0f, 0, a, aref);
         return a;
     };
+    // Round more than one waterline the cylinder's arcs and the prism's
+    // plan each go round every waterline: one list per waterline divides
+    // the free surface between them.
+    const int lists_given = NBNDCSF - (ICSFCYL == 0 ? 1 : 0);
+    if (NBNDMAX > 0 || ICSFCYL == 1)
+        if (lists_given != NCONTWL && !(lists_given == 0 && NCONTWL <= 1)) {
+            lists_wrong(IB, NCONTWL);
+            IERR = 1;
+            return;
+        }
     if (ICSFCYL == 1)
         for (int j = 1; j <= NSEGWL; ++j)
             if (std::hypot(XWLBEG(1, j), XWLBEG(2, j)) >= RCSFCYL) {
@@ -234,11 +279,6 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
             n = NVERTCSF;
         }
         const bool lists = ICSFCYL == 1 || NBNDCSF > 1;
-        if (lists && NBNDCSF - (ICSFCYL == 0 ? 1 : 0) != NCONTWL) {
-            ERRMSG(" Number of boundary lists differs from the number of waterlines, body ", IB);
-            IERR = 1;
-            return;
-        }
         int first = 0;
         for (int k = 1; k <= NCONTWL; ++k) {
             const int i1 = IFSTWL(k), i2 = ILSTWL(k), nk = i2 - i1 + 1;
@@ -258,7 +298,7 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
                     if (IERR != 0) return;
                 }
             }
-            bool open = false;
+            bool open = false, same = false;
             int J = 0, S = 0, Jp = 0;
             float T = 0.0f, Tp = 0.0f;
             for (int m = 1; m <= n; ++m) {
@@ -269,12 +309,16 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
                     open = false;
                     continue;
                 }
+                // Two points of the list with their feet on one waterline
+                // vertex (two corners of a plan beyond a pointed end): the
+                // patch between them narrows to that vertex.
+                same = open && S == 1 && J == Jp && Tp <= 0.0f;
                 if (open) {
                     // Rays from the waterline vertices between the two feet.
                     int q = 0;
                     if (i1 == i2) {
                         q = Tp > T ? 1 : 0;
-                    } else if (closed && J == Jp && T >= Tp) {
+                    } else if (J == Jp && T >= Tp) {
                         q = 0;  // further along the same segment: no vertex in between
                     } else {
                         const int jq = closed && J <= Jp ? J + nk : J;
@@ -310,7 +354,7 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
                 if (S == 0) TFSP1(np) = T;
                 if (open) {
                     set2(XFSP2, np - 1, XBND.ptr(1, m));
-                    if (S == 0 && np >= 2) TFSP2(np - 1) = T;
+                    if ((S == 0 || same) && np >= 2) TFSP2(np - 1) = T;
                 } else if (m == 1) {
                     first = np;
                 }
@@ -320,7 +364,7 @@ void EXTFSH(int IFLAG, int IB, int& IERR) {
             if (ICSFCYL == 0) {
                 if (closed) {
                     if (first >= 1) set2(XFSP2, np, XFSP1.ptr(1, first));
-                    if (S == 0 && np >= 1) TFSP2(np) = t1first;
+                    if ((S == 0 || same) && np >= 1) TFSP2(np) = t1first;
                 } else {
                     set2(XFSP2, np, XBND.ptr(1, n));
                 }

@@ -454,7 +454,9 @@ TEST_F(WlCsf, PartitionRefusals) {
         {"empty list", 6, 1, "0\n", " Boundary list of the control surface has a wrong point count, waterline "},
         {"list cut short", 6, 1, "2\n2 -0.5\n", "Error reading CSF file for boundaries of waterlines= "},
         {"more lists than loops", 6, 2, "2\n2 -0.5\n2 0.5\n",
-         " Number of boundary lists differs from the number of waterlines, body "},
+         " Error in control surface file lists.txt, body 1: the body has 1 waterline and NBNDCSF 2 gives the cylinder 2 "
+         "boundary lists: give NBNDCSF 0 (the program divides the free surface itself) or 1, one boundary list round "
+         "the waterline\n"},
         // A prism whose plan leaves out part of the waterline (as the
         // mirror image of a body in a wall beside the plan of its half):
         // the corners (-1, 1) and (-1, -1) lie between the feet (-0.5, 1)
