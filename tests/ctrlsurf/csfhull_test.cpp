@@ -954,6 +954,20 @@ std::string ship_ring(double chord, double inset = 0, bool split = false, int de
     return o.str() + quads(ps, decimals);
 }
 
+// The box example's run set up for the ship: one period of 8 s, its
+// centre of gravity and radii of gyration.
+void ship_period(RunFolder& f) {
+    one_period(f, "box.pot");
+    f.replace_line("box.pot", "2.                  PER (s)", " 8.                  PER (s)");
+    f.replace_line("box.frc", "-0.25                        ZCG", " -3.                         ZCG");
+    f.replace_line("box.frc", "0.35 0. 0.  0. 0.50 0.  0. 0. 0.50    XPRDCT", " 4. 0. 0.  0. 25. 0.  0. 0. 25.    XPRDCT");
+}
+
+// What the refusal of a ring that reaches into the ship says before the
+// depth.
+const std::string SHIP_REACHES =
+    " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its free-surface part reaches ";
+
 // Rings round the ship's gently curved waterline, coarser than it, run as
 // REFERENCE's chord rule has it (a chord parting from the hull's polygon by
 // the turn of the waterline within it times a b / c): chords of 10, one
@@ -981,10 +995,7 @@ TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunFolder f(std::string("ship") + std::to_string(&c - cases), "boxcsf");
-        one_period(f, "box.pot");
-        f.replace_line("box.pot", "2.                  PER (s)", " 8.                  PER (s)");
-        f.replace_line("box.frc", "-0.25                        ZCG", " -3.                         ZCG");
-        f.replace_line("box.frc", "0.35 0. 0.  0. 0.50 0.  0. 0. 0.50    XPRDCT", " 4. 0. 0.  0. 25. 0.  0. 0. 25.    XPRDCT");
+        ship_period(f);
         f.write("box.gdf", ship_gdf());
         f.write("box.csf", c.csf);
         if (c.deep == 0) {
@@ -994,11 +1005,9 @@ TEST_F(CsfHull, RingsRoundAGentlyCurvedWaterline) {
             continue;
         }
         EXPECT_EQ(f.run(), 1) << f.screen;
-        const std::string said = " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its "
-                                 "free-surface part reaches ";
-        const std::size_t at = f.screen.find(said);
+        const std::size_t at = f.screen.find(SHIP_REACHES);
         ASSERT_NE(at, std::string::npos) << f.screen;
-        EXPECT_NEAR(std::stod(f.screen.substr(at + said.size())), c.deep, 6e-4) << f.screen;
+        EXPECT_NEAR(std::stod(f.screen.substr(at + SHIP_REACHES.size())), c.deep, 6e-4) << f.screen;
     }
     ASSERT_EQ(ran.size(), 3u);
     for (const double beta : {0.0, 45.0}) {
@@ -1048,10 +1057,7 @@ TEST_F(CsfHull, RingsWithinTheRoundingOfAShipWrittenTo2Decimals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunFolder f(std::string("ship2d") + std::to_string(&c - cases), "boxcsf");
-        one_period(f, "box.pot");
-        f.replace_line("box.pot", "2.                  PER (s)", " 8.                  PER (s)");
-        f.replace_line("box.frc", "-0.25                        ZCG", " -3.                         ZCG");
-        f.replace_line("box.frc", "0.35 0. 0.  0. 0.50 0.  0. 0. 0.50    XPRDCT", " 4. 0. 0.  0. 25. 0.  0. 0. 25.    XPRDCT");
+        ship_period(f);
         f.write("box.gdf", c.gdf);
         f.write("box.csf", c.csf);
         if (c.deep == 0) {
@@ -1064,11 +1070,9 @@ TEST_F(CsfHull, RingsWithinTheRoundingOfAShipWrittenTo2Decimals) {
             continue;
         }
         EXPECT_EQ(f.run(), 1) << f.screen;
-        const std::string said = " Control surface file box.csf of body 1 reaches into body 1 on the free surface: its "
-                                 "free-surface part reaches ";
-        const std::size_t at = f.screen.find(said);
+        const std::size_t at = f.screen.find(SHIP_REACHES);
         ASSERT_NE(at, std::string::npos) << f.screen;
-        EXPECT_NEAR(std::stod(f.screen.substr(at + said.size())), c.deep, 3e-4) << f.screen;
+        EXPECT_NEAR(std::stod(f.screen.substr(at + SHIP_REACHES.size())), c.deep, 3e-4) << f.screen;
         // The deepest point is the hull's vertex as the file writes it (at
         // x = 6 or its twin at -6), not a corner of its flat panel.
         EXPECT_NE(f.screen.find(std::string(c.at) + " (in the geometry file's frame of body 1)"), std::string::npos)
