@@ -19,6 +19,7 @@
 #include "geometry/modelmore.hpp"
 #include "geometry/rgklink.hpp"
 #include "geometry/trimhigh.hpp"
+#include "geometry/trimlow.hpp"
 #include "panels/irrfs.hpp"
 #include "main/config.hpp"
 #include "main/fnames.hpp"
@@ -82,6 +83,108 @@ bool distinct(std::vector<Centre>& c) {
             return false;
         }
     return true;
+}
+
+// The corners and side midpoints of a body patch as the waterline sides
+// are found from them (body frame, or global with walls; nondimensional):
+// side s runs from corner s to corner s % 4 + 1 through midpoint s.
+struct PatchEnds {
+    int q;
+    float c[5][3], m[5][3];
+    float tol;  // the patch's waterline tolerance
+};
+
+float gap(const float* a, const float* b) {
+    return std::max({std::fabs(a[0] - b[0]), std::fabs(a[1] - b[1]), std::fabs(a[2] - b[2])});
+}
+
+// False (after the message) for body ib when its open patch sides (sides
+// that no other side of its patches shares: the same corners, either way
+// round, and the same midpoint) all lie more than the waterline tolerance
+// and at most SHALLOWOPEN below the free surface: a floating body whose
+// waterline was written a hair under z = 0, which the solve would take as
+// a submerged body open at the top.  Left out: poles, waterline sides,
+// sides in a plane of symmetry of the run, in a wall or on the sea bed,
+// and those of tank and dipole patches (the latter close the sides they
+// share); bodies from IBODY_WAVEMAKER on pass.
+bool shallow_patches(int ib, const std::vector<PatchEnds>& ends) {
+    if (cfg::IBODY_WAVEMAKER > 0 && ib >= cfg::IBODY_WAVEMAKER) return true;
+    struct Side {
+        const PatchEnds* P;
+        int s;
+        const float *a, *b, *m;
+    };
+    std::vector<Side> sides;
+    float tmax = 0.0f;
+    for (const PatchEnds& P : ends) {
+        if (IBPTH(P.q) != ib || ITANK(P.q) != 0) continue;
+        tmax = std::max(tmax, P.tol);
+        for (int s = 1; s <= 4; ++s) {
+            const float *a = P.c[s], *b = P.c[s % 4 + 1], *m = P.m[s];
+            if (gap(a, b) <= P.tol && gap(a, m) <= P.tol) continue;  // a pole
+            sides.push_back({&P, s, a, b, m});
+        }
+    }
+    // The sides by their midpoints' x: a side that matches lies within the
+    // largest tolerance of it.
+    std::vector<const Side*> byx;
+    for (const Side& S : sides) byx.push_back(&S);
+    std::sort(byx.begin(), byx.end(), [](const Side* x, const Side* y) { return x->m[0] < y->m[0]; });
+    auto shared = [&](const Side& S) {
+        auto j = std::lower_bound(byx.begin(), byx.end(), S.m[0] - tmax,
+                                  [](const Side* x, float v) { return x->m[0] < v; });
+        for (; j != byx.end() && (*j)->m[0] <= S.m[0] + tmax; ++j) {
+            const Side& O = **j;
+            const float t = std::max(S.P->tol, O.P->tol);
+            if (&O != &S && gap(S.m, O.m) <= t &&
+                ((gap(S.a, O.a) <= t && gap(S.b, O.b) <= t) || (gap(S.a, O.b) <= t && gap(S.b, O.a) <= t)))
+                return true;
+        }
+        return false;
+    };
+    // The band in the geometry file's unit; the sea bed (HBOT still in the
+    // file's unit here) as a global z.
+    const float band = SHALLOWOPEN * 1.001f * ULENI, hbed = HBOT > 0.0f ? HBOT * ULENI : -1.0f;
+    const Side* deep = nullptr;
+    float dmax = 0.0f;
+    for (const Side& S : sides) {
+        const int q = S.P->q;
+        const float tol = S.P->tol, zfs = ZBDYFS(q);
+        if (IDIPWM(q) != 0 || (IWTL(q) & (1 << (S.s - 1))) != 0) continue;
+        const float* pts[3] = {S.a, S.b, S.m};
+        const float d = std::max({zfs - S.a[2], zfs - S.b[2], zfs - S.m[2]});
+        if (!(d > tol)) continue;  // at the waterline
+        // Planes of symmetry in the body frame, walls and the bed global.
+        bool inx = ISX == 1, iny = ISY == 1, wallx = cfg::IWALLX0 == 1, wally = cfg::IWALLY0 == 1, bed = hbed > 0.0f;
+        for (const float* p : pts) {
+            float body[3];
+            if (NWALL > 0) GLB2BODY(p, body, ib);
+            else std::copy(p, p + 3, body);
+            inx = inx && std::fabs(body[0]) <= tol;
+            iny = iny && std::fabs(body[1]) <= tol;
+            wallx = wallx && std::fabs(p[0]) <= tol;
+            wally = wally && std::fabs(p[1]) <= tol;
+            bed = bed && std::fabs(p[2] - zfs + hbed) <= BEDTOL;
+        }
+        if (inx || iny || wallx || wally || bed || shared(S)) continue;
+        if (d > band) return true;  // open deeper: a submerged body
+        if (deep == nullptr || d > dmax) deep = &S, dmax = d;
+    }
+    if (deep == nullptr) return true;
+    // The side in the geometry file's frame, the image mirrored; a
+    // coordinate within 1.E-6 of 0 is 0 (an exact geometry's cos 90 degrees).
+    float a[3], b[3], m[3];
+    const float* src[3] = {deep->a, deep->b, deep->m};
+    float* dst[3] = {a, b, m};
+    for (int k = 0; k < 3; ++k) {
+        if (NWALL > 0) GLB2BODY(src[k], dst[k], ib);
+        else std::copy(src[k], src[k] + 3, dst[k]);
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(dst[k][c]) < 1.0E-6f) dst[k][c] = 0.0f;
+    }
+    const int q = deep->P->q, img[5] = {0, 0, 1, 3, 2};  // IPREF: 2 x, 3 x and y, 4 y
+    ERRMSG(SHALLOWTEXT(ib, true, IPRL(q), img[IPREF(q)], a, b, std::min({a[2], b[2], m[2]})), 0);
+    return false;
 }
 
 }  // namespace
@@ -467,6 +570,7 @@ void RDGDFH(int IU, int& IERR) {
     // free surface.
     constexpr float CU[5] = {0, 1, 1, -1, -1}, CV[5] = {0, -1, 1, 1, -1};  // corners 1..4
     constexpr float MU[5] = {0, 1, 0, -1, 0}, MV[5] = {0, 0, 1, 0, -1};    // side midpoints
+    std::vector<PatchEnds> ends;  // untrimmed bodies: for their open sides
     for (int q = 1; q <= NPATCHW; ++q) {
         const int ib = IBPTH(q);
         float S[6];
@@ -478,17 +582,22 @@ void RDGDFH(int IU, int& IERR) {
         }
         IWTL(q) = 0;
         if (IFSPAT(q) != 0) continue;
+        PatchEnds P{};
+        P.q = q;
         float zc[5], zm[5];
         for (int c = 1; c <= 4; ++c) {
-            float xc[3], xm[3], vn[3];
-            if (!evaluate(CU[c], CV[c], ib, q, xc, vn, 0, NWALL) || !evaluate(MU[c], MV[c], ib, q, xm, vn, 0, NWALL)) {
+            float vn[3];
+            if (!evaluate(CU[c], CV[c], ib, q, P.c[c], vn, 0, NWALL) ||
+                !evaluate(MU[c], MV[c], ib, q, P.m[c], vn, 0, NWALL)) {
                 IERR = 1;
                 return;
             }
-            zc[c] = xc[2];
-            zm[c] = xm[2];
+            zc[c] = P.c[c][2];
+            zm[c] = P.m[c][2];
         }
         const float smax = *std::max_element(S, S + 6), tol = std::max(1.0E-4f * smax, 1.0E-4f);
+        P.tol = tol;
+        if (cfg::ITRIMWL == 0) ends.push_back(P);
         const float len[5] = {0, S[0], S[1], S[2], S[3]};
         int nside = 0;
         for (int s = 1; s <= 4; ++s) {
@@ -506,6 +615,14 @@ void RDGDFH(int IU, int& IERR) {
         }
         if (nside > 2) ERRMSG(" Warning: >2 sides on free surface, NPATCH =", IPGDF(q));
     }
+    // A floating body whose waterline is written a hair under z = 0 is
+    // refused before it is taken for a submerged open body.
+    if (cfg::ITRIMWL == 0)
+        for (int ib = 1; ib <= nb; ++ib)
+            if (!shallow_patches(ib, ends)) {
+                IERR = 1;
+                return;
+            }
 
     // Interior free-surface patches are numbered after the body patches,
     // which after trimming are the sub-patches.

@@ -411,18 +411,22 @@ void open_sides(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY
     }
 }
 
-// The panel of open side S, or its image, for a message: "panel 3" or "the
-// mirror image about x = 0 of panel 3".
-std::string side_owner(const OpenSide& S, int IFIRST) {
-    const int mx = S.img & 1, my = S.img >> 1;
+// PART N of a geometry file, or its mirror image IMG (1 about x = 0, 2
+// about y = 0, 3 both), for a message: "panel 3" or "the mirror image about
+// x = 0 of patch 3".
+std::string owner_text(int IMG, const char* PART, int N) {
+    const int mx = IMG & 1, my = IMG >> 1;
     std::string text;
-    if (S.img != 0) {
+    if (IMG != 0) {
         text += "the mirror image about ";
         text += mx == 1 && my == 1 ? "x = 0 and y = 0" : (mx == 1 ? "x = 0" : "y = 0");
         text += " of ";
     }
-    return text + "panel " + std::to_string(S.p - IFIRST + 1);
+    return text + PART + " " + std::to_string(N);
 }
+
+// The panel of open side S, or its image, for a message.
+std::string side_owner(const OpenSide& S, int IFIRST) { return owner_text(S.img, "panel", S.p - IFIRST + 1); }
 
 }  // namespace
 
@@ -459,18 +463,25 @@ void SHALLOWEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISX
         return within;
     });
     if (n == 0 || !within) return;
-    const float L = ULEN(1), zg = std::min(deep.a.x[2], deep.b.x[2]);
-    ERRMSG(" Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) +
-               ": the body is open just below the free surface: its open edge (the sides of its panels that no "
-               "other panel shares; the deepest, of " +
-               side_owner(deep, IFIRST) + ", from " + point_text(deep.a) + " to " + point_text(deep.b) +
-               ") lies within " + fmt::num(SHALLOWOPEN, 6) + " below z = 0, down to z = " +
-               fmt::num((zg + zb) * L + 0.0f, 6) + " (the z of the geometry file, " + fmt::num(zg * L + 0.0f, 6) +
-               ", plus ZBODY, " + fmt::num(zb * L + 0.0f, 6) +
-               "), and the body would be taken as submerged and open at the top. Put the waterline vertices "
-               "at z = 0 (a body meant to be submerged must lie deeper or be closed)",
+    ERRMSG(SHALLOWTEXT(IB, false, deep.p - IFIRST + 1, deep.img, deep.a.x, deep.b.x,
+                       std::min(deep.a.x[2], deep.b.x[2])),
            0);
     IERR = 1;
+}
+
+std::string SHALLOWTEXT(int IB, bool PATCH, int N, int IMG, const float* A, const float* B, float ZG) {
+    const float L = ULEN(1), zb = cfg::XBODY(3, IB);
+    const char* part = PATCH ? "patch" : "panel";
+    const V3 a{{A[0], A[1], A[2]}}, b{{B[0], B[1], B[2]}};
+    return " Error in GDF file " + fnames::GDFNAME(IB) + ", body " + std::to_string(IB) +
+           ": the body is open just below the free surface: its open edge (the sides of its " +
+           (PATCH ? "patches" : "panels") + " that no other " + part + " shares; the deepest, of " +
+           owner_text(IMG, part, N) + ", from " + point_text(a) + " to " + point_text(b) + ") lies within " +
+           fmt::num(SHALLOWOPEN, 6) + " below z = 0, down to z = " + fmt::num((ZG + zb) * L + 0.0f, 6) +
+           " (the z of the geometry file, " + fmt::num(ZG * L + 0.0f, 6) + ", plus ZBODY, " +
+           fmt::num(zb * L + 0.0f, 6) + "), and the body would be taken as submerged and open at the top. Put the " +
+           (PATCH ? "waterline sides of the patches" : "waterline vertices") +
+           " at z = 0 (a body meant to be submerged must lie deeper or be closed)";
 }
 
 }  // namespace zorva

@@ -58,6 +58,13 @@ inline constexpr float SHALLOWOPEN = 1.0E-3f;
 // deeper, passes.
 void SHALLOWEDGE(int IFIRST, int NPAN, float ZFS, int IB, std::array<int, 2> ISXY, int& IERR);
 
+// The message of a body IB open just below the free surface, for panels or
+// (PATCH) for patches: the deepest open side, a side of panel or patch N of
+// the geometry file or of its mirror image IMG (1 about x = 0, 2 about
+// y = 0, 3 about both, 0 as read), from A to B (in the file's frame, the
+// image mirrored, nondimensional), its lowest point at ZG in that frame.
+std::string SHALLOWTEXT(int IB, bool PATCH, int N, int IMG, const float* A, const float* B, float ZG);
+
 // "XTRIM = 0.05 4 0" of body IB, sinkage in the units of its geometry file.
 std::string TRIMTEXT(int IB);
 

@@ -329,6 +329,27 @@ TEST_F(ModelTest, VertexLimitAtTheFreeSurface) {
     EXPECT_FLOAT_EQ(cfg::ZTANKFS(1), 0.5f);
 }
 
+// The screen output OUT of a body open at the top: SAID, the message of
+// the refusal or the warning of the open surface ("|" stands for the side
+// it names; "" neither of them), and the refusal exactly when REFUSED.
+void expect_said(const std::string& out, const std::string& said, bool refused) {
+    if (said.empty()) {
+        EXPECT_EQ(out.find("not closed"), std::string::npos) << out;
+        EXPECT_EQ(out.find("open just below"), std::string::npos) << out;
+        return;
+    }
+    // The message up to the side named and from its end on.
+    const std::size_t bar = said.find('|');
+    const std::string head = said.substr(0, bar), tail = bar == std::string::npos ? "" : said.substr(bar + 1);
+    const std::size_t at = out.find(head);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << head << "\n" << out;
+        return;
+    }
+    EXPECT_NE(out.find(tail + "\n", at), std::string::npos) << out;
+    EXPECT_EQ(out.find("open just below") != std::string::npos, refused) << out;
+}
+
 // A floating hull whose waterline is written a hair below z = 0 (the
 // box 2 x 1 x 0.5 of 0.5 panels, open at the top), through the geometry
 // file or through ZBODY, is refused before the solve, naming the file, the
@@ -416,22 +437,7 @@ TEST_F(ModelHydroTest, WaterlineWrittenBelowTheFreeSurface) {
         one_body_run(std::string("XBODY(1) = 0 0 ") + c.zbody + " 0\n", gdf);
         write_file("b.pot", "B\n0\n0\n" + hbot + "\n0 0 0\n1 1\n1 1 1 1 1 1\n1\n5.\n1\n0.\n");
         EXPECT_EQ(hydro(), c.status) << screen.str();
-        const std::string out = screen.str();
-        if (c.said.empty()) {
-            EXPECT_EQ(out.find("not closed"), std::string::npos) << out;
-            EXPECT_EQ(out.find("open just below"), std::string::npos) << out;
-            continue;
-        }
-        // The message up to the side named and from its end on.
-        const std::size_t bar = c.said.find('|');
-        const std::string head = c.said.substr(0, bar), tail = bar == std::string::npos ? "" : c.said.substr(bar + 1);
-        const std::size_t at = out.find(head);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "no " << head << "\n" << out;
-            continue;
-        }
-        EXPECT_NE(out.find(tail + "\n", at), std::string::npos) << out;
-        EXPECT_EQ(out.find("open just below") != std::string::npos, c.status != 0) << out;
+        expect_said(screen.str(), c.said, c.status != 0);
     }
 
     // 0.0004 above: the first vertex above z = 0, of the first panel that
@@ -449,6 +455,59 @@ TEST_F(ModelHydroTest, WaterlineWrittenBelowTheFreeSurface) {
                      ": file b.gdf, body 1, its vertex " + std::to_string(vertex) +
                      " at z = 0.0004 (the z of the geometry file, 0.0004, plus ZBODY, 0)\n"))
         << screen.str();
+}
+
+// The same for higher-order bodies: the flat-patch box 2 x 1 x 0.5 open at
+// the top, and its half (ISY = 1: the sides in y = 0 meet their image),
+// with ZBODY -0.0004 are refused naming the file, the body and the depth;
+// with ZBODY -0.002 the box runs with the warning of the open surface, at
+// ZBODY 0 with none.  The exact hemisphere of radius 1 (its four sectors
+// meeting at the pole) with ZBODY -0.0004 is refused.
+TEST_F(ModelHydroTest, PatchWaterlineWrittenBelowTheFreeSurface) {
+    const std::string half = "Half box\n 1.0 9.80665\n 0 1\n 4 0\n"
+                             "-1 0 -0.5  -1 0.5 -0.5  1 0.5 -0.5  1 0 -0.5\n"
+                             "-1 0.5 0  1 0.5 0  1 0.5 -0.5  -1 0.5 -0.5\n"
+                             "1 0.5 0  1 0 0  1 0 -0.5  1 0.5 -0.5\n"
+                             "-1 0 0  -1 0.5 0  -1 0.5 -0.5  -1 0 -0.5\n";
+    auto shallow = [](const char* file, const char* side) {
+        return std::string(" Error in GDF file ") + file +
+               ", body 1: the body is open just below the free surface: its open edge (the sides of its patches that "
+               "no other patch shares; the deepest, of " +
+               side +
+               ") lies within 0.001 below z = 0, down to z = -0.0004 (the z of the geometry file, 0, plus ZBODY, "
+               "-0.0004), and the body would be taken as submerged and open at the top. Put the waterline sides of "
+               "the patches at z = 0 (a body meant to be submerged must lie deeper or be closed)";
+    };
+    struct Case {
+        const char* what;
+        const char* example;
+        const std::string* gdf;  // replaces the example's geometry file
+        const char* zbody;
+        int status;  // of the input and the geometry step (-1: the input refused the body)
+        std::string said;
+    };
+    const Case cases[] = {
+        {"box, ZBODY -0.0004", "hobox", nullptr, "-0.0004", -1,
+         shallow("hobox.gdf", "patch 2, from (1, 0.5, 0) to (-1, 0.5, 0)")},
+        {"half box, ZBODY -0.0004", "hobox", &half, "-0.0004", -1,
+         shallow("hobox.gdf", "patch 2, from (1, 0.5, 0) to (-1, 0.5, 0)")},
+        {"box, ZBODY -0.002", "hobox", nullptr, "-0.002", 0,
+         " Warning: GDF file hobox.gdf, body 1: the surface of the submerged body is not closed; "},
+        {"box, ZBODY 0", "hobox", nullptr, "0", 0, ""},
+        {"hemisphere, ZBODY -0.0004", "hohemi", nullptr, "-0.0004", -1, shallow("hohemi.gdf", "patch 1, from (1, 0, 0) to (0, 1, 0)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        reset_modules();
+        copy_example(c.example);
+        const std::string ex = c.example;
+        if (c.gdf != nullptr) write_file(ex + ".gdf", *c.gdf);
+        set_line(ex + ".pot", 4, std::string(ex == "hohemi" ? "5.0" : "0.0") + " 0. 0. " + c.zbody + " 0.");
+        const int status = c.status == 0 ? hydro() : getip() == 0 ? 0 : -1;
+        EXPECT_EQ(status, c.status) << screen.str();
+        expect_said(screen.str(), c.said, c.status != 0);
+    }
 }
 
 }  // namespace
