@@ -1,8 +1,9 @@
 // Higher-order geometry files: every body's patches by geometry kind (flat
 // patches, geometry B-splines, geometry-model surfaces, user routine), the
 // configuration's tank and dipole ranges, the symmetry images, the dipole
-// and wavemaker classes, the tank levels, and the free-surface patches and
-// waterline sides of every patch.
+// and wavemaker classes, the tank levels, the free-surface patches and
+// waterline sides of every patch, and the refusal of a body whose open
+// patch sides all lie just below the free surface.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
